@@ -1,0 +1,13 @@
+#pragma once
+#include <QtCore>
+#include <QtNetwork>
+#include <QtGui/QImage>
+#include <QtGui/QImageReader>
+#include <QtConcurrent>
+#include <QCoroTask>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <variant>
+#include <vector>
