@@ -1,0 +1,133 @@
+#include "Domain/BuildTimeline.h"
+
+#include "Core/TimeFormat.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <vector>
+
+namespace brelic::BuildTimeline {
+
+namespace {
+
+qint64 keyTime(const Photo &p)
+{
+    return p.capturedAt.value_or(p.createdAt);
+}
+
+// Moves surrogates above U+E000..U+FFFF so code-unit order becomes scalar order.
+inline char16_t scalarRank(char16_t u)
+{
+    if (u >= 0xD800)
+        return u >= 0xE000 ? char16_t(u - 0x800) : char16_t(u + 0x2000);
+    return u;
+}
+
+struct Entry {
+    qint64 key;
+    qsizetype index;
+};
+
+// Indexes of photos in timeline order; sorting small entries keeps the big
+// Photo values still until the result is copied out once.
+std::vector<Entry> orderedEntries(const QList<Photo> &photos)
+{
+    std::vector<Entry> entries;
+    entries.reserve(size_t(photos.size()));
+    for (qsizetype i = 0; i < photos.size(); ++i)
+        entries.push_back({keyTime(photos.at(i)), i});
+    std::stable_sort(entries.begin(), entries.end(), [&photos](const Entry &a, const Entry &b) {
+        if (a.key != b.key)
+            return a.key > b.key;
+        return compareByScalarValues(photos.at(a.index).id, photos.at(b.index).id) > 0;
+    });
+    return entries;
+}
+
+// The local calendar day around one instant, remembered so that the photos of
+// one day (adjacent once sorted) need no further date arithmetic.
+struct DayCache {
+    qint64 start = 1;
+    qint64 end = 0; // empty until first use
+    QString key;
+
+    bool contains(qint64 t) const { return t >= start && t < end; }
+
+    void load(qint64 t)
+    {
+        const QDate date = QDateTime::fromMSecsSinceEpoch(t, Qt::LocalTime).date();
+        const int year = date.isValid() ? date.year() : 0;
+        const int day = date.isValid() ? date.dayOfYear() : 0;
+        key = QString::asprintf("%04d-%03d", year, day);
+        start = t;
+        end = t + 1;
+        if (date.isValid()) {
+            const QDateTime first = date.startOfDay(Qt::LocalTime);
+            const QDateTime next = date.addDays(1).startOfDay(Qt::LocalTime);
+            if (first.isValid() && next.isValid()) {
+                const qint64 s = first.toMSecsSinceEpoch();
+                const qint64 e = next.toMSecsSinceEpoch();
+                if (s <= t && t < e) {
+                    start = s;
+                    end = e;
+                }
+            }
+        }
+    }
+};
+
+} // namespace
+
+int compareByScalarValues(const QString &a, const QString &b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    const QChar *pa = a.constData();
+    const QChar *pb = b.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t ua = pa[i].unicode();
+        const char16_t ub = pb[i].unicode();
+        if (ua != ub) {
+            const char16_t ra = scalarRank(ua);
+            const char16_t rb = scalarRank(ub);
+            return ra < rb ? -1 : 1;
+        }
+    }
+    if (a.size() == b.size())
+        return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+QList<Photo> orderedPhotos(const QList<Photo> &photos)
+{
+    QList<Photo> result;
+    result.reserve(photos.size());
+    for (const Entry &e : orderedEntries(photos))
+        result.append(photos.at(e.index));
+    return result;
+}
+
+QList<TimelineItem> build(const QList<Photo> &photos, qint64 now)
+{
+    QList<TimelineItem> items;
+    if (photos.isEmpty())
+        return items;
+    const std::vector<Entry> entries = orderedEntries(photos);
+    items.reserve(photos.size() + 16);
+    DayCache day;
+    QString previousKey;
+    bool first = true;
+    for (const Entry &e : entries) {
+        if (!day.contains(e.key))
+            day.load(e.key);
+        if (first || day.key != previousKey) {
+            items.append(TimelineItem::header(TimeFormat::sectionLabel(e.key, now), day.key));
+            previousKey = day.key;
+            first = false;
+        }
+        items.append(TimelineItem::item(photos.at(e.index)));
+    }
+    return items;
+}
+
+} // namespace brelic::BuildTimeline

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Domain/Photo.h"
+#include "Domain/TimelineItem.h"
+
+#include <QList>
+
+namespace brelic::BuildTimeline {
+
+// Photos newest first by capture time (creation time when not captured), ties
+// by id, larger first (compared by Unicode scalar values). Stable.
+QList<Photo> orderedPhotos(const QList<Photo> &photos);
+
+// The ordered photos with a header before each calendar day of the device's
+// time zone. Day keys ("2024-005") do not depend on now; labels do.
+QList<TimelineItem> build(const QList<Photo> &photos, qint64 now);
+
+// Compares by Unicode scalar values (UTF-16 code-unit order differs above U+D7FF).
+int compareByScalarValues(const QString &a, const QString &b);
+
+} // namespace brelic::BuildTimeline
