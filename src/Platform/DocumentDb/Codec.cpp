@@ -1,0 +1,315 @@
+#include "Platform/DocumentDb/Codec.h"
+
+#include "Platform/Error/PlatformError.h"
+
+#include <QCborStreamReader>
+#include <QCborStreamWriter>
+#include <QtEndian>
+
+#include <cmath>
+#include <cstring>
+
+namespace brelic::docdb::codec {
+
+namespace {
+constexpr quint64 kTimestampTag = 1001;
+
+[[noreturn]] void corrupt(const QString &what)
+{
+    throw PlatformError(ErrorDomain::Firestore, FirestoreCode::Internal,
+                        QStringLiteral("A stored document is unreadable: %1").arg(what));
+}
+
+void writeValue(QCborStreamWriter &w, const Value &v)
+{
+    switch (v.type()) {
+    case Value::Type::Null: w.append(nullptr); break;
+    case Value::Type::Boolean: w.append(v.toBool()); break;
+    case Value::Type::Integer: w.append(v.toInteger()); break;
+    case Value::Type::Double: w.append(v.toDouble()); break;
+    case Value::Type::String: w.append(v.toString()); break;
+    case Value::Type::Timestamp: {
+        const Timestamp t = v.toTimestamp();
+        w.append(QCborTag(kTimestampTag));
+        w.startArray(2);
+        w.append(t.seconds);
+        w.append(static_cast<qint64>(t.nanoseconds));
+        w.endArray();
+        break;
+    }
+    case Value::Type::Map: {
+        const ValueMap map = v.toMap();
+        w.startMap(map.size());
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            w.append(it.key());
+            writeValue(w, it.value());
+        }
+        w.endMap();
+        break;
+    }
+    case Value::Type::Array: {
+        const ValueList list = v.toList();
+        w.startArray(list.size());
+        for (const Value &e : list)
+            writeValue(w, e);
+        w.endArray();
+        break;
+    }
+    default:
+        throw PlatformError(ErrorDomain::Firestore, FirestoreCode::Internal,
+                            QStringLiteral("A write-only field value reached storage"));
+    }
+}
+
+QString readText(QCborStreamReader &r)
+{
+    QString out;
+    auto chunk = r.readString();
+    while (chunk.status == QCborStreamReader::Ok) {
+        out += chunk.data;
+        chunk = r.readString();
+    }
+    if (chunk.status == QCborStreamReader::Error)
+        corrupt(QStringLiteral("bad text"));
+    return out;
+}
+
+Value readValue(QCborStreamReader &r, int depth);
+
+ValueMap readMap(QCborStreamReader &r, int depth)
+{
+    if (!r.isMap() || !r.enterContainer())
+        corrupt(QStringLiteral("expected a map"));
+    ValueMap map;
+    while (r.lastError() == QCborError::NoError && r.hasNext()) {
+        if (!r.isString())
+            corrupt(QStringLiteral("a map key is not text"));
+        const QString key = readText(r);
+        map.insert(key, readValue(r, depth + 1));
+    }
+    if (r.lastError() != QCborError::NoError || !r.leaveContainer())
+        corrupt(QStringLiteral("a map is cut short"));
+    return map;
+}
+
+Value readValue(QCborStreamReader &r, int depth)
+{
+    if (depth > 100)
+        corrupt(QStringLiteral("nested too deeply"));
+    switch (r.type()) {
+    case QCborStreamReader::UnsignedInteger:
+    case QCborStreamReader::NegativeInteger: {
+        const qint64 i = r.toInteger();
+        r.next();
+        return Value(i);
+    }
+    case QCborStreamReader::Double: {
+        const double d = r.toDouble();
+        r.next();
+        return Value(d);
+    }
+    case QCborStreamReader::SimpleType:
+        if (r.isNull()) {
+            r.next();
+            return Value();
+        }
+        if (r.isBool()) {
+            const bool b = r.toBool();
+            r.next();
+            return Value(b);
+        }
+        corrupt(QStringLiteral("unknown simple value"));
+    case QCborStreamReader::String:
+        return Value(readText(r));
+    case QCborStreamReader::Map:
+        return Value(readMap(r, depth));
+    case QCborStreamReader::Array: {
+        if (!r.enterContainer())
+            corrupt(QStringLiteral("bad array"));
+        ValueList list;
+        while (r.lastError() == QCborError::NoError && r.hasNext())
+            list.append(readValue(r, depth + 1));
+        if (r.lastError() != QCborError::NoError || !r.leaveContainer())
+            corrupt(QStringLiteral("an array is cut short"));
+        return Value(std::move(list));
+    }
+    case QCborStreamReader::Tag: {
+        if (r.toTag() != QCborTag(kTimestampTag))
+            corrupt(QStringLiteral("unknown tag"));
+        r.next();
+        if (!r.isArray() || !r.enterContainer())
+            corrupt(QStringLiteral("bad timestamp"));
+        Timestamp t;
+        if (!r.isInteger())
+            corrupt(QStringLiteral("bad timestamp"));
+        t.seconds = r.toInteger();
+        r.next();
+        if (!r.isInteger())
+            corrupt(QStringLiteral("bad timestamp"));
+        t.nanoseconds = static_cast<qint32>(r.toInteger());
+        r.next();
+        if (!r.leaveContainer())
+            corrupt(QStringLiteral("bad timestamp"));
+        return Value(t);
+    }
+    default:
+        corrupt(QStringLiteral("unexpected item"));
+    }
+}
+
+// Order-key layout: one type byte (ranks as in Value::compare), then a body.
+// Strings and nested keys escape 0x00 as 00 FF and end with 00 01, so a
+// shorter string sorts first and keys inside arrays stay prefix-free.
+enum Rank : char { RNull = 0x10, RBool = 0x11, RNumber = 0x12, RTimestamp = 0x13, RString = 0x14,
+                   RArray = 0x15, RMap = 0x16, REnd = 0x01 };
+
+void appendBigEndian(QByteArray &out, quint64 v)
+{
+    char buf[8];
+    qToBigEndian(v, buf);
+    out.append(buf, 8);
+}
+
+void appendEscaped(QByteArray &out, const QByteArray &bytes)
+{
+    for (char c : bytes) {
+        out.append(c);
+        if (c == 0)
+            out.append(char(0xFF));
+    }
+    out.append(char(0));
+    out.append(char(1));
+}
+
+quint64 orderedDoubleBits(double d)
+{
+    if (std::isnan(d))
+        return 0;
+    if (d == 0)
+        d = 0.0; // -0 and +0 are one number
+    quint64 bits;
+    std::memcpy(&bits, &d, 8);
+    return (bits & (quint64(1) << 63)) ? ~bits : bits | (quint64(1) << 63);
+}
+
+void appendKey(QByteArray &out, const Value &v, bool forFilter)
+{
+    switch (v.type()) {
+    case Value::Type::Null:
+        out.append(RNull);
+        break;
+    case Value::Type::Boolean:
+        out.append(RBool);
+        out.append(v.toBool() ? char(1) : char(0));
+        break;
+    case Value::Type::Integer:
+    case Value::Type::Double: {
+        out.append(RNumber);
+        if (forFilter) {
+            // Exact: a whole double within range is keyed as the integer it equals.
+            const double d = v.toDouble();
+            const bool whole = v.type() == Value::Type::Integer
+                || (std::isfinite(d) && d == std::floor(d) && d >= -9.2e18 && d <= 9.2e18);
+            if (whole) {
+                out.append('i');
+                appendBigEndian(out, static_cast<quint64>(v.toInteger()) ^ (quint64(1) << 63));
+            } else {
+                out.append('d');
+                appendBigEndian(out, orderedDoubleBits(d));
+            }
+        } else {
+            appendBigEndian(out, orderedDoubleBits(v.toDouble()));
+        }
+        break;
+    }
+    case Value::Type::Timestamp: {
+        const Timestamp t = v.toTimestamp();
+        out.append(RTimestamp);
+        appendBigEndian(out, static_cast<quint64>(t.seconds) ^ (quint64(1) << 63));
+        char buf[4];
+        qToBigEndian(static_cast<quint32>(t.nanoseconds), buf);
+        out.append(buf, 4);
+        break;
+    }
+    case Value::Type::String:
+        out.append(RString);
+        appendEscaped(out, v.toString().toUtf8());
+        break;
+    case Value::Type::Array:
+        out.append(RArray);
+        for (const Value &e : v.toList())
+            appendKey(out, e, forFilter);
+        out.append(REnd);
+        break;
+    case Value::Type::Map: {
+        out.append(RMap);
+        const ValueMap map = v.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            appendEscaped(out, it.key().toUtf8());
+            appendKey(out, it.value(), forFilter);
+        }
+        out.append(REnd);
+        break;
+    }
+    default:
+        out.append(char(0x7F));
+        break;
+    }
+}
+} // namespace
+
+QByteArray encodeDocument(const ValueMap &fields)
+{
+    QByteArray out;
+    QCborStreamWriter w(&out);
+    writeValue(w, Value(fields));
+    return out;
+}
+
+ValueMap decodeDocument(const QByteArray &bytes)
+{
+    QCborStreamReader r(bytes);
+    ValueMap map = readMap(r, 0);
+    if (r.lastError() != QCborError::NoError)
+        corrupt(r.lastError().toString());
+    return map;
+}
+
+QByteArray orderKey(const Value &value)
+{
+    QByteArray out;
+    appendKey(out, value, false);
+    return out;
+}
+
+QByteArray filterKey(const Value &value)
+{
+    QByteArray out;
+    appendKey(out, value, true);
+    return out;
+}
+
+std::optional<Value> lookup(const ValueMap &fields, const QString &fieldPath)
+{
+    if (!fieldPath.contains(QLatin1Char('.'))) {
+        auto it = fields.constFind(fieldPath);
+        if (it == fields.cend())
+            return std::nullopt;
+        return *it;
+    }
+    const QStringList parts = fieldPath.split(QLatin1Char('.'));
+    ValueMap current = fields;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        auto it = current.constFind(parts[i]);
+        if (it == current.cend())
+            return std::nullopt;
+        if (i == parts.size() - 1)
+            return *it;
+        if (it->type() != Value::Type::Map)
+            return std::nullopt;
+        current = it->toMap();
+    }
+    return std::nullopt;
+}
+
+} // namespace brelic::docdb::codec

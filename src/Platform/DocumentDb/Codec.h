@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Platform/DocumentDb/Value.h"
+
+#include <QByteArray>
+
+#include <optional>
+
+namespace brelic::docdb::codec {
+
+// Stored form of a document's fields (CBOR). Integers stay integers and
+// doubles stay doubles on the way back. Throws PlatformError (internal) when
+// the bytes are not a document this code wrote.
+QByteArray encodeDocument(const ValueMap &fields);
+ValueMap decodeDocument(const QByteArray &bytes);
+
+// Byte strings whose memcmp order is the database's value order, for the
+// order column of the query index. Numbers sort by their double value.
+QByteArray orderKey(const Value &value);
+// Byte strings equal exactly when two values are equal as a filter sees them
+// (1 equals 1.0), for the filter column of the query index.
+QByteArray filterKey(const Value &value);
+
+// The value at a dotted field path, when every step is a map.
+std::optional<Value> lookup(const ValueMap &fields, const QString &fieldPath);
+
+} // namespace brelic::docdb::codec

@@ -1,0 +1,693 @@
+#include "Platform/DocumentDb/Store.h"
+
+#include "Platform/DocumentDb/Codec.h"
+#include "Platform/DocumentDb/Mutation.h"
+#include "Platform/Error/PlatformError.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace brelic::docdb {
+
+namespace {
+constexpr qint64 kChangeLogKeep = 20000;
+
+[[noreturn]] void throwCode(qint64 code, const QString &message)
+{
+    throw PlatformError(ErrorDomain::Firestore, code, message);
+}
+
+qint64 codeFor(int rc)
+{
+    switch (rc & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PROTOCOL:
+        return FirestoreCode::Unavailable;
+    case SQLITE_FULL:
+    case SQLITE_NOMEM:
+        return FirestoreCode::ResourceExhausted;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return FirestoreCode::PermissionDenied;
+    case SQLITE_TOOBIG:
+        return FirestoreCode::InvalidArgument;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    default:
+        return FirestoreCode::Internal;
+    }
+}
+
+QString collectionIdOf(const QString &parent)
+{
+    return parent.section(QLatin1Char('/'), -1);
+}
+
+void bindText(sqlite3_stmt *s, int i, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_bind_text(s, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+void bindBlob(sqlite3_stmt *s, int i, const QByteArray &bytes)
+{
+    // A zero-length blob must still be a blob, not NULL.
+    sqlite3_bind_blob(s, i, bytes.constData() ? bytes.constData() : "", int(bytes.size()), SQLITE_TRANSIENT);
+}
+
+QString columnText(sqlite3_stmt *s, int i)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i));
+}
+
+QByteArray columnBlob(sqlite3_stmt *s, int i)
+{
+    return QByteArray(static_cast<const char *>(sqlite3_column_blob(s, i)), sqlite3_column_bytes(s, i));
+}
+
+DocumentSnapshot makeSnapshot(const QString &parent, const QString &id, std::optional<ValueMap> fields)
+{
+    DocumentSnapshot snap;
+    snap.path = parent + QLatin1Char('/') + id;
+    snap.id = id;
+    snap.exists = fields.has_value();
+    if (fields)
+        snap.fields = std::move(*fields);
+    return snap;
+}
+
+bool matchesFilter(const Filter &filter, const ValueMap &fields)
+{
+    const auto v = codec::lookup(fields, filter.field);
+    if (!v)
+        return false;
+    if (filter.op == FilterOp::EqualTo)
+        return Value::queryEquals(*v, filter.value);
+    if (v->type() != Value::Type::Array)
+        return false;
+    for (const Value &e : v->toList()) {
+        if (Value::queryEquals(e, filter.value))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+QList<IndexDefinition> defaultIndexes()
+{
+    return {
+        {QStringLiteral("members"), QStringLiteral("joinedAt"), std::nullopt, FilterOp::EqualTo},
+        {QStringLiteral("activity"), QStringLiteral("createdAt"), std::nullopt, FilterOp::EqualTo},
+        {QStringLiteral("photos"), QStringLiteral("createdAt"), std::nullopt, FilterOp::EqualTo},
+        {QStringLiteral("photos"), QStringLiteral("createdAt"), QStringLiteral("uploadedBy"), FilterOp::EqualTo},
+        {QStringLiteral("photos"), QStringLiteral("createdAt"), QStringLiteral("favoritedBy"), FilterOp::ArrayContains},
+    };
+}
+
+int storeBusyHandler(void *context, int attempt)
+{
+    auto *store = static_cast<Store *>(context);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (attempt == 0)
+        store->m_busyStartedMs = now;
+    if (now - store->m_busyStartedMs >= store->m_options.busyTimeoutMs)
+        return 0;
+    // Short sleeps: a commit holds the lock for well under a millisecond, and
+    // SQLite's own handler would sleep up to 100 ms between tries.
+    QThread::usleep(attempt < 10 ? 50 : attempt < 100 ? 200 : 1000);
+    return 1;
+}
+
+Store::Store(const QString &folder, StoreOptions options)
+    : m_options(std::move(options))
+{
+    if (!QDir().mkpath(folder))
+        throwCode(FirestoreCode::Unavailable, QStringLiteral("The backend folder cannot be created"));
+    const QString dbPath = QDir(folder).filePath(databaseFileName());
+    m_notifyPath = QDir(folder).filePath(notifyFileName());
+    const int rc = sqlite3_open_v2(dbPath.toUtf8().constData(), &m_db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = QStringLiteral("The document store cannot be opened: %1")
+                                    .arg(QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc)));
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        throwCode(codeFor(rc), message);
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_handler(m_db, storeBusyHandler, this);
+    try {
+        exec("PRAGMA journal_mode=WAL");
+        exec("PRAGMA synchronous=NORMAL");
+        exec("PRAGMA foreign_keys=OFF");
+        createSchema();
+        ensureIndexes(m_options.indexes);
+        resetChangeCursor();
+    } catch (...) {
+        for (auto *s : std::as_const(m_statements))
+            sqlite3_finalize(s);
+        m_statements.clear();
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        throw;
+    }
+    m_notifyFd = ::open(m_notifyPath.toUtf8().constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+}
+
+Store::~Store()
+{
+    if (m_inTransaction)
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    for (auto *s : std::as_const(m_statements))
+        sqlite3_finalize(s);
+    if (m_db)
+        sqlite3_close_v2(m_db);
+    if (m_notifyFd >= 0)
+        ::close(m_notifyFd);
+}
+
+void Store::fail(int rc, const QString &context)
+{
+    const QString detail = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    throwCode(codeFor(rc), QStringLiteral("%1: %2").arg(context, detail));
+}
+
+void Store::check(int rc, const QString &context)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        fail(rc, context);
+}
+
+sqlite3_stmt *Store::statement(const char *sql)
+{
+    auto it = m_statements.constFind(sql);
+    if (it != m_statements.cend()) {
+        sqlite3_reset(*it);
+        sqlite3_clear_bindings(*it);
+        return *it;
+    }
+    sqlite3_stmt *s = nullptr;
+    const int rc = sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+    if (rc != SQLITE_OK)
+        fail(rc, QStringLiteral("The document store cannot be read"));
+    m_statements.insert(sql, s);
+    return s;
+}
+
+void Store::exec(const char *sql)
+{
+    char *error = nullptr;
+    const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &error);
+    sqlite3_free(error);
+    if (rc != SQLITE_OK)
+        fail(rc, QStringLiteral("The document store failed"));
+}
+
+void Store::createSchema()
+{
+    exec("BEGIN IMMEDIATE");
+    try {
+        exec("CREATE TABLE IF NOT EXISTS documents("
+             " rid INTEGER PRIMARY KEY, parent TEXT NOT NULL, id TEXT NOT NULL, data BLOB NOT NULL,"
+             " UNIQUE(parent, id))");
+        exec("CREATE TABLE IF NOT EXISTS index_defs("
+             " ix INTEGER PRIMARY KEY, collection_id TEXT NOT NULL, filter_field TEXT NOT NULL,"
+             " filter_op INTEGER NOT NULL, order_field TEXT NOT NULL,"
+             " UNIQUE(collection_id, filter_field, filter_op, order_field))");
+        // One row per (index, document, filter value); fkey is empty for an
+        // index without a filter. Scanned backwards for descending orders.
+        exec("CREATE TABLE IF NOT EXISTS query_index("
+             " ix INTEGER NOT NULL, parent TEXT NOT NULL, fkey BLOB NOT NULL, okey BLOB NOT NULL,"
+             " id TEXT NOT NULL, rid INTEGER NOT NULL,"
+             " PRIMARY KEY(ix, parent, fkey, okey, id)) WITHOUT ROWID");
+        // The change feed: one row per commit, naming the paths it changed.
+        exec("CREATE TABLE IF NOT EXISTS changes(seq INTEGER PRIMARY KEY AUTOINCREMENT, paths TEXT NOT NULL)");
+        exec("COMMIT");
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+void Store::loadIndexes()
+{
+    sqlite3_stmt *gen = statement("SELECT coalesce(max(ix), 0) FROM index_defs");
+    check(sqlite3_step(gen), QStringLiteral("The document store cannot be read"));
+    const qint64 generation = sqlite3_column_int64(gen, 0);
+    sqlite3_reset(gen);
+    if (generation == m_indexGeneration)
+        return;
+    m_indexes.clear();
+    sqlite3_stmt *s = statement("SELECT ix, collection_id, filter_field, filter_op, order_field FROM index_defs");
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        IndexDefinition def;
+        def.collectionId = columnText(s, 1);
+        const QString filterField = columnText(s, 2);
+        if (!filterField.isEmpty())
+            def.filterField = filterField;
+        def.filterOp = sqlite3_column_int(s, 3) == 1 ? FilterOp::ArrayContains : FilterOp::EqualTo;
+        def.orderField = columnText(s, 4);
+        m_indexes.insert(sqlite3_column_int64(s, 0), def);
+    }
+    sqlite3_reset(s);
+    check(rc, QStringLiteral("The document store cannot be read"));
+    m_indexGeneration = generation;
+}
+
+void Store::ensureIndexes(const QList<IndexDefinition> &wanted)
+{
+    exec("BEGIN IMMEDIATE");
+    m_inTransaction = true;
+    try {
+        for (const IndexDefinition &def : wanted) {
+            sqlite3_stmt *s = statement("INSERT OR IGNORE INTO index_defs(collection_id, filter_field, filter_op, order_field)"
+                                        " VALUES(?, ?, ?, ?)");
+            bindText(s, 1, def.collectionId);
+            bindText(s, 2, def.filterField.value_or(QString()));
+            sqlite3_bind_int(s, 3, def.filterField && def.filterOp == FilterOp::ArrayContains ? 1 : 0);
+            bindText(s, 4, def.orderField);
+            check(sqlite3_step(s), QStringLiteral("The document store cannot be written"));
+            sqlite3_reset(s);
+            if (sqlite3_changes(m_db) == 1)
+                backfill(sqlite3_last_insert_rowid(m_db), def);
+        }
+        loadIndexes();
+        exec("COMMIT");
+        m_inTransaction = false;
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        m_inTransaction = false;
+        throw;
+    }
+}
+
+void Store::backfill(qint64 ix, const IndexDefinition &def)
+{
+    // A new index covers the documents written before it existed.
+    sqlite3_stmt *s = nullptr;
+    check(sqlite3_prepare_v2(m_db,
+                             "SELECT rid, parent, id, data FROM documents"
+                             " WHERE parent = ?1 OR substr(parent, -length(?1) - 1) = '/' || ?1",
+                             -1, &s, nullptr),
+          QStringLiteral("The document store cannot be read"));
+    bindText(s, 1, def.collectionId);
+    QHash<qint64, IndexDefinition> saved = m_indexes;
+    m_indexes = {{ix, def}};
+    int rc;
+    try {
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+            writeIndexRows(columnText(s, 1), columnText(s, 2), sqlite3_column_int64(s, 0),
+                           codec::decodeDocument(columnBlob(s, 3)), true);
+    } catch (...) {
+        m_indexes = saved;
+        sqlite3_finalize(s);
+        throw;
+    }
+    m_indexes = saved;
+    sqlite3_finalize(s);
+    check(rc, QStringLiteral("The document store cannot be read"));
+}
+
+QList<std::pair<QByteArray, QByteArray>> Store::indexKeys(const IndexDefinition &def, const ValueMap &fields) const
+{
+    QList<std::pair<QByteArray, QByteArray>> keys;
+    const auto order = codec::lookup(fields, def.orderField);
+    if (!order)
+        return keys;
+    const QByteArray okey = codec::orderKey(*order);
+    if (!def.filterField) {
+        keys.append({QByteArray(""), okey});
+        return keys;
+    }
+    const auto filterValue = codec::lookup(fields, *def.filterField);
+    if (!filterValue)
+        return keys;
+    if (def.filterOp == FilterOp::EqualTo) {
+        keys.append({codec::filterKey(*filterValue), okey});
+        return keys;
+    }
+    if (filterValue->type() != Value::Type::Array)
+        return keys;
+    QSet<QByteArray> seen;
+    for (const Value &e : filterValue->toList()) {
+        QByteArray fkey = codec::filterKey(e);
+        if (!seen.contains(fkey)) {
+            seen.insert(fkey);
+            keys.append({std::move(fkey), okey});
+        }
+    }
+    return keys;
+}
+
+void Store::writeIndexRows(const QString &parent, const QString &id, qint64 rid, const ValueMap &fields, bool insert)
+{
+    const QString collectionId = collectionIdOf(parent);
+    for (auto it = m_indexes.cbegin(); it != m_indexes.cend(); ++it) {
+        if (it->collectionId != collectionId)
+            continue;
+        for (const auto &[fkey, okey] : indexKeys(*it, fields)) {
+            sqlite3_stmt *s = insert
+                ? statement("INSERT OR REPLACE INTO query_index(ix, parent, fkey, okey, id, rid) VALUES(?, ?, ?, ?, ?, ?)")
+                : statement("DELETE FROM query_index WHERE ix = ? AND parent = ? AND fkey = ? AND okey = ? AND id = ?");
+            sqlite3_bind_int64(s, 1, it.key());
+            bindText(s, 2, parent);
+            bindBlob(s, 3, fkey);
+            bindBlob(s, 4, okey);
+            bindText(s, 5, id);
+            if (insert)
+                sqlite3_bind_int64(s, 6, rid);
+            check(sqlite3_step(s), QStringLiteral("The document store cannot be written"));
+            sqlite3_reset(s);
+        }
+    }
+}
+
+std::optional<std::pair<qint64, QByteArray>> Store::readRow(const QString &parent, const QString &id)
+{
+    sqlite3_stmt *s = statement("SELECT rid, data FROM documents WHERE parent = ? AND id = ?");
+    bindText(s, 1, parent);
+    bindText(s, 2, id);
+    const int rc = sqlite3_step(s);
+    std::optional<std::pair<qint64, QByteArray>> row;
+    if (rc == SQLITE_ROW)
+        row = std::make_pair(sqlite3_column_int64(s, 0), columnBlob(s, 1));
+    sqlite3_reset(s);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        fail(rc, QStringLiteral("The document cannot be read"));
+    return row;
+}
+
+DocumentSnapshot Store::getDocument(const DocumentReference &ref)
+{
+    if (!ref.isValid())
+        throwCode(FirestoreCode::InvalidArgument, ref.invalidReason());
+    const QString parent = ref.parentPath();
+    const QString id = ref.id();
+    const auto row = readRow(parent, id);
+    return makeSnapshot(parent, id, row ? std::optional<ValueMap>(codec::decodeDocument(row->second)) : std::nullopt);
+}
+
+std::optional<qint64> Store::matchingIndex(const Query &query) const
+{
+    if (!query.order())
+        return std::nullopt;
+    const QString collectionId = query.collectionId();
+    for (auto it = m_indexes.cbegin(); it != m_indexes.cend(); ++it) {
+        if (it->collectionId != collectionId || it->orderField != query.order()->field)
+            continue;
+        if (!query.filter() && !it->filterField)
+            return it.key();
+        if (query.filter() && it->filterField == query.filter()->field && it->filterOp == query.filter()->op)
+            return it.key();
+    }
+    return std::nullopt;
+}
+
+QuerySnapshot Store::runQuery(const Query &query)
+{
+    if (!query.isValid())
+        throwCode(FirestoreCode::InvalidArgument, query.invalidReason());
+    if (!m_inTransaction)
+        loadIndexes();
+    const auto ix = matchingIndex(query);
+    if (!ix)
+        return scanQuery(query);
+
+    const bool descending = query.order()->direction == Direction::Descending;
+    sqlite3_stmt *s = descending
+        ? statement("SELECT q.id, d.data FROM query_index q JOIN documents d ON d.rid = q.rid"
+                    " WHERE q.ix = ? AND q.parent = ? AND q.fkey = ? ORDER BY q.okey DESC, q.id DESC LIMIT ?")
+        : statement("SELECT q.id, d.data FROM query_index q JOIN documents d ON d.rid = q.rid"
+                    " WHERE q.ix = ? AND q.parent = ? AND q.fkey = ? ORDER BY q.okey, q.id LIMIT ?");
+    sqlite3_bind_int64(s, 1, *ix);
+    bindText(s, 2, query.collectionPath());
+    bindBlob(s, 3, query.filter() ? codec::filterKey(query.filter()->value) : QByteArray(""));
+    sqlite3_bind_int64(s, 4, query.limitCount().value_or(-1));
+    QuerySnapshot out;
+    int rc;
+    try {
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+            out.documents.append(makeSnapshot(query.collectionPath(), columnText(s, 0), codec::decodeDocument(columnBlob(s, 1))));
+    } catch (...) {
+        sqlite3_reset(s);
+        throw;
+    }
+    sqlite3_reset(s);
+    check(rc, QStringLiteral("The query cannot be read"));
+    return out;
+}
+
+QuerySnapshot Store::scanQuery(const Query &query)
+{
+    sqlite3_stmt *s = statement("SELECT id, data FROM documents WHERE parent = ? ORDER BY id");
+    bindText(s, 1, query.collectionPath());
+    struct Row {
+        DocumentSnapshot doc;
+        Value order;
+    };
+    QList<Row> rows;
+    int rc;
+    try {
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            ValueMap fields = codec::decodeDocument(columnBlob(s, 1));
+            if (query.filter() && !matchesFilter(*query.filter(), fields))
+                continue;
+            Value orderValue;
+            if (query.order()) {
+                const auto v = codec::lookup(fields, query.order()->field);
+                if (!v)
+                    continue; // a document without the order field is not in the result
+                orderValue = *v;
+            }
+            rows.append({makeSnapshot(query.collectionPath(), columnText(s, 0), std::move(fields)), orderValue});
+        }
+    } catch (...) {
+        sqlite3_reset(s);
+        throw;
+    }
+    sqlite3_reset(s);
+    check(rc, QStringLiteral("The query cannot be read"));
+    if (query.order()) {
+        // Same order as the index: by value, ties by the document id, both in
+        // the query's direction; the order key decides so both paths agree.
+        const bool descending = query.order()->direction == Direction::Descending;
+        QList<std::pair<QByteArray, qsizetype>> keyed;
+        keyed.reserve(rows.size());
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            keyed.append({codec::orderKey(rows[i].order), i});
+        std::stable_sort(keyed.begin(), keyed.end(), [&](const auto &a, const auto &b) {
+            const int c = a.first.compare(b.first);
+            if (c != 0)
+                return descending ? c > 0 : c < 0;
+            const QByteArray ia = rows[a.second].doc.id.toUtf8(), ib = rows[b.second].doc.id.toUtf8();
+            return descending ? ia > ib : ia < ib;
+        });
+        QList<Row> sorted;
+        sorted.reserve(rows.size());
+        for (const auto &k : keyed)
+            sorted.append(std::move(rows[k.second]));
+        rows = std::move(sorted);
+    }
+    QuerySnapshot out;
+    const qsizetype limit = query.limitCount() ? *query.limitCount() : rows.size();
+    for (qsizetype i = 0; i < rows.size() && i < limit; ++i)
+        out.documents.append(std::move(rows[i].doc));
+    return out;
+}
+
+struct Store::Pending {
+    qint64 rid = 0;
+    std::optional<ValueMap> before;
+    std::optional<ValueMap> after;
+};
+
+QSet<QString> Store::applyWrites(const WriteList &writes)
+{
+    if (writes.size() > kMaxWritesPerCommit)
+        throwCode(FirestoreCode::InvalidArgument,
+                  QStringLiteral("A commit can hold at most %1 writes").arg(kMaxWritesPerCommit));
+    for (const Write &w : writes)
+        mutation::validate(w);
+    loadIndexes();
+
+    const Timestamp now = Timestamp::now();
+    QHash<QString, Pending> docs;
+    QStringList order;
+    for (const Write &w : writes) {
+        const QString path = w.ref.path();
+        auto it = docs.find(path);
+        if (it == docs.end()) {
+            Pending p;
+            if (const auto row = readRow(w.ref.parentPath(), w.ref.id())) {
+                p.rid = row->first;
+                p.before = codec::decodeDocument(row->second);
+            }
+            p.after = p.before;
+            it = docs.insert(path, p);
+            order.append(path);
+        }
+        it->after = mutation::apply(w, it->after, now);
+    }
+
+    // Encode first so an oversized document refuses the commit before any row changes.
+    QHash<QString, QByteArray> encoded;
+    for (const QString &path : std::as_const(order)) {
+        const Pending &p = docs[path];
+        if (!p.after || p.after == p.before)
+            continue;
+        QByteArray bytes = codec::encodeDocument(*p.after);
+        if (bytes.size() > kMaxDocumentBytes)
+            throwCode(FirestoreCode::InvalidArgument,
+                      QStringLiteral("The document %1 is larger than 1 MiB").arg(path));
+        encoded.insert(path, std::move(bytes));
+    }
+
+    QSet<QString> changed;
+    for (const QString &path : std::as_const(order)) {
+        Pending &p = docs[path];
+        if (p.after == p.before)
+            continue;
+        const auto cut = path.lastIndexOf(QLatin1Char('/'));
+        const QString parent = path.left(cut);
+        const QString id = path.mid(cut + 1);
+        if (p.before)
+            writeIndexRows(parent, id, p.rid, *p.before, false);
+        if (!p.after) {
+            sqlite3_stmt *s = statement("DELETE FROM documents WHERE rid = ?");
+            sqlite3_bind_int64(s, 1, p.rid);
+            check(sqlite3_step(s), QStringLiteral("The document cannot be deleted"));
+            sqlite3_reset(s);
+        } else if (p.before) {
+            sqlite3_stmt *s = statement("UPDATE documents SET data = ? WHERE rid = ?");
+            bindBlob(s, 1, encoded.value(path));
+            sqlite3_bind_int64(s, 2, p.rid);
+            check(sqlite3_step(s), QStringLiteral("The document cannot be written"));
+            sqlite3_reset(s);
+        } else {
+            sqlite3_stmt *s = statement("INSERT INTO documents(parent, id, data) VALUES(?, ?, ?)");
+            bindText(s, 1, parent);
+            bindText(s, 2, id);
+            bindBlob(s, 3, encoded.value(path));
+            check(sqlite3_step(s), QStringLiteral("The document cannot be written"));
+            sqlite3_reset(s);
+            p.rid = sqlite3_last_insert_rowid(m_db);
+        }
+        if (p.after)
+            writeIndexRows(parent, id, p.rid, *p.after, true);
+        changed.insert(path);
+    }
+
+    if (!changed.isEmpty()) {
+        sqlite3_stmt *s = statement("INSERT INTO changes(paths) VALUES(?)");
+        bindText(s, 1, QStringList(changed.cbegin(), changed.cend()).join(QLatin1Char('\n')));
+        check(sqlite3_step(s), QStringLiteral("The document store cannot be written"));
+        sqlite3_reset(s);
+        const qint64 seq = sqlite3_last_insert_rowid(m_db);
+        if (seq % 1000 == 0) {
+            sqlite3_stmt *prune = statement("DELETE FROM changes WHERE seq < ?");
+            sqlite3_bind_int64(prune, 1, seq - kChangeLogKeep);
+            check(sqlite3_step(prune), QStringLiteral("The document store cannot be written"));
+            sqlite3_reset(prune);
+        }
+    }
+    return changed;
+}
+
+QSet<QString> Store::commit(const WriteList &writes)
+{
+    beginTransaction();
+    return commitTransaction(writes);
+}
+
+void Store::beginTransaction()
+{
+    if (m_inTransaction)
+        throwCode(FirestoreCode::FailedPrecondition, QStringLiteral("A transaction is already running"));
+    exec("BEGIN IMMEDIATE");
+    m_inTransaction = true;
+}
+
+QSet<QString> Store::commitTransaction(const WriteList &writes)
+{
+    try {
+        QSet<QString> changed = applyWrites(writes);
+        exec("COMMIT");
+        m_inTransaction = false;
+        if (!changed.isEmpty())
+            touchNotifyFile();
+        return changed;
+    } catch (...) {
+        rollbackTransaction();
+        throw;
+    }
+}
+
+void Store::rollbackTransaction()
+{
+    if (!m_inTransaction)
+        return;
+    m_inTransaction = false;
+    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Store::touchNotifyFile()
+{
+    if (m_notifyFd >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const auto written = ::pwrite(m_notifyFd, &byte, 1, 0);
+    }
+}
+
+void Store::resetChangeCursor()
+{
+    sqlite3_stmt *s = statement("SELECT coalesce(max(seq), 0) FROM changes");
+    check(sqlite3_step(s), QStringLiteral("The document store cannot be read"));
+    m_lastSeq = sqlite3_column_int64(s, 0);
+    sqlite3_reset(s);
+}
+
+std::optional<QSet<QString>> Store::takeChanges(bool force)
+{
+    if (!force) {
+        // Cheap test first: data_version moves only when another connection commits.
+        sqlite3_stmt *v = statement("PRAGMA data_version");
+        check(sqlite3_step(v), QStringLiteral("The document store cannot be read"));
+        const qint64 version = sqlite3_column_int64(v, 0);
+        sqlite3_reset(v);
+        if (version == m_dataVersion)
+            return QSet<QString>{};
+        m_dataVersion = version;
+    }
+    sqlite3_stmt *s = statement("SELECT seq, paths FROM changes WHERE seq > ? ORDER BY seq");
+    sqlite3_bind_int64(s, 1, m_lastSeq);
+    QSet<QString> paths;
+    bool gap = false;
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        const qint64 seq = sqlite3_column_int64(s, 0);
+        if (seq != m_lastSeq + 1)
+            gap = true;
+        m_lastSeq = seq;
+        for (const QString &p : columnText(s, 1).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            paths.insert(p);
+    }
+    sqlite3_reset(s);
+    check(rc, QStringLiteral("The document store cannot be read"));
+    if (gap)
+        return std::nullopt;
+    return paths;
+}
+
+} // namespace brelic::docdb

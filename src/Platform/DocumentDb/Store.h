@@ -1,0 +1,110 @@
+#pragma once
+
+#include "Platform/DocumentDb/Reference.h"
+#include "Platform/DocumentDb/Snapshot.h"
+#include "Platform/DocumentDb/Write.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace brelic::docdb {
+
+// A query index the backend keeps: documents of every collection named
+// `collectionId`, optionally narrowed by one filter field, ordered by one field.
+struct IndexDefinition {
+    QString collectionId;
+    QString orderField;
+    std::optional<QString> filterField;
+    FilterOp filterOp = FilterOp::EqualTo;
+    bool operator==(const IndexDefinition &) const = default;
+};
+
+// The indexes the app's queries need, like a deployed index configuration.
+QList<IndexDefinition> defaultIndexes();
+
+struct StoreOptions {
+    // How long a write waits for another connection's lock before it fails
+    // as unavailable.
+    int busyTimeoutMs = 10000;
+    QList<IndexDefinition> indexes = defaultIndexes();
+};
+
+// The SQLite side of the client: synchronous, used by one thread at a time.
+// Every failure is thrown as a PlatformError in the document database's domain.
+class Store {
+public:
+    Store(const QString &folder, StoreOptions options);
+    ~Store();
+    Store(const Store &) = delete;
+    Store &operator=(const Store &) = delete;
+
+    static QString databaseFileName() { return QStringLiteral("documents.sqlite3"); }
+    static QString notifyFileName() { return QStringLiteral("documents.notify"); }
+
+    DocumentSnapshot getDocument(const DocumentReference &ref);
+    QuerySnapshot runQuery(const Query &query);
+
+    // Applies the writes all or nothing; returns the paths whose content changed.
+    QSet<QString> commit(const WriteList &writes);
+
+    // Transactions: begin takes the write lock at once, so bodies of two
+    // connections never interleave.
+    void beginTransaction();
+    QSet<QString> commitTransaction(const WriteList &writes);
+    void rollbackTransaction();
+
+    // Change feed shared by every connection. Returns the paths changed by
+    // commits since the last call (this connection's too when `force`), or
+    // nullopt when the log no longer reaches back that far.
+    std::optional<QSet<QString>> takeChanges(bool force);
+    // Starts following the change feed from now on.
+    void resetChangeCursor();
+
+    // Tells other processes that something was committed.
+    void touchNotifyFile();
+    QString notifyFilePath() const { return m_notifyPath; }
+
+private:
+    class Statement;
+    struct Pending;
+
+    sqlite3_stmt *statement(const char *sql);
+    void exec(const char *sql);
+    [[noreturn]] void fail(int rc, const QString &context);
+    void check(int rc, const QString &context);
+
+    void createSchema();
+    void loadIndexes();
+    void ensureIndexes(const QList<IndexDefinition> &wanted);
+    void backfill(qint64 ix, const IndexDefinition &def);
+
+    std::optional<std::pair<qint64, QByteArray>> readRow(const QString &parent, const QString &id);
+    QSet<QString> applyWrites(const WriteList &writes);
+    void writeIndexRows(const QString &parent, const QString &id, qint64 rid, const ValueMap &fields, bool insert);
+    QList<std::pair<QByteArray, QByteArray>> indexKeys(const IndexDefinition &def, const ValueMap &fields) const;
+
+    std::optional<qint64> matchingIndex(const Query &query) const;
+    QuerySnapshot scanQuery(const Query &query);
+
+    sqlite3 *m_db = nullptr;
+    StoreOptions m_options;
+    QString m_notifyPath;
+    int m_notifyFd = -1;
+    QHash<const char *, sqlite3_stmt *> m_statements;
+    QHash<qint64, IndexDefinition> m_indexes;
+    qint64 m_indexGeneration = -1;
+    qint64 m_lastSeq = 0;
+    qint64 m_dataVersion = -1;
+    bool m_inTransaction = false;
+    qint64 m_busyStartedMs = 0;
+
+    friend int storeBusyHandler(void *, int);
+};
+
+} // namespace brelic::docdb

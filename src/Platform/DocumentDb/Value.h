@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QtGlobal>
+
+#include <compare>
+#include <cstddef>
+#include <memory>
+
+namespace brelic::docdb {
+
+// A point in time as the database stores it: whole seconds since 1970 plus
+// nanoseconds within that second (always 0..999'999'999).
+struct Timestamp {
+    qint64 seconds = 0;
+    qint32 nanoseconds = 0;
+
+    static Timestamp fromMillis(qint64 millis);
+    static Timestamp fromSecondsDouble(double seconds);
+    static Timestamp now();
+
+    qint64 toMillis() const;
+    double toSecondsDouble() const;
+
+    bool operator==(const Timestamp &) const = default;
+    auto operator<=>(const Timestamp &) const = default;
+};
+
+class Value;
+using ValueMap = QMap<QString, Value>;
+using ValueList = QList<Value>;
+
+// One field value of a document: a small tree of null, bool, 64-bit integer,
+// double, string, timestamp, map and array. The last four types are write-only
+// sentinels that a commit resolves; they are never read back.
+class Value {
+public:
+    enum class Type {
+        Null, Boolean, Integer, Double, String, Timestamp, Map, Array,
+        ServerTimestamp, Increment, ArrayUnion, ArrayRemove,
+    };
+
+    Value() = default;
+    Value(std::nullptr_t) {}
+    Value(bool b) : m_type(Type::Boolean) { m_num.b = b; }
+    Value(int i) : Value(static_cast<qint64>(i)) {}
+    Value(unsigned int i) : Value(static_cast<qint64>(i)) {}
+    Value(long i) : m_type(Type::Integer) { m_num.i = static_cast<qint64>(i); }
+    Value(long long i) : m_type(Type::Integer) { m_num.i = static_cast<qint64>(i); }
+    Value(double d) : m_type(Type::Double) { m_num.d = d; }
+    Value(QString s) : m_type(Type::String), m_string(std::move(s)) {}
+    Value(const char *s) : m_type(Type::String), m_string(QString::fromUtf8(s)) {}
+    Value(Timestamp t) : m_type(Type::Timestamp), m_timestamp(t) {}
+    Value(ValueMap map);
+    Value(ValueList list);
+    // Any other pointer would silently become a bool.
+    template <typename T> Value(T *) = delete;
+
+    static Value serverTimestamp();
+    static Value increment(qint64 by);
+    static Value increment(int by) { return increment(static_cast<qint64>(by)); }
+    static Value increment(double by);
+    static Value arrayUnion(ValueList elements);
+    static Value arrayRemove(ValueList elements);
+
+    Type type() const { return m_type; }
+    bool isNull() const { return m_type == Type::Null; }
+    bool isSentinel() const { return m_type >= Type::ServerTimestamp; }
+    bool isNumber() const { return m_type == Type::Integer || m_type == Type::Double; }
+    // The integer or double an increment sentinel adds; null for other types.
+    Value incrementOperand() const;
+
+    // Accessors give a neutral value (false, 0, empty) for another type; an
+    // integer reads as a double and a whole double as an integer.
+    bool toBool() const;
+    qint64 toInteger() const;
+    double toDouble() const;
+    QString toString() const;
+    Timestamp toTimestamp() const;
+    ValueMap toMap() const;
+    ValueList toList() const;
+
+    // Exact equality: same type and same content (an integer 1 is not the double 1.0).
+    bool operator==(const Value &other) const;
+
+    // The database's total order across types (null < bool < number <
+    // timestamp < string < array < map), numbers compared by value.
+    static std::weak_ordering compare(const Value &a, const Value &b);
+    // Equality as queries and array sentinels see it: 1 equals 1.0.
+    static bool queryEquals(const Value &a, const Value &b) { return compare(a, b) == 0; }
+
+private:
+    Type m_type = Type::Null;
+    union {
+        bool b;
+        qint64 i;
+        double d;
+    } m_num{};
+    Timestamp m_timestamp;
+    QString m_string;
+    std::shared_ptr<const ValueMap> m_map;
+    std::shared_ptr<const ValueList> m_list;
+};
+
+QDebug operator<<(QDebug debug, const Value &value);
+
+} // namespace brelic::docdb

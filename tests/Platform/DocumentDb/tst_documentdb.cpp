@@ -1,0 +1,687 @@
+#include "Platform/DocumentDb/DocumentDb.h"
+
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <sqlite3.h>
+
+using namespace brelic;
+using namespace brelic::docdb;
+
+Q_DECLARE_METATYPE(brelic::docdb::ValueMap)
+Q_DECLARE_METATYPE(brelic::docdb::Value)
+Q_DECLARE_METATYPE(brelic::docdb::Query)
+Q_DECLARE_METATYPE(QList<brelic::docdb::Write>)
+
+namespace {
+
+template <typename T>
+qint64 errorCode(QCoro::Task<T> task)
+{
+    try {
+        QCoro::waitFor(std::move(task));
+    } catch (const PlatformError &e) {
+        if (e.domain() != ErrorDomain::Firestore)
+            return -1;
+        return e.code();
+    }
+    return 0;
+}
+
+QStringList ids(const QuerySnapshot &snapshot)
+{
+    QStringList out;
+    for (const auto &doc : snapshot.documents)
+        out.append(doc.id);
+    return out;
+}
+
+Value ts(qint64 seconds)
+{
+    return Value(Timestamp{seconds, 0});
+}
+
+template <typename T>
+struct Recorder {
+    QList<T> values;
+    QList<PlatformError> errors;
+    std::function<void(const SnapshotResult<T> &)> callback()
+    {
+        return [this](const SnapshotResult<T> &r) {
+            if (std::holds_alternative<T>(r))
+                values.append(std::get<T>(r));
+            else
+                errors.append(std::get<PlatformError>(r));
+        };
+    }
+    int calls() const { return int(values.size() + errors.size()); }
+};
+
+// Lets queued deliveries land; used where the test expects nothing more.
+void settle(int ms = 150)
+{
+    QTest::qWait(ms);
+}
+
+} // namespace
+
+class TestDocumentDb : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<DocumentDb> m_db;
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        m_db = std::make_unique<DocumentDb>(m_dir.path() + QStringLiteral("/") + QString::number(qrand_()));
+    }
+    void cleanup() { m_db.reset(); }
+
+    void valuesRoundTripWithTheirTypes()
+    {
+        const ValueMap data{
+            {"int", qint64(9007199254740993LL)},
+            {"negative", -5},
+            {"double", 2.0},
+            {"bool", true},
+            {"null", nullptr},
+            {"text", QStringLiteral("Zoë 🎉")},
+            {"time", Value(Timestamp{1720974605, 123456789})},
+            {"map", ValueMap{{"a", 1}, {"b", ValueMap{{"c", "d"}}}}},
+            {"list", ValueList{1, "two", 3.5, ValueList{}, ValueMap{}}},
+        };
+        const auto ref = collection("things").document("one");
+        QCoro::waitFor(m_db->set(ref, data));
+        const DocumentSnapshot snap = QCoro::waitFor(m_db->get(ref));
+        QVERIFY(snap.exists);
+        QCOMPARE(snap.id, QStringLiteral("one"));
+        QCOMPARE(snap.path, QStringLiteral("things/one"));
+        QVERIFY(!snap.hasPendingWrites);
+        QCOMPARE(snap.fields, data);
+        QCOMPARE(snap.fields["int"].type(), Value::Type::Integer);
+        QCOMPARE(snap.fields["double"].type(), Value::Type::Double);
+        QCOMPARE(snap.field("map.b.c")->toString(), QStringLiteral("d"));
+        QVERIFY(!snap.field("map.x"));
+
+        const DocumentSnapshot missing = QCoro::waitFor(m_db->get(collection("things").document("none")));
+        QVERIFY(!missing.exists);
+        QCOMPARE(missing.id, QStringLiteral("none"));
+        QVERIFY(missing.fields.isEmpty());
+    }
+
+    void writeKinds_data()
+    {
+        QTest::addColumn<ValueMap>("before"); // empty map: no document
+        QTest::addColumn<QList<Write>>("writes");
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<ValueMap>("after");
+
+        const auto ref = document("things/doc");
+        const ValueMap start{{"name", "a"}, {"prefs", ValueMap{{"x", true}, {"y", true}}}, {"n", 1}};
+        QTest::newRow("set replaces the whole document")
+            << start << QList<Write>{{Write::Kind::Set, ref, {{"name", "b"}}}} << true << ValueMap{{"name", "b"}};
+        QTest::newRow("merge keeps other fields and merges maps deeply")
+            << start << QList<Write>{{Write::Kind::Merge, ref, {{"prefs", ValueMap{{"y", false}, {"z", 1}}}}}} << true
+            << ValueMap{{"name", "a"}, {"prefs", ValueMap{{"x", true}, {"y", false}, {"z", 1}}}, {"n", 1}};
+        QTest::newRow("merge creates a missing document")
+            << ValueMap{} << QList<Write>{{Write::Kind::Merge, ref, {{"name", "c"}}}} << true << ValueMap{{"name", "c"}};
+        QTest::newRow("update with a dotted path changes one nested field")
+            << start << QList<Write>{{Write::Kind::Update, ref, {{"prefs.x", false}}}} << true
+            << ValueMap{{"name", "a"}, {"prefs", ValueMap{{"x", false}, {"y", true}}}, {"n", 1}};
+        QTest::newRow("update with a dotted path creates maps on the way")
+            << start << QList<Write>{{Write::Kind::Update, ref, {{"counts.heart", 1}, {"name", nullptr}}}} << true
+            << ValueMap{{"name", nullptr}, {"prefs", ValueMap{{"x", true}, {"y", true}}}, {"n", 1},
+                        {"counts", ValueMap{{"heart", 1}}}};
+        QTest::newRow("update replaces a whole map given without a dot")
+            << start << QList<Write>{{Write::Kind::Update, ref, {{"prefs", ValueMap{{"z", 2}}}}}} << true
+            << ValueMap{{"name", "a"}, {"prefs", ValueMap{{"z", 2}}}, {"n", 1}};
+        QTest::newRow("delete removes")
+            << start << QList<Write>{{Write::Kind::Delete, ref, {}}} << false << ValueMap{};
+        QTest::newRow("delete of a missing document succeeds")
+            << ValueMap{} << QList<Write>{{Write::Kind::Delete, ref, {}}} << false << ValueMap{};
+        QTest::newRow("later writes in one commit see earlier ones")
+            << ValueMap{} << QList<Write>{{Write::Kind::Set, ref, {{"n", 1}}}, {Write::Kind::Update, ref, {{"n", Value::increment(2)}}}}
+            << true << ValueMap{{"n", 3}};
+    }
+
+    void writeKinds()
+    {
+        QFETCH(ValueMap, before);
+        QFETCH(QList<Write>, writes);
+        QFETCH(bool, exists);
+        QFETCH(ValueMap, after);
+        const auto ref = document("things/doc");
+        if (!before.isEmpty())
+            QCoro::waitFor(m_db->set(ref, before));
+        QCoro::waitFor(m_db->commit(writes));
+        const auto snap = QCoro::waitFor(m_db->get(ref));
+        QCOMPARE(snap.exists, exists);
+        QCOMPARE(snap.fields, after);
+    }
+
+    void updateOfMissingDocumentIsNotFound()
+    {
+        QCOMPARE(errorCode(m_db->update(document("things/none"), {{"a", 1}})), qint64(FirestoreCode::NotFound));
+        QVERIFY(!QCoro::waitFor(m_db->get(document("things/none"))).exists);
+    }
+
+    void sentinels_data()
+    {
+        QTest::addColumn<Value>("before"); // null: field absent
+        QTest::addColumn<Value>("sentinel");
+        QTest::addColumn<Value>("expected");
+
+        QTest::newRow("integer increment stays integer") << Value(5) << Value::increment(1) << Value(6);
+        QTest::newRow("decrement below zero is not clamped") << Value(0) << Value::increment(-1) << Value(-1);
+        QTest::newRow("increment of a missing field starts from the operand") << Value() << Value::increment(1) << Value(1);
+        QTest::newRow("increment of a text replaces it") << Value("x") << Value::increment(2) << Value(2);
+        QTest::newRow("double increment") << Value(1) << Value::increment(0.5) << Value(1.5);
+        QTest::newRow("increment saturates") << Value(std::numeric_limits<qint64>::max()) << Value::increment(1)
+                                             << Value(std::numeric_limits<qint64>::max());
+        QTest::newRow("union adds only missing elements")
+            << Value(ValueList{"a", "b"}) << Value::arrayUnion({"b", "c", "c"}) << Value(ValueList{"a", "b", "c"});
+        QTest::newRow("union on a missing field") << Value() << Value::arrayUnion({"a"}) << Value(ValueList{"a"});
+        QTest::newRow("remove takes every equal element")
+            << Value(ValueList{"a", "b", "a", 1}) << Value::arrayRemove({"a", 1.0}) << Value(ValueList{"b"});
+        QTest::newRow("remove on a non-array gives an empty array") << Value(3) << Value::arrayRemove({"a"}) << Value(ValueList{});
+    }
+
+    void sentinels()
+    {
+        QFETCH(Value, before);
+        QFETCH(Value, sentinel);
+        QFETCH(Value, expected);
+        const auto ref = document("things/s");
+        ValueMap start{{"other", 1}};
+        if (!before.isNull())
+            start.insert("f", before);
+        QCoro::waitFor(m_db->set(ref, start));
+        // The same sentinel through update (dotted), merge and a transaction.
+        QCoro::waitFor(m_db->update(ref, {{"f", sentinel}, {"nested.f", sentinel}}));
+        QCoro::waitFor(m_db->set(ref, {{"merged", ValueMap{{"f", sentinel}}}}, true));
+        QCoro::waitFor(m_db->runTransaction([&](Transaction &tx) {
+            tx.get(ref);
+            tx.update(ref, {{"tx", sentinel}});
+        }));
+        const auto snap = QCoro::waitFor(m_db->get(ref));
+        QCOMPARE(snap.fields.value("f"), expected);
+        QCOMPARE(snap.field("other")->toInteger(), qint64(1));
+        Value fresh = sentinel.type() == Value::Type::Increment ? sentinel.incrementOperand()
+                      : sentinel.type() == Value::Type::ArrayUnion ? Value(ValueList{})
+                                                                   : Value(ValueList{});
+        if (sentinel.type() == Value::Type::ArrayUnion) {
+            ValueList unique;
+            for (const Value &v : sentinel.toList())
+                if (!unique.contains(v))
+                    unique.append(v);
+            fresh = Value(unique);
+        }
+        QCOMPARE(snap.field("nested.f").value(), fresh);
+        QCOMPARE(snap.field("merged.f").value(), fresh);
+        QCOMPARE(snap.field("tx").value(), fresh);
+    }
+
+    void serverTimestampIsOneTimePerCommit()
+    {
+        const qint64 beforeMs = QDateTime::currentMSecsSinceEpoch();
+        QCoro::waitFor(m_db->batch()
+                           .set(document("a/1"), {{"createdAt", Value::serverTimestamp()}})
+                           .set(document("a/2"), {{"m", ValueMap{{"at", Value::serverTimestamp()}}}})
+                           .commit());
+        const auto one = QCoro::waitFor(m_db->get(document("a/1")));
+        const auto two = QCoro::waitFor(m_db->get(document("a/2")));
+        QCOMPARE(one.fields["createdAt"].type(), Value::Type::Timestamp);
+        QCOMPARE(one.fields["createdAt"], two.field("m.at").value());
+        const qint64 atMs = one.fields["createdAt"].toTimestamp().toMillis();
+        QVERIFY(atMs >= beforeMs - 1 && atMs <= QDateTime::currentMSecsSinceEpoch() + 1);
+    }
+
+    void invalidWritesAreRefused_data()
+    {
+        QTest::addColumn<QList<Write>>("writes");
+        const auto ref = document("things/x");
+        QTest::newRow("sentinel inside an array") << QList<Write>{{Write::Kind::Set, ref, {{"a", ValueList{Value::increment(1)}}}}};
+        QTest::newRow("empty field name") << QList<Write>{{Write::Kind::Set, ref, {{"", 1}}}};
+        QTest::newRow("empty dotted segment") << QList<Write>{{Write::Kind::Update, ref, {{"a..b", 1}}}};
+        QTest::newRow("overlapping field paths") << QList<Write>{{Write::Kind::Update, ref, {{"a", 1}, {"a.b", 2}}}};
+        QTest::newRow("document over 1 MiB") << QList<Write>{{Write::Kind::Set, ref, {{"big", QString(600 * 1024, QChar(0xE9))}}}};
+        QList<Write> tooMany;
+        for (int i = 0; i <= kMaxWritesPerCommit; ++i)
+            tooMany.append({Write::Kind::Set, document(QStringLiteral("things/d%1").arg(i)), {{"i", i}}});
+        QTest::newRow("501 writes") << tooMany;
+    }
+
+    void invalidWritesAreRefused()
+    {
+        QFETCH(QList<Write>, writes);
+        QCoro::waitFor(m_db->set(document("things/x"), {{"a", ValueMap{{"b", 1}}}}));
+        QCOMPARE(errorCode(m_db->commit(writes)), qint64(FirestoreCode::InvalidArgument));
+        QCOMPARE(QCoro::waitFor(m_db->get(collection("things"))).documents.size(), qsizetype(1));
+    }
+
+    void batchesAreAllOrNothing()
+    {
+        WriteBatch ok = m_db->batch();
+        for (int i = 0; i < kMaxWritesPerCommit; ++i)
+            ok.set(document(QStringLiteral("bulk/d%1").arg(i)), {{"i", i}});
+        QCoro::waitFor(ok.commit());
+        QCOMPARE(QCoro::waitFor(m_db->get(collection("bulk"))).documents.size(), qsizetype(500));
+
+        // The failing update comes last: the writes before it must not stay.
+        WriteBatch failing = m_db->batch();
+        failing.set(document("bulk/new"), {{"i", -1}});
+        failing.remove(document("bulk/d0"));
+        failing.update(document("bulk/d1"), {{"i", Value::increment(100)}});
+        failing.update(document("bulk/missing"), {{"i", 1}});
+        QCOMPARE(errorCode(failing.commit()), qint64(FirestoreCode::NotFound));
+        QVERIFY(!QCoro::waitFor(m_db->get(document("bulk/new"))).exists);
+        QVERIFY(QCoro::waitFor(m_db->get(document("bulk/d0"))).exists);
+        QCOMPARE(QCoro::waitFor(m_db->get(document("bulk/d1"))).fields["i"], Value(1));
+    }
+
+    void transactions()
+    {
+        const auto ref = document("counters/c");
+        QCoro::waitFor(m_db->set(ref, {{"value", 10}}));
+        const qint64 seen = QCoro::waitFor(m_db->runTransaction([&](Transaction &tx) {
+            const qint64 v = tx.get(ref).fields["value"].toInteger();
+            tx.update(ref, {{"value", v * 2}});
+            tx.set(document("counters/log"), {{"last", v}});
+            return v;
+        }));
+        QCOMPARE(seen, qint64(10));
+        QCOMPARE(QCoro::waitFor(m_db->get(ref)).fields["value"], Value(20));
+
+        // A throwing body writes nothing, and its own error reaches the caller.
+        bool thrown = false;
+        try {
+            QCoro::waitFor(m_db->runTransaction([&](Transaction &tx) {
+                tx.get(ref);
+                tx.update(ref, {{"value", 0}});
+                throw PlatformError(ErrorDomain::Firestore, FirestoreCode::Aborted, "stop");
+            }));
+        } catch (const PlatformError &e) {
+            thrown = e.code() == FirestoreCode::Aborted && e.localizedDescription() == QLatin1String("stop");
+        }
+        QVERIFY(thrown);
+        QCOMPARE(QCoro::waitFor(m_db->get(ref)).fields["value"], Value(20));
+
+        // A failing write (update of a missing document) fails the whole transaction.
+        QCOMPARE(errorCode(m_db->runTransaction([&](Transaction &tx) {
+                     tx.update(ref, {{"value", 1}});
+                     tx.update(document("counters/none"), {{"value", 1}});
+                 })),
+                 qint64(FirestoreCode::NotFound));
+        QCOMPARE(QCoro::waitFor(m_db->get(ref)).fields["value"], Value(20));
+
+        // Reads come before writes.
+        QCOMPARE(errorCode(m_db->runTransaction([&](Transaction &tx) {
+                     tx.update(ref, {{"value", 1}});
+                     tx.get(ref);
+                 })),
+                 qint64(FirestoreCode::InvalidArgument));
+
+        // The database stays usable after each failure.
+        QCoro::waitFor(m_db->update(ref, {{"value", Value::increment(1)}}));
+        QCOMPARE(QCoro::waitFor(m_db->get(ref)).fields["value"], Value(21));
+    }
+
+    void pathValidation_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("dot") << QStringLiteral(".");
+        QTest::newRow("dot dot") << QStringLiteral("..");
+        QTest::newRow("slash") << QStringLiteral("a/b");
+        QTest::newRow("leading slash") << QStringLiteral("/a");
+        QTest::newRow("nul") << QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+        QTest::newRow("newline") << QStringLiteral("a\nb");
+    }
+
+    void pathValidation()
+    {
+        QFETCH(QString, id);
+        QCoro::waitFor(m_db->set(document("groups/a/members/b"), {{"v", 1}}));
+        QCoro::waitFor(m_db->set(document("groups/b"), {{"v", 1}}));
+        const DocumentReference ref = collection("groups").document(id);
+        QVERIFY(!ref.isValid());
+        QCOMPARE(errorCode(m_db->get(ref)), qint64(FirestoreCode::InvalidArgument));
+        QCOMPARE(errorCode(m_db->set(ref, {{"v", 2}})), qint64(FirestoreCode::InvalidArgument));
+        QCOMPARE(errorCode(m_db->remove(ref)), qint64(FirestoreCode::InvalidArgument));
+        QCOMPARE(errorCode(m_db->get(ref.collection("members"))), qint64(FirestoreCode::InvalidArgument));
+        QCOMPARE(errorCode(m_db->get(collection("groups").document("a").collection(id))),
+                 qint64(FirestoreCode::InvalidArgument));
+        QCOMPARE(errorCode(m_db->runTransaction([&](Transaction &tx) { tx.get(ref); })),
+                 qint64(FirestoreCode::InvalidArgument));
+        Recorder<DocumentSnapshot> rec;
+        auto reg = m_db->addSnapshotListener(ref, false, rec.callback());
+        QTRY_COMPARE(rec.errors.size(), qsizetype(1));
+        QCOMPARE(rec.errors[0].code(), qint64(FirestoreCode::InvalidArgument));
+        // Nothing else was touched.
+        QCOMPARE(QCoro::waitFor(m_db->get(document("groups/b"))).fields["v"], Value(1));
+        QCOMPARE(QCoro::waitFor(m_db->get(document("groups/a/members/b"))).fields["v"], Value(1));
+    }
+
+    void pathShapes()
+    {
+        QVERIFY(document("groups/g1/photos/p1").isValid());
+        QCOMPARE(collection("groups").document("g1").collection("photos").document("p1").path(),
+                 QStringLiteral("groups/g1/photos/p1"));
+        QCOMPARE(document("groups/g1/photos/p1").parentPath(), QStringLiteral("groups/g1/photos"));
+        QVERIFY(!document("groups").isValid());
+        QVERIFY(!collection("groups/g1").isValid());
+        QVERIFY(!document("groups//x").isValid());
+        QVERIFY(!collection("groups").whereEqualTo("a", 1).whereEqualTo("b", 2).isValid());
+        QVERIFY(!collection("groups").limit(0).isValid());
+        QCOMPARE(errorCode(m_db->get(collection("groups").orderBy("a").orderBy("b"))), qint64(FirestoreCode::InvalidArgument));
+    }
+
+    void generatedIds()
+    {
+        QSet<QString> seen;
+        for (int i = 0; i < 500; ++i) {
+            const QString id = collection("groups").document().id();
+            QCOMPARE(id.size(), 20);
+            for (QChar c : id)
+                QVERIFY2((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'), qPrintable(id));
+            seen.insert(id);
+        }
+        QCOMPARE(seen.size(), 500);
+    }
+
+    void queries_data()
+    {
+        QTest::addColumn<QString>("collectionId");
+        QTest::addColumn<Query>("query");
+        QTest::addColumn<QStringList>("expected");
+
+        // "photos" goes through the query index, "others" through a scan; both must agree.
+        for (const char *cid : {"photos", "others"}) {
+            const CollectionReference c = collection(QStringLiteral("groups/g/%1").arg(QLatin1String(cid)));
+            const QByteArray n(cid);
+            QTest::newRow(n + ": newest first, ties by id, missing order field left out")
+                << QString(cid) << Query(c.orderBy("createdAt", Direction::Descending)) << QStringList{"p4", "p3b", "p3a", "p2", "p1"};
+            QTest::newRow(n + ": oldest first") << QString(cid) << c.orderBy("createdAt") << QStringList{"p1", "p2", "p3a", "p3b", "p4"};
+            QTest::newRow(n + ": limit") << QString(cid) << c.orderBy("createdAt", Direction::Descending).limit(2)
+                                         << QStringList{"p4", "p3b"};
+            QTest::newRow(n + ": array-contains")
+                << QString(cid) << c.whereArrayContains("favoritedBy", "u1").orderBy("createdAt", Direction::Descending)
+                << QStringList{"p3b", "p1"};
+            QTest::newRow(n + ": equal-to") << QString(cid) << c.whereEqualTo("uploadedBy", "u2").orderBy("createdAt", Direction::Descending)
+                                            << QStringList{"p4", "p3a"};
+            QTest::newRow(n + ": equal-to with no match") << QString(cid) << c.whereEqualTo("uploadedBy", "nobody").orderBy("createdAt")
+                                                          << QStringList{};
+            QTest::newRow(n + ": no order is by id") << QString(cid) << Query(c) << QStringList{"p1", "p2", "p3a", "p3b", "p4", "p5"};
+            QTest::newRow(n + ": number filter matches 1 and 1.0")
+                << QString(cid) << c.whereEqualTo("rank", 1.0) << QStringList{"p1", "p2"};
+        }
+    }
+
+    void queries()
+    {
+        QFETCH(QString, collectionId);
+        QFETCH(Query, query);
+        QFETCH(QStringList, expected);
+        const CollectionReference c = collection("groups/g/" + collectionId);
+        // p5 has no createdAt; p3a and p3b tie.
+        QCoro::waitFor(m_db->batch()
+                           .set(c.document("p1"), {{"createdAt", ts(100)}, {"uploadedBy", "u1"}, {"favoritedBy", ValueList{"u1", "u2"}}, {"rank", 1}})
+                           .set(c.document("p2"), {{"createdAt", ts(200)}, {"uploadedBy", "u1"}, {"favoritedBy", ValueList{}}, {"rank", 1.0}})
+                           .set(c.document("p3a"), {{"createdAt", ts(300)}, {"uploadedBy", "u2"}, {"favoritedBy", ValueList{"u3"}}})
+                           .set(c.document("p3b"), {{"createdAt", ts(300)}, {"uploadedBy", "u1"}, {"favoritedBy", ValueList{"u1", "u1"}}})
+                           .set(c.document("p4"), {{"createdAt", ts(400)}, {"uploadedBy", "u2"}, {"favoritedBy", "u1"}})
+                           .set(c.document("p5"), {{"uploadedBy", "u1"}, {"favoritedBy", ValueList{"u1"}}})
+                           .set(document("groups/h/" + collectionId + "/other"), {{"createdAt", ts(999)}, {"uploadedBy", "u2"}})
+                           .commit());
+        QCOMPARE(ids(QCoro::waitFor(m_db->get(query))), expected);
+    }
+
+    void indexFollowsUpdatesAndDeletes()
+    {
+        const CollectionReference photos = collection("groups/g/photos");
+        const Query favourites = photos.whereArrayContains("favoritedBy", "me").orderBy("createdAt", Direction::Descending);
+        QCoro::waitFor(m_db->set(photos.document("a"), {{"createdAt", ts(1)}, {"favoritedBy", ValueList{}}}));
+        QCoro::waitFor(m_db->set(photos.document("b"), {{"createdAt", ts(2)}, {"favoritedBy", ValueList{}}}));
+        QCoro::waitFor(m_db->update(photos.document("a"), {{"favoritedBy", Value::arrayUnion({"me"})}}));
+        QCOMPARE(ids(QCoro::waitFor(m_db->get(favourites))), QStringList{"a"});
+        QCoro::waitFor(m_db->update(photos.document("a"), {{"createdAt", ts(5)}}));
+        QCoro::waitFor(m_db->update(photos.document("b"), {{"favoritedBy", Value::arrayUnion({"me"})}}));
+        QCOMPARE(ids(QCoro::waitFor(m_db->get(favourites))), (QStringList{"a", "b"}));
+        QCoro::waitFor(m_db->update(photos.document("a"), {{"favoritedBy", Value::arrayRemove({"me"})}}));
+        QCoro::waitFor(m_db->remove(photos.document("b")));
+        QCOMPARE(ids(QCoro::waitFor(m_db->get(favourites))), QStringList{});
+    }
+
+    void documentListener()
+    {
+        const auto ref = document("users/u1");
+        Recorder<DocumentSnapshot> rec;
+        auto reg = m_db->addSnapshotListener(ref, false, rec.callback(), this);
+        QTRY_COMPARE(rec.values.size(), qsizetype(1));
+        QVERIFY(!rec.values[0].exists); // the first snapshot comes for a missing document too
+
+        QCoro::waitFor(m_db->set(ref, {{"name", "Maya"}}));
+        QTRY_COMPARE(rec.values.size(), qsizetype(2));
+        QCOMPARE(rec.values[1].fields["name"], Value("Maya"));
+
+        // Neither an unrelated write nor a write of the same content is a change.
+        QCoro::waitFor(m_db->set(document("users/u2"), {{"name", "Other"}}));
+        QCoro::waitFor(m_db->set(ref, {{"name", "Maya"}}));
+        QCoro::waitFor(m_db->set(ref, {{"name", "Maya"}}, true));
+        settle();
+        QCOMPARE(rec.values.size(), qsizetype(2));
+
+        QCoro::waitFor(m_db->remove(ref));
+        QTRY_COMPARE(rec.values.size(), qsizetype(3));
+        QVERIFY(!rec.values[2].exists);
+
+        reg.remove();
+        QCoro::waitFor(m_db->set(ref, {{"name", "Back"}}));
+        settle();
+        QCOMPARE(rec.values.size(), qsizetype(3));
+        QVERIFY(rec.errors.isEmpty());
+    }
+
+    void queryListener()
+    {
+        const CollectionReference members = collection("groups/g/members");
+        Recorder<QuerySnapshot> rec;
+        auto reg = m_db->addSnapshotListener(members.orderBy("joinedAt"), false, rec.callback());
+        QTRY_COMPARE(rec.values.size(), qsizetype(1));
+        QVERIFY(rec.values[0].isEmpty());
+
+        QCoro::waitFor(m_db->set(members.document("b"), {{"joinedAt", ts(2)}}));
+        QCoro::waitFor(m_db->set(members.document("a"), {{"joinedAt", ts(1)}}));
+        QTRY_COMPARE(ids(rec.values.last()), (QStringList{"a", "b"}));
+        const auto count = rec.values.size();
+
+        // Other collections, and a sub-collection under a member, change nothing here.
+        QCoro::waitFor(m_db->set(document("groups/h/members/x"), {{"joinedAt", ts(3)}}));
+        QCoro::waitFor(m_db->set(document("groups/g/members/a/sub/x"), {{"joinedAt", ts(3)}}));
+        settle();
+        QCOMPARE(rec.values.size(), count);
+        reg.remove();
+    }
+
+    void removeInsideCallbackStopsAtOnce()
+    {
+        const auto ref = document("things/r");
+        int calls = 0;
+        ListenerRegistration reg;
+        reg = m_db->addSnapshotListener(ref, false, [&](const SnapshotResult<DocumentSnapshot> &) {
+            ++calls;
+            reg.remove();
+        });
+        QTRY_COMPARE(calls, 1);
+        // Several commits queued quickly; none may reach the removed listener.
+        for (int i = 0; i < 5; ++i)
+            QCoro::waitFor(m_db->set(ref, {{"i", i}}));
+        settle();
+        QCOMPARE(calls, 1);
+    }
+
+    void removeFromAnotherThreadIsFinal()
+    {
+        const auto ref = document("things/t");
+        std::atomic<int> after{0};
+        std::atomic<bool> removed{false};
+        Recorder<DocumentSnapshot> rec;
+        auto reg = m_db->addSnapshotListener(ref, false, [&](const SnapshotResult<DocumentSnapshot> &r) {
+            if (removed)
+                ++after;
+            rec.callback()(r);
+        });
+        QTRY_COMPARE(rec.values.size(), qsizetype(1));
+        // Queue deliveries, then remove from a thread without an event loop of ours.
+        for (int i = 0; i < 3; ++i)
+            QCoro::waitFor(m_db->set(ref, {{"i", i}}));
+        QThread *remover = QThread::create([&] {
+            reg.remove();
+            removed = true;
+        });
+        remover->start();
+        remover->wait();
+        delete remover;
+        settle();
+        QCOMPARE(after.load(), 0);
+    }
+
+    void errorEndsListener()
+    {
+        // A listener on a query that cannot run gets one error and nothing after.
+        Recorder<QuerySnapshot> rec;
+        auto reg = m_db->addSnapshotListener(collection("a").limit(-1), false, rec.callback());
+        QTRY_COMPARE(rec.errors.size(), qsizetype(1));
+        QCOMPARE(rec.errors[0].domain(), ErrorDomain::Firestore);
+        QCOMPARE(rec.errors[0].code(), qint64(FirestoreCode::InvalidArgument));
+        QCoro::waitFor(m_db->set(document("a/x"), {{"v", 1}}));
+        settle();
+        QCOMPARE(rec.calls(), 1);
+    }
+
+    void listenerOnAnotherThreadsContext()
+    {
+        QThread worker;
+        worker.start();
+        QObject context;
+        context.moveToThread(&worker);
+        std::atomic<QThread *> deliveredOn{nullptr};
+        auto reg = m_db->addSnapshotListener(document("things/ctx"), false,
+                                             [&](const SnapshotResult<DocumentSnapshot> &) { deliveredOn = QThread::currentThread(); },
+                                             &context);
+        QTRY_VERIFY(deliveredOn.load() != nullptr);
+        QCOMPARE(deliveredOn.load(), &worker);
+        reg.remove();
+        worker.quit();
+        worker.wait();
+    }
+
+    void twoClientsOnOneFolderSeeEachOther()
+    {
+        DocumentDb other(m_db->backendFolder());
+        Recorder<DocumentSnapshot> rec;
+        auto reg = m_db->addSnapshotListener(document("groups/g"), false, rec.callback());
+        QTRY_COMPARE(rec.values.size(), qsizetype(1));
+        QCoro::waitFor(other.set(document("groups/g"), {{"name", "Trip"}}));
+        QTRY_COMPARE_WITH_TIMEOUT(rec.values.size(), qsizetype(2), 2000);
+        QCOMPARE(rec.values[1].fields["name"], Value("Trip"));
+        reg.remove();
+    }
+
+    void corruptFileIsInternal()
+    {
+        const QString folder = m_dir.path() + "/corrupt";
+        QDir().mkpath(folder);
+        QFile f(folder + "/documents.sqlite3");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(8192, 'z'));
+        f.close();
+        DocumentDb db(folder);
+        QCOMPARE(errorCode(db.get(document("a/b"))), qint64(FirestoreCode::Internal));
+        Recorder<DocumentSnapshot> rec;
+        auto reg = db.addSnapshotListener(document("a/b"), false, rec.callback());
+        QTRY_COMPARE(rec.errors.size(), qsizetype(1));
+        QCOMPARE(rec.errors[0].code(), qint64(FirestoreCode::Internal));
+    }
+
+    void corruptDocumentIsInternal()
+    {
+        QCoro::waitFor(m_db->set(document("a/b"), {{"v", 1}}));
+        sqlite3 *raw = nullptr;
+        QCOMPARE(sqlite3_open(m_db->databasePath().toUtf8().constData(), &raw), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(raw, "UPDATE documents SET data = x'A1'", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(raw);
+        QCOMPARE(errorCode(m_db->get(document("a/b"))), qint64(FirestoreCode::Internal));
+        QCOMPARE(errorCode(m_db->get(collection("a"))), qint64(FirestoreCode::Internal));
+    }
+
+    void lockedFileIsUnavailable()
+    {
+        DocumentDb::Options options;
+        options.store.busyTimeoutMs = 200;
+        const QString folder = m_dir.path() + "/locked";
+        DocumentDb db(folder, options);
+        QCoro::waitFor(db.set(document("a/b"), {{"v", 1}}));
+        sqlite3 *raw = nullptr;
+        QCOMPARE(sqlite3_open((folder + "/documents.sqlite3").toUtf8().constData(), &raw), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(errorCode(db.set(document("a/b"), {{"v", 2}})), qint64(FirestoreCode::Unavailable));
+        QVERIFY(timer.elapsed() >= 150);
+        QCOMPARE(errorCode(db.runTransaction([](Transaction &) {})), qint64(FirestoreCode::Unavailable));
+        // Reads still work under WAL while another writer holds the lock.
+        QCOMPARE(QCoro::waitFor(db.get(document("a/b"))).fields["v"], Value(1));
+        sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(raw);
+        QCoro::waitFor(db.set(document("a/b"), {{"v", 3}}));
+        QCOMPARE(QCoro::waitFor(db.get(document("a/b"))).fields["v"], Value(3));
+    }
+
+    void valueOrderAndConversions()
+    {
+        QVERIFY(Value::compare(Value(), Value(false)) < 0);
+        QVERIFY(Value::compare(Value(true), Value(0)) < 0);
+        QVERIFY(Value::compare(Value(1), Value(1.5)) < 0);
+        QVERIFY(Value::compare(Value(2), Value(1.5)) > 0);
+        QVERIFY(Value::compare(Value(1), Value(1.0)) == 0);
+        QVERIFY(Value(1) != Value(1.0));
+        QVERIFY(Value::compare(Value(9.9e18), Value("a")) < 0);
+        QVERIFY(Value::compare(ts(5), Value("")) < 0);
+        QVERIFY(Value::compare(Value("B"), Value("a")) < 0);
+        QCOMPARE(Timestamp::fromMillis(-1), (Timestamp{-1, 999000000}));
+        QCOMPARE(Timestamp::fromMillis(1250).toMillis(), qint64(1250));
+        QCOMPARE(Timestamp::fromSecondsDouble(1720974605.5), (Timestamp{1720974605, 500000000}));
+        QCOMPARE(Timestamp::fromSecondsDouble(qQNaN()), Timestamp{});
+        QCOMPARE(Value(7.9).toInteger(), qint64(7));
+        QCOMPARE(Value(1e300).toInteger(), std::numeric_limits<qint64>::max());
+        QCOMPARE(Value("x").toInteger(), qint64(0));
+    }
+
+    void closedDatabaseFailsListenersCleanly()
+    {
+        auto db = std::make_unique<DocumentDb>(m_dir.path() + "/closing");
+        Recorder<DocumentSnapshot> rec;
+        auto reg = db->addSnapshotListener(document("a/b"), false, rec.callback());
+        QTRY_COMPARE(rec.values.size(), qsizetype(1));
+        db.reset();
+        reg.remove(); // the handle outlives its database safely
+        settle(50);
+        QVERIFY(rec.errors.isEmpty());
+    }
+
+private:
+    static int qrand_()
+    {
+        static int n = 0;
+        return ++n;
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDocumentDb)
+#include "tst_documentdb.moc"
