@@ -1,0 +1,561 @@
+#include "ObjectStoreServer.h"
+
+#include "ObjectKeys.h"
+#include "SignedUrls.h"
+
+#include "Platform/Auth/IdToken.h"
+#include "Platform/Error/PlatformError.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <QUrl>
+
+#include <httplib.h>
+#include <sodium.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <limits>
+#include <thread>
+#include <unistd.h>
+
+namespace brelic::objectstore {
+
+namespace {
+
+constexpr const char *kHost = "127.0.0.1";
+constexpr size_t kSignBodyLimit = 64 * 1024;
+constexpr qint64 kChunk = 64 * 1024;
+
+void sendJson(httplib::Response &res, int httpStatus, const QJsonObject &body)
+{
+    res.status = httpStatus;
+    res.set_content(QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), "application/json");
+}
+
+// Error bodies in the hosted store's form; "statusCode" is the status the
+// store means, which need not be the HTTP one.
+void sendError(httplib::Response &res, int httpStatus, const char *statusCode, const char *error,
+               const char *message)
+{
+    sendJson(res, httpStatus,
+             QJsonObject{{QStringLiteral("statusCode"), QString::fromLatin1(statusCode)},
+                         {QStringLiteral("error"), QString::fromLatin1(error)},
+                         {QStringLiteral("message"), QString::fromLatin1(message)}});
+}
+
+void sendNotFound(httplib::Response &res) { sendError(res, 400, "404", "not_found", "Object not found"); }
+void sendInvalidKey(httplib::Response &res) { sendError(res, 400, "400", "InvalidKey", "Invalid key"); }
+
+void sendTooLarge(httplib::Response &res)
+{
+    sendError(res, 413, "413", "Payload too large", "The object exceeded the maximum allowed size");
+    // What is left of the body may still be on the wire.
+    res.set_header("Connection", "close");
+}
+
+bool constantTimeEqual(const std::string &a, const QByteArray &b)
+{
+    if (a.size() != static_cast<size_t>(b.size()) || b.isEmpty())
+        return false;
+    return sodium_memcmp(a.data(), b.constData(), a.size()) == 0;
+}
+
+QString sniffContentType(QFile &file)
+{
+    const QByteArray head = file.peek(12);
+    if (head.startsWith("\xFF\xD8\xFF"))
+        return QStringLiteral("image/jpeg");
+    if (head.startsWith("\x89PNG\r\n\x1A\n"))
+        return QStringLiteral("image/png");
+    if (head.startsWith("RIFF") && head.mid(8, 4) == "WEBP")
+        return QStringLiteral("image/webp");
+    return QStringLiteral("application/octet-stream");
+}
+
+bool isInside(const QString &canonicalPath, const QString &canonicalFolder)
+{
+    return !canonicalPath.isEmpty() && canonicalPath.startsWith(canonicalFolder + QLatin1Char('/'));
+}
+
+} // namespace
+
+class ObjectStoreServer::Impl {
+public:
+    explicit Impl(ObjectStoreOptions o) : options(std::move(o)) {}
+
+    ObjectStoreOptions options;
+    std::unique_ptr<UrlSigner> signer;
+    QByteArray secret;
+    httplib::Server server;
+    std::thread thread;
+    int port = -1;
+    bool started = false;
+    QString bucketsDir;
+    QString tmpDir;
+    QByteArray instanceId;
+
+    qint64 now() const
+    {
+        return options.nowSeconds ? options.nowSeconds() : QDateTime::currentSecsSinceEpoch();
+    }
+
+    void routes();
+    int bindPort();
+
+    // The checks every authorised request passes, in this order: the API
+    // key, the bearer token, the bucket, the key. Each failure has answered.
+    bool checkApiKey(const httplib::Request &req, httplib::Response &res) const;
+    std::optional<QString> checkBearer(const httplib::Request &req, httplib::Response &res) const;
+    std::optional<ObjectAddress> checkAddress(const std::string &decoded, httplib::Response &res) const;
+    bool mayWrite(const QString &uid, const ObjectAddress &address, httplib::Response &res) const;
+
+    // The file of an existing object, none when it is missing or not a file
+    // inside its bucket's folder.
+    std::optional<QString> existingFile(const ObjectAddress &address) const;
+
+    void handlePost(const httplib::Request &req, httplib::Response &res, const httplib::ContentReader &reader);
+    void handleUpload(const ObjectAddress &address, const httplib::Request &req, httplib::Response &res,
+                      const httplib::ContentReader &reader);
+    void handleSign(const ObjectAddress &address, httplib::Response &res, const httplib::ContentReader &reader);
+    void handleAuthenticatedGet(const httplib::Request &req, httplib::Response &res);
+    void handleSignedGet(const httplib::Request &req, httplib::Response &res);
+    void handleDelete(const httplib::Request &req, httplib::Response &res);
+    void serveFile(const QString &path, const char *cacheControl, httplib::Response &res);
+};
+
+bool ObjectStoreServer::Impl::checkApiKey(const httplib::Request &req, httplib::Response &res) const
+{
+    if (constantTimeEqual(req.get_header_value("apikey"), options.apiKey))
+        return true;
+    sendError(res, 401, "401", "Unauthorized", "Invalid API key");
+    return false;
+}
+
+std::optional<QString> ObjectStoreServer::Impl::checkBearer(const httplib::Request &req,
+                                                            httplib::Response &res) const
+{
+    const std::string header = req.get_header_value("Authorization");
+    static const std::string prefix = "Bearer ";
+    if (header.size() <= prefix.size() || header.compare(0, prefix.size(), prefix) != 0) {
+        sendError(res, 401, "401", "Unauthorized", "Missing bearer token");
+        return std::nullopt;
+    }
+    const auto claims = auth::verifyIdToken(secret, QString::fromStdString(header.substr(prefix.size())), now(),
+                                            options.tokenSkewSeconds);
+    if (!claims || claims->uid.isEmpty()) {
+        sendError(res, 401, "401", "Unauthorized", "Invalid or expired token");
+        return std::nullopt;
+    }
+    return claims->uid;
+}
+
+std::optional<ObjectAddress> ObjectStoreServer::Impl::checkAddress(const std::string &decoded,
+                                                                       httplib::Response &res) const
+{
+    const size_t start = decoded.find_first_not_of('/');
+    const size_t end = start == std::string::npos ? std::string::npos : decoded.find('/', start);
+    const std::string bucket =
+        start == std::string::npos ? std::string() : decoded.substr(start, end == std::string::npos ? end : end - start);
+    if (!options.buckets.contains(QString::fromStdString(bucket))) {
+        sendError(res, 400, "404", "Bucket not found", "Bucket not found");
+        return std::nullopt;
+    }
+    auto address = parseAddress(decoded);
+    if (!address) {
+        sendInvalidKey(res);
+        return std::nullopt;
+    }
+    return address;
+}
+
+// Profile pictures are one per account: only their owner writes or removes one.
+bool ObjectStoreServer::Impl::mayWrite(const QString &uid, const ObjectAddress &address,
+                                       httplib::Response &res) const
+{
+    if (!address.key.startsWith(QLatin1String("avatars/")) || address.key == QLatin1String("avatars/") + uid + QLatin1String(".jpg"))
+        return true;
+    sendError(res, 403, "403", "Unauthorized", "Not allowed to change this object");
+    return false;
+}
+
+std::optional<QString> ObjectStoreServer::Impl::existingFile(const ObjectAddress &address) const
+{
+    const QString bucketDir = bucketsDir + QLatin1Char('/') + address.bucket;
+    const QFileInfo info(bucketDir + QLatin1Char('/') + address.key);
+    if (!info.exists() || !info.isFile())
+        return std::nullopt;
+    const QString canonicalBucket = QFileInfo(bucketDir).canonicalFilePath();
+    const QString canonical = info.canonicalFilePath();
+    if (canonicalBucket.isEmpty() || !isInside(canonical, canonicalBucket))
+        return std::nullopt;
+    return canonical;
+}
+
+void ObjectStoreServer::Impl::handlePost(const httplib::Request &req, httplib::Response &res,
+                                         const httplib::ContentReader &reader)
+{
+    // Everything that is refused still has its body read, so the answer
+    // reaches a client that is still sending.
+    auto drain = [&reader] { reader([](const char *, size_t) { return true; }); };
+    if (!checkApiKey(req, res)) {
+        drain();
+        return;
+    }
+    const auto uid = checkBearer(req, res);
+    if (!uid) {
+        drain();
+        return;
+    }
+    std::string rest = req.matches[1];
+    const bool sign = rest.rfind("sign/", 0) == 0;
+    if (sign)
+        rest = rest.substr(5);
+    const auto address = checkAddress(rest, res);
+    if (!address) {
+        drain();
+        return;
+    }
+    if (sign) {
+        handleSign(*address, res, reader);
+        return;
+    }
+    if (!mayWrite(*uid, *address, res)) {
+        drain();
+        return;
+    }
+    handleUpload(*address, req, res, reader);
+}
+
+void ObjectStoreServer::Impl::handleUpload(const ObjectAddress &address, const httplib::Request &req,
+                                           httplib::Response &res, const httplib::ContentReader &reader)
+{
+    // Streamed to a temporary file beside the buckets, then renamed into
+    // place, so a reader sees the old object or the new one, never half.
+    QTemporaryFile temp(tmpDir + QStringLiteral("/upload-XXXXXX"));
+    if (!temp.open()) {
+        reader([](const char *, size_t) { return true; });
+        sendError(res, 500, "500", "internal", "Could not store the object");
+        return;
+    }
+    qint64 received = 0;
+    bool tooLarge = false;
+    bool writeFailed = false;
+    const bool complete = reader([&](const char *data, size_t length) {
+        received += static_cast<qint64>(length);
+        if (received > options.maxObjectBytes) {
+            tooLarge = true;
+            return false;
+        }
+        if (temp.write(data, static_cast<qint64>(length)) != static_cast<qint64>(length)) {
+            writeFailed = true;
+            return false;
+        }
+        return true;
+    });
+    if (!complete) {
+        if (tooLarge || res.status == 413)
+            sendTooLarge(res);
+        else if (writeFailed)
+            sendError(res, 500, "500", "internal", "Could not store the object");
+        else
+            sendError(res, 400, "400", "InvalidRequest", "Incomplete body");
+        return;
+    }
+    if (!temp.flush() || ::fdatasync(temp.handle()) != 0) {
+        sendError(res, 500, "500", "internal", "Could not store the object");
+        return;
+    }
+
+    const QString bucketDir = bucketsDir + QLatin1Char('/') + address.bucket;
+    const QString target = bucketDir + QLatin1Char('/') + address.key;
+    const QString parent = QFileInfo(target).absolutePath();
+    if (!QDir().mkpath(parent) || !isInside(QFileInfo(parent).canonicalFilePath() + QStringLiteral("/x"),
+                                            QFileInfo(bucketDir).canonicalFilePath())) {
+        sendInvalidKey(res);
+        return;
+    }
+    if (QFileInfo(target).isDir()) {
+        sendInvalidKey(res);
+        return;
+    }
+    const QByteArray from = QFile::encodeName(temp.fileName());
+    const QByteArray to = QFile::encodeName(target);
+    const bool upsert = req.get_header_value("x-upsert") == "true";
+    if (upsert) {
+        if (::rename(from.constData(), to.constData()) != 0) {
+            sendError(res, 500, "500", "internal", "Could not store the object");
+            return;
+        }
+        temp.setAutoRemove(false);
+    } else if (::link(from.constData(), to.constData()) != 0) {
+        if (errno == EEXIST)
+            sendError(res, 400, "409", "Duplicate", "The resource already exists");
+        else
+            sendError(res, 500, "500", "internal", "Could not store the object");
+        return;
+    }
+    sendJson(res, 200, QJsonObject{{QStringLiteral("Key"), address.bucket + QLatin1Char('/') + address.key}});
+}
+
+void ObjectStoreServer::Impl::handleSign(const ObjectAddress &address, httplib::Response &res,
+                                         const httplib::ContentReader &reader)
+{
+    std::string body;
+    bool overLimit = false;
+    const bool complete = reader([&](const char *data, size_t length) {
+        if (body.size() + length > kSignBodyLimit) {
+            overLimit = true;
+            return false;
+        }
+        body.append(data, length);
+        return true;
+    });
+    if (!complete) {
+        if (overLimit || res.status == 413)
+            sendTooLarge(res);
+        else
+            sendError(res, 400, "400", "InvalidRequest", "Incomplete body");
+        return;
+    }
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(body));
+    const QJsonValue expiresIn = doc.isObject() ? doc.object().value(QStringLiteral("expiresIn")) : QJsonValue();
+    const double seconds = expiresIn.isDouble() ? expiresIn.toDouble() : 0;
+    // Up to about 300 years; more is no use and would overflow the clock.
+    if (!(seconds >= 1 && seconds <= 1e10)) {
+        sendError(res, 400, "400", "InvalidRequest", "expiresIn must be a positive number of seconds");
+        return;
+    }
+    if (!existingFile(address)) {
+        sendNotFound(res);
+        return;
+    }
+    const qint64 expiresAt = now() + static_cast<qint64>(seconds);
+    const QString url = QStringLiteral("/object/sign/") + QString::fromLatin1(QUrl::toPercentEncoding(address.bucket))
+        + QLatin1Char('/') + encodedKey(address.key) + QStringLiteral("?token=")
+        + signer->sign(address.bucket, address.key, expiresAt);
+    sendJson(res, 200, QJsonObject{{QStringLiteral("signedURL"), url}});
+}
+
+void ObjectStoreServer::Impl::serveFile(const QString &path, const char *cacheControl, httplib::Response &res)
+{
+    auto file = std::make_shared<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly)) {
+        sendNotFound(res);
+        return;
+    }
+    const QString type = sniffContentType(*file);
+    res.status = 200;
+    res.set_header("Cache-Control", cacheControl);
+    res.set_content_provider(static_cast<size_t>(file->size()), type.toStdString(),
+                             [file](size_t offset, size_t length, httplib::DataSink &sink) {
+                                 if (!file->seek(static_cast<qint64>(offset)))
+                                     return false;
+                                 const QByteArray chunk = file->read(std::min<qint64>(kChunk, static_cast<qint64>(length)));
+                                 if (chunk.isEmpty())
+                                     return false;
+                                 return sink.write(chunk.constData(), static_cast<size_t>(chunk.size()));
+                             });
+}
+
+void ObjectStoreServer::Impl::handleAuthenticatedGet(const httplib::Request &req, httplib::Response &res)
+{
+    if (!checkApiKey(req, res) || !checkBearer(req, res))
+        return;
+    const auto address = checkAddress(req.matches[1], res);
+    if (!address)
+        return;
+    const auto file = existingFile(*address);
+    if (!file) {
+        sendNotFound(res);
+        return;
+    }
+    serveFile(*file, "no-store", res);
+}
+
+void ObjectStoreServer::Impl::handleSignedGet(const httplib::Request &req, httplib::Response &res)
+{
+    const auto address = checkAddress(req.matches[1], res);
+    if (!address)
+        return;
+    const auto expiresAt =
+        signer->verify(address->bucket, address->key, QString::fromStdString(req.get_param_value("token")));
+    if (!expiresAt) {
+        sendError(res, 400, "400", "InvalidSignature", "Invalid signature");
+        return;
+    }
+    if (*expiresAt < now()) {
+        sendError(res, 400, "400", "InvalidJWT", "Signed URL expired");
+        return;
+    }
+    const auto file = existingFile(*address);
+    if (!file) {
+        sendNotFound(res);
+        return;
+    }
+    serveFile(*file, "max-age=3600", res);
+}
+
+void ObjectStoreServer::Impl::handleDelete(const httplib::Request &req, httplib::Response &res)
+{
+    if (!checkApiKey(req, res))
+        return;
+    const auto uid = checkBearer(req, res);
+    if (!uid)
+        return;
+    const auto address = checkAddress(req.matches[1], res);
+    if (!address || !mayWrite(*uid, *address, res))
+        return;
+    const auto file = existingFile(*address);
+    if (!file || !QFile::remove(*file)) {
+        sendNotFound(res);
+        return;
+    }
+    sendJson(res, 200, QJsonObject{{QStringLiteral("message"), QStringLiteral("Successfully deleted")}});
+}
+
+void ObjectStoreServer::Impl::routes()
+{
+    server.Post(R"(/storage/v1/object/(.+))",
+                [this](const httplib::Request &req, httplib::Response &res, const httplib::ContentReader &reader) {
+                    handlePost(req, res, reader);
+                });
+    server.Get(R"(/storage/v1/object/authenticated/(.+))",
+               [this](const httplib::Request &req, httplib::Response &res) { handleAuthenticatedGet(req, res); });
+    server.Get(R"(/storage/v1/object/sign/(.+))",
+               [this](const httplib::Request &req, httplib::Response &res) { handleSignedGet(req, res); });
+    server.Delete(R"(/storage/v1/object/(.+))",
+                  [this](const httplib::Request &req, httplib::Response &res) { handleDelete(req, res); });
+    // Tells scripts that this is the store of their backend folder.
+    server.Get("/health", [this](const httplib::Request &, httplib::Response &res) {
+        res.set_content("brelic-objectstore " + instanceId.toStdString(), "text/plain");
+    });
+    server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request &, httplib::Response &res) {
+        if (!res.body.empty() || res.has_header("Content-Length"))
+            return httplib::Server::HandlerResponse::Unhandled;
+        const std::string status = std::to_string(res.status);
+        if (res.status == 413) {
+            sendTooLarge(res);
+        } else {
+            const int http = res.status;
+            sendError(res, http, status.c_str(), "error", http == 404 ? "Not found" : "Request failed");
+        }
+        return httplib::Server::HandlerResponse::Handled;
+    }));
+    server.set_exception_handler([](const httplib::Request &, httplib::Response &res, std::exception_ptr) {
+        sendError(res, 500, "500", "internal", "Internal error");
+    });
+}
+
+int ObjectStoreServer::Impl::bindPort()
+{
+    int wanted = options.port;
+    const QString portFile = ObjectStoreServer::portFilePath(options.backendDir);
+    if (wanted == 0) {
+        QFile saved(portFile);
+        if (saved.open(QIODevice::ReadOnly)) {
+            bool ok = false;
+            const int value = QString::fromLatin1(saved.readAll()).trimmed().toInt(&ok);
+            if (ok && value > 0 && value < 65536)
+                wanted = value;
+        }
+    }
+    int bound = -1;
+    if (wanted > 0) {
+        if (server.bind_to_port(kHost, wanted))
+            bound = wanted;
+        else
+            throw ObjectStoreError("port " + std::to_string(wanted)
+                                   + " of this backend folder is in use; signed URLs name it, so no other port is used");
+    } else {
+        bound = server.bind_to_any_port(kHost);
+        if (bound <= 0)
+            throw ObjectStoreError("no free loopback port");
+    }
+    QSaveFile out(portFile);
+    if (!out.open(QIODevice::WriteOnly) || out.write(QByteArray::number(bound) + '\n') < 0 || !out.commit())
+        throw ObjectStoreError("cannot save the port in the backend folder");
+    return bound;
+}
+
+ObjectStoreServer::ObjectStoreServer(ObjectStoreOptions options) : d(std::make_unique<Impl>(std::move(options))) {}
+
+ObjectStoreServer::~ObjectStoreServer() { stop(); }
+
+QString ObjectStoreServer::portFilePath(const QString &backendDir)
+{
+    return objectRoot(backendDir) + QStringLiteral("/port");
+}
+
+QString ObjectStoreServer::objectRoot(const QString &backendDir)
+{
+    return QDir(backendDir).absoluteFilePath(QStringLiteral("objectstore"));
+}
+
+void ObjectStoreServer::start()
+{
+    if (d->started)
+        return;
+    if (d->options.apiKey.isEmpty())
+        throw ObjectStoreError("the object store needs an API key");
+    if (sodium_init() < 0)
+        throw ObjectStoreError("libsodium failed to initialise");
+    const QString root = objectRoot(d->options.backendDir);
+    d->bucketsDir = root + QStringLiteral("/buckets");
+    d->tmpDir = root + QStringLiteral("/tmp");
+    for (const QString &bucket : std::as_const(d->options.buckets)) {
+        if (!isSafeSegment(bucket))
+            throw ObjectStoreError("invalid bucket name");
+        if (!QDir().mkpath(d->bucketsDir + QLatin1Char('/') + bucket))
+            throw ObjectStoreError("cannot create the bucket folders in the backend folder");
+    }
+    if (!QDir().mkpath(d->tmpDir))
+        throw ObjectStoreError("cannot create the object store's folder in the backend folder");
+    QFile::setPermissions(root, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    try {
+        d->secret = auth::loadOrCreateSigningSecret(d->options.backendDir);
+    } catch (const PlatformError &) {
+        throw ObjectStoreError("cannot read the backend's signing secret");
+    }
+    d->signer = std::make_unique<UrlSigner>(d->secret);
+    unsigned char id[16];
+    randombytes_buf(id, sizeof id);
+    d->instanceId = QByteArray(reinterpret_cast<const char *>(id), sizeof id).toHex();
+
+    d->routes();
+    const auto io = static_cast<time_t>(d->options.ioTimeout.count());
+    d->server.set_read_timeout(io, 0);
+    d->server.set_write_timeout(io, 0);
+    d->server.set_payload_max_length(static_cast<size_t>(d->options.maxObjectBytes));
+    d->port = d->bindPort();
+    QSaveFile instance(root + QStringLiteral("/instance"));
+    if (!instance.open(QIODevice::WriteOnly) || instance.write(d->instanceId + '\n') < 0 || !instance.commit())
+        throw ObjectStoreError("cannot write the instance file in the backend folder");
+    d->thread = std::thread([impl = d.get()] { impl->server.listen_after_bind(); });
+    d->started = true;
+}
+
+void ObjectStoreServer::stop()
+{
+    if (!d->started)
+        return;
+    d->server.stop();
+    if (d->thread.joinable())
+        d->thread.join();
+    d->started = false;
+}
+
+int ObjectStoreServer::port() const { return d->port; }
+
+QString ObjectStoreServer::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(d->port);
+}
+
+} // namespace brelic::objectstore
