@@ -1,0 +1,51 @@
+import QtQuick
+
+// The tap handling shared by the design system's buttons. `isEnabled` is the
+// control's own flag (QML `enabled` reads the effective value, which a disabled
+// container also clears); `tappable` is what the control lets through.
+Item {
+    id: base
+
+    property bool isEnabled: true
+    property bool tappable: isEnabled
+    // A callback run on each tap (besides the clicked signal).
+    property var action: null
+    // Holds the pressed look without a finger (pictures, tests).
+    property bool held: false
+    property alias hitKind: hit.kind
+    property string accessibleName: ""
+
+    readonly property bool down: (area.pressed && area.containsPress) || held
+
+    signal clicked()
+
+    function trigger() {
+        if (!base.enabled || !base.tappable)
+            return
+        if (typeof base.action === "function")
+            base.action()
+        base.clicked()
+    }
+
+    activeFocusOnTab: tappable
+    Accessible.role: Accessible.Button
+    Accessible.name: accessibleName
+    Accessible.onPressAction: trigger()
+    Keys.onSpacePressed: trigger()
+    Keys.onReturnPressed: trigger()
+
+    MouseArea {
+        id: area
+        objectName: "tapArea"
+        anchors.fill: parent
+        z: 10
+        enabled: base.tappable
+        containmentMask: hit
+        onClicked: base.trigger()
+
+        HitShape {
+            id: hit
+            anchors.fill: parent
+        }
+    }
+}

@@ -1,0 +1,33 @@
+import QtQuick
+import Brelic.Theme
+
+// A thin horizontal progress bar across the width offered.
+Item {
+    id: root
+    property real fraction: 0
+    readonly property real clamped: Math.min(1, Math.max(0, fraction))
+    property real shown: clamped
+    Behavior on shown {
+        NumberAnimation {
+            duration: 200
+            easing.type: Easing.BezierSpline
+            easing.bezierCurve: Theme.easeOutCurve
+        }
+    }
+
+    implicitWidth: 320
+    implicitHeight: 4
+    height: 4
+
+    ContinuousShape {
+        anchors.fill: parent
+        fillColor: Theme.raised
+    }
+    ContinuousShape {
+        objectName: "fill"
+        height: parent.height
+        width: root.width * root.shown
+        visible: width > 0
+        fillColor: Theme.gold
+    }
+}

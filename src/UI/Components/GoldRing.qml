@@ -1,0 +1,69 @@
+import QtQuick
+import QtQuick.Shapes
+import Brelic.Theme
+
+// A circular progress indicator: the spinner while `progress` is null or
+// undefined, otherwise an arc from the top, clockwise, over a full track.
+Item {
+    id: root
+    property var progress: null
+    property real size: 40
+    property real lineWidth: 4
+    property color track: Theme.raised
+
+    readonly property bool determinate: progress !== null && progress !== undefined
+    readonly property real clamped: determinate ? Math.min(1, Math.max(0, Number(progress))) : 0
+    property real shown: clamped
+    Behavior on shown {
+        NumberAnimation {
+            duration: 200
+            easing.type: Easing.BezierSpline
+            easing.bezierCurve: Theme.easeOutCurve
+        }
+    }
+
+    implicitWidth: size
+    implicitHeight: size
+    width: size
+    height: size
+
+    ActivitySpinner {
+        objectName: "spinner"
+        anchors.fill: parent
+        visible: !root.determinate
+        color: Theme.gold
+    }
+
+    Shape {
+        anchors.fill: parent
+        visible: root.determinate
+        antialiasing: true
+        layer.enabled: true
+        layer.samples: 4
+        readonly property real r: (root.size - root.lineWidth) / 2
+
+        ShapePath {
+            strokeColor: root.track
+            strokeWidth: root.lineWidth
+            fillColor: "transparent"
+            capStyle: ShapePath.FlatCap
+            PathAngleArc {
+                centerX: root.size / 2; centerY: root.size / 2
+                radiusX: (root.size - root.lineWidth) / 2; radiusY: radiusX
+                startAngle: 0; sweepAngle: 360
+            }
+        }
+        ShapePath {
+            objectName: "arc"
+            strokeColor: root.shown > 0 ? Theme.gold : "transparent"
+            strokeWidth: root.lineWidth
+            fillColor: "transparent"
+            capStyle: ShapePath.RoundCap
+            PathAngleArc {
+                centerX: root.size / 2; centerY: root.size / 2
+                radiusX: (root.size - root.lineWidth) / 2; radiusY: radiusX
+                startAngle: -90; sweepAngle: 360 * root.shown
+            }
+        }
+    }
+}

@@ -1,0 +1,10 @@
+import QtQuick
+import Brelic.Theme
+
+// A one-point gold rule fading out towards both ends.
+Rectangle {
+    implicitWidth: 320
+    implicitHeight: 1
+    height: 1
+    gradient: HairlineBrush {}
+}

@@ -1,0 +1,25 @@
+import QtQuick
+import Brelic.Theme
+
+// A low-key full-width text action.
+ButtonBase {
+    id: root
+    property string text
+    property color color: Theme.ivoryMuted
+
+    accessibleName: text
+    implicitWidth: 320
+    implicitHeight: 44
+    opacity: isEnabled ? 1 : 0.5
+
+    PressDimStyle {
+        anchors.fill: parent
+        pressed: root.down
+        QuorText {
+            anchors.centerIn: parent
+            text: root.text
+            style: ({ face: "Manrope-Regular", size: 13, lineHeight: 18, tracking: 0 })
+            color: root.color
+        }
+    }
+}

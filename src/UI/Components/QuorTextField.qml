@@ -1,0 +1,246 @@
+import QtQuick
+import Brelic.Theme
+
+// The one text-entry control: a rounded box whose label sits inside while idle
+// and empty and rides the top border as a chip once focused or filled.
+Column {
+    id: root
+
+    // Optional texts: an empty string means absent.
+    property string label
+    property string text
+    property string placeholder
+    property bool isSecure: false
+    // "default", "emailAddress", "url", "number", "phone".
+    property string keyboard: "default"
+    // "sentences", "words", "characters", "none".
+    property string capitalization: "sentences"
+    // "return", "done", "go", "next", "search", "send".
+    property string submitLabel: "return"
+    property string supportingText
+    property bool singleLine: true
+    property int minLines: 1
+    property int maxLines: 1
+    property real cornerRadius: 16
+    property var textStyle: ({ face: "Manrope-Regular", size: 16, lineHeight: 24, tracking: 0 })
+    property color textColor: Theme.ivory
+    property int textAlignment: Text.AlignLeft
+    property color chipBackground: Theme.ink
+    // When true the field shows `text` only: an edit reaches `edited` and shows
+    // once the owner writes it back (a refused value keeps the old text).
+    property bool controlled: false
+    default property alias trailing: trailingSlot.data
+
+    signal edited(string text)
+    signal submit()
+
+    readonly property bool focused: input.item ? input.item.fieldFocus : false
+    readonly property bool floating: focused || text.length > 0
+    readonly property string prompt: (floating || label.length === 0) ? placeholder : label
+    readonly property bool autocorrection: !(keyboard === "emailAddress" || isSecure)
+    readonly property string kind: isSecure ? "secure" : (singleLine ? "single" : "multi")
+    readonly property int lineLimit: Math.max(minLines, maxLines)
+    readonly property real lineSpacing: Fonts.lineSpacing(textStyle.face, textStyle.size, textStyle.lineHeight)
+    readonly property Item inputItem: input.item
+
+    function forceInputFocus() {
+        if (input.item)
+            input.item.focusInput()
+    }
+
+    function acceptEdit(value) {
+        root.edited(value)
+        if (!root.controlled)
+            root.text = value
+        else if (input.item && input.item.text !== root.text)
+            input.item.text = root.text
+    }
+
+    readonly property int hints: {
+        var h = Qt.ImhNone
+        if (keyboard === "emailAddress") h |= Qt.ImhEmailCharactersOnly
+        else if (keyboard === "url") h |= Qt.ImhUrlCharactersOnly
+        else if (keyboard === "number") h |= Qt.ImhDigitsOnly
+        else if (keyboard === "phone") h |= Qt.ImhDialableCharactersOnly
+        if (!autocorrection) h |= Qt.ImhNoPredictiveText
+        if (capitalization === "none") h |= Qt.ImhNoAutoUppercase
+        else if (capitalization === "characters") h |= Qt.ImhUppercaseOnly
+        if (isSecure) h |= Qt.ImhSensitiveData | Qt.ImhHiddenText
+        return h
+    }
+    readonly property int enterKeyType: ({ "done": Qt.EnterKeyDone, "go": Qt.EnterKeyGo, "next": Qt.EnterKeyNext,
+                                           "search": Qt.EnterKeySearch, "send": Qt.EnterKeySend })[submitLabel]
+                                        || Qt.EnterKeyReturn
+
+    width: 320
+    spacing: 4
+
+    Item {
+        id: box
+        objectName: "box"
+        width: root.width
+        height: Math.max(56, inputRow.implicitHeight)
+
+        ContinuousShape {
+            objectName: "boxShape"
+            anchors.fill: parent
+            radius: root.cornerRadius
+            fillColor: Theme.withOpacity(Theme.raised, root.focused ? 0.6 : 0.4)
+            strokeColor: root.focused ? Theme.gold : Theme.withOpacity(Theme.gold, 0.35)
+            strokeWidth: root.focused ? 2 : 1
+        }
+
+        // A tap anywhere on the box focuses the input; the trailing views sit above it.
+        MouseArea {
+            objectName: "boxTapArea"
+            anchors.fill: parent
+            onPressed: function(mouse) { root.forceInputFocus(); mouse.accepted = false }
+        }
+
+        Row {
+            id: inputRow
+            readonly property real vpad: root.singleLine ? 0 : 16
+            x: 16
+            width: root.width - 16 - 12
+            height: box.height
+            spacing: 8
+            implicitHeight: Math.max(input.implicitHeight, trailingSlot.childrenRect.height) + 2 * vpad
+
+            Item {
+                id: inputHolder
+                width: inputRow.width - (trailingSlot.width > 0 ? trailingSlot.width + inputRow.spacing : 0)
+                height: inputRow.height
+
+                Loader {
+                    id: input
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width
+                    sourceComponent: root.kind === "multi" ? multiLine : singleLineInput
+                }
+                QuorText {
+                    objectName: "prompt"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width
+                    visible: root.text.length === 0 && root.prompt.length > 0
+                    text: root.prompt
+                    style: root.textStyle
+                    color: Theme.muted
+                    elide: Text.ElideRight
+                    horizontalAlignment: root.textAlignment
+                }
+            }
+            Row {
+                id: trailingSlot
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 8
+            }
+        }
+
+        Rectangle {
+            objectName: "chip"
+            visible: root.label.length > 0 && root.floating
+            x: 12
+            y: -8
+            width: chipText.implicitWidth + 8
+            height: chipText.implicitHeight
+            color: root.chipBackground
+            Text {
+                id: chipText
+                x: 4
+                text: root.label
+                textFormat: Text.PlainText
+                font: Fonts.font("Manrope-Regular", 12)
+                color: root.focused ? Theme.gold : Theme.muted
+            }
+            MouseArea {
+                anchors.fill: parent
+                onPressed: root.forceInputFocus()
+            }
+        }
+    }
+
+    QuorText {
+        objectName: "supporting"
+        visible: root.supportingText.length > 0
+        x: 16
+        width: root.width - 32
+        text: root.supportingText
+        style: ({ face: "Manrope-Regular", size: 13, lineHeight: 18, tracking: 0 })
+        color: Theme.muted
+        wrapMode: Text.Wrap
+    }
+
+    Component {
+        id: singleLineInput
+        TextInput {
+            objectName: "input"
+            readonly property bool fieldFocus: activeFocus
+            function focusInput() { forceActiveFocus() }
+            text: root.text
+            echoMode: root.isSecure ? TextInput.Password : TextInput.Normal
+            font: Fonts.font(root.textStyle.face, root.textStyle.size, root.textStyle.tracking)
+            color: root.textColor
+            selectionColor: Theme.withOpacity(Theme.gold, 0.4)
+            selectedTextColor: root.textColor
+            cursorDelegate: Rectangle { width: 2; color: Theme.gold; visible: parent.activeFocus && parent.cursorVisible }
+            horizontalAlignment: root.textAlignment
+            inputMethodHints: root.hints
+            EnterKey.type: root.enterKeyType
+            clip: true
+            onTextEdited: root.acceptEdit(text)
+            onAccepted: root.submit()
+            Connections {
+                target: root
+                function onTextChanged() { if (parent.text !== root.text) parent.text = root.text }
+            }
+        }
+    }
+
+    Component {
+        id: multiLine
+        Flickable {
+            id: flick
+            readonly property real lineStep: edit.lineCount > 0 ? edit.contentHeight / edit.lineCount
+                                                                 : Fonts.naturalLineHeight(root.textStyle.face, root.textStyle.size)
+            readonly property int shownLines: Math.min(root.lineLimit, Math.max(root.minLines, edit.lineCount))
+            property alias text: edit.text
+            implicitHeight: shownLines * lineStep
+            height: implicitHeight
+            contentWidth: width
+            contentHeight: edit.contentHeight
+            clip: true
+            interactive: edit.lineCount > root.lineLimit
+            activeFocusOnTab: false
+            function ensureVisible(r) {
+                if (contentY >= r.y) contentY = r.y
+                else if (contentY + height <= r.y + r.height) contentY = r.y + r.height - height
+            }
+            // Focus of the edit stands for the field's focus.
+            readonly property bool fieldFocus: edit.activeFocus
+            function focusInput() { edit.forceActiveFocus() }
+
+            TextEdit {
+                id: edit
+                objectName: "input"
+                width: flick.width
+                text: root.text
+                wrapMode: TextEdit.Wrap
+                textFormat: TextEdit.PlainText
+                font: Fonts.font(root.textStyle.face, root.textStyle.size, root.textStyle.tracking)
+                color: root.textColor
+                selectionColor: Theme.withOpacity(Theme.gold, 0.4)
+                selectedTextColor: root.textColor
+                cursorDelegate: Rectangle { width: 2; color: Theme.gold; visible: edit.activeFocus && edit.cursorVisible }
+                horizontalAlignment: root.textAlignment
+                inputMethodHints: root.hints
+                onCursorRectangleChanged: flick.ensureVisible(cursorRectangle)
+                onTextChanged: if (text !== root.text) root.acceptEdit(text)
+                Keys.onReturnPressed: function(event) { event.accepted = false; root.submit() }
+                Connections {
+                    target: root
+                    function onTextChanged() { if (edit.text !== root.text) edit.text = root.text }
+                }
+            }
+        }
+    }
+}

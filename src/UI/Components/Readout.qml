@@ -1,0 +1,28 @@
+import QtQuick
+import Brelic.Theme
+
+// A one-line, upper-case, monospaced label, cut at the end when too long.
+Item {
+    id: root
+    property string text
+    property color color: Theme.ivoryMuted
+    property int alignment: Text.AlignLeft
+    readonly property string shownText: label.text
+    readonly property bool truncated: label.truncated
+
+    implicitWidth: label.implicitWidth
+    implicitHeight: label.implicitHeight
+
+    QuorText {
+        id: label
+        width: root.width
+        anchors.verticalCenter: parent.verticalCenter
+        text: root.text.toUpperCase()
+        style: ({ face: "JetBrainsMono-Medium", size: 10, lineHeight: 12, tracking: 0.9 })
+        color: root.color
+        horizontalAlignment: root.alignment
+        maximumLineCount: 1
+        wrapMode: Text.NoWrap
+        elide: Text.ElideRight
+    }
+}

@@ -1,0 +1,39 @@
+import QtQuick
+import Brelic.Theme
+
+// Fades its content in while rising `distance` points into place, once, `delay`
+// seconds after it first comes on screen.
+Item {
+    id: root
+    property real delay: 0
+    property real distance: 18
+    property real progress: 0
+    default property alias content: holder.data
+
+    implicitWidth: holder.childrenRect.width
+    implicitHeight: holder.childrenRect.height
+
+    Item {
+        id: holder
+        objectName: "riseContent"
+        width: root.width
+        height: root.height
+        opacity: root.progress
+        transform: Translate { y: (1 - root.progress) * root.distance }
+    }
+
+    SequentialAnimation {
+        id: entrance
+        PauseAnimation { duration: Math.max(0, root.delay * 1000) }
+        NumberAnimation {
+            target: root
+            property: "progress"
+            to: 1
+            duration: 700
+            easing.type: Easing.BezierSpline
+            easing.bezierCurve: Theme.designCurve
+        }
+    }
+
+    Component.onCompleted: if (progress === 0) entrance.start()
+}

@@ -1,0 +1,4 @@
+import QtQuick
+
+// Another name for Shutter.
+Shutter {}

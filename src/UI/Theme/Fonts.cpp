@@ -1,0 +1,143 @@
+#include "UI/Theme/Fonts.h"
+
+#include <QDirIterator>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QHash>
+#include <QLoggingCategory>
+#include <mutex>
+
+namespace brelic::ui {
+
+Q_LOGGING_CATEGORY(lcFonts, "com.tavisto.shared.Fonts")
+
+namespace {
+
+const QHash<QString, FontFace> &faceTable()
+{
+    static const QHash<QString, FontFace> table{
+        {QStringLiteral("Manrope-Regular"), {QStringLiteral("Manrope"), QFont::Normal, false}},
+        {QStringLiteral("Manrope-SemiBold"), {QStringLiteral("Manrope"), QFont::DemiBold, false}},
+        {QStringLiteral("Manrope-Bold"), {QStringLiteral("Manrope"), QFont::Bold, false}},
+        {QStringLiteral("CormorantGaramond-SemiBold"),
+         {QStringLiteral("Cormorant Garamond"), QFont::DemiBold, false}},
+        {QStringLiteral("CormorantGaramond-MediumItalic"),
+         {QStringLiteral("Cormorant Garamond"), QFont::Medium, true}},
+        {QStringLiteral("JetBrainsMono-Medium"), {QStringLiteral("JetBrains Mono"), QFont::Medium, false}},
+    };
+    return table;
+}
+
+QFont faceFont(const FontFace &f, qreal size)
+{
+    QFont font(f.family);
+    font.setWeight(QFont::Weight(f.weight));
+    font.setItalic(f.italic);
+    font.setPixelSize(qMax(1, qRound(size)));
+    font.setStyleStrategy(QFont::PreferMatch);
+    return font;
+}
+
+std::mutex &availabilityMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+} // namespace
+
+std::optional<FontFace> Fonts::face(const QString &name)
+{
+    const auto &table = faceTable();
+    auto it = table.constFind(name);
+    if (it == table.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+void Fonts::ensureLoaded()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        QDirIterator it(QStringLiteral(":/brelic/fonts"), {QStringLiteral("*.woff2"), QStringLiteral("*.ttf")});
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (QFontDatabase::addApplicationFont(path) < 0)
+                qCWarning(lcFonts) << "could not register" << path;
+        }
+    });
+}
+
+bool Fonts::isAvailable(const QString &name)
+{
+    const auto f = face(name);
+    if (!f || !qGuiApp)
+        return false;
+    ensureLoaded();
+    std::lock_guard lock(availabilityMutex());
+    static QHash<QString, bool> cache;
+    auto it = cache.constFind(name);
+    if (it != cache.constEnd())
+        return *it;
+    const QFontInfo info(faceFont(*f, 16));
+    const bool ok = info.family().compare(f->family, Qt::CaseInsensitive) == 0 && info.italic() == f->italic;
+    cache.insert(name, ok);
+    return ok;
+}
+
+QFont Fonts::font(const QString &name, qreal size)
+{
+    if (isAvailable(name))
+        return faceFont(*face(name), size);
+    QFont fallback = QGuiApplication::font();
+    fallback.setPixelSize(qMax(1, qRound(size)));
+    return fallback;
+}
+
+qreal Fonts::naturalLineHeight(const QString &name, qreal size)
+{
+    if (!isAvailable(name))
+        return 1.2 * size;
+    return QFontMetricsF(faceFont(*face(name), size)).lineSpacing();
+}
+
+qreal Fonts::lineSpacing(const QString &name, qreal size, qreal lineHeight)
+{
+    return qMax<qreal>(0, lineHeight - naturalLineHeight(name, size));
+}
+
+qreal Fonts::lineSpacing(const QuorTextStyle &style)
+{
+    return lineSpacing(style.face, style.size, style.lineHeight);
+}
+
+FontsQml::FontsQml(QObject *parent) : QObject(parent) { Fonts::ensureLoaded(); }
+
+QuorTextStyle FontsQml::style(const QString &face, qreal size, qreal lineHeight, qreal tracking) const
+{
+    return QuorTextStyle{face, size, lineHeight, tracking};
+}
+
+QFont FontsQml::font(const QString &face, qreal size, qreal tracking) const
+{
+    QFont f = Fonts::font(face, size);
+    if (tracking != 0)
+        f.setLetterSpacing(QFont::AbsoluteSpacing, tracking);
+    return f;
+}
+
+bool FontsQml::isAvailable(const QString &face) const { return Fonts::isAvailable(face); }
+
+qreal FontsQml::naturalLineHeight(const QString &face, qreal size) const
+{
+    return Fonts::naturalLineHeight(face, size);
+}
+
+qreal FontsQml::lineSpacing(const QString &face, qreal size, qreal lineHeight) const
+{
+    return Fonts::lineSpacing(face, size, lineHeight);
+}
+
+} // namespace brelic::ui
