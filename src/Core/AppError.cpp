@@ -61,9 +61,9 @@ bool AppError::operator==(const AppError &other) const
     return m_kind == other.m_kind && text::equal(m_text, other.m_text);
 }
 
-size_t qHash(const AppError &error, size_t seed)
+size_t AppError::hash(size_t seed) const
 {
-    return text::hashCombine(seed, static_cast<size_t>(error.kind()), text::hash(error.text()));
+    return text::hashCombine(seed, static_cast<size_t>(m_kind), text::hash(m_text));
 }
 
 QDebug operator<<(QDebug debug, const AppError &error)

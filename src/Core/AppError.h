@@ -68,7 +68,13 @@ public:
 
     bool operator==(const AppError &other) const;
 
+    // A hidden friend, found by argument lookup only, so it does not hide
+    // Qt's qHash overloads from other code in this namespace.
+    friend size_t qHash(const AppError &error, size_t seed = 0) { return error.hash(seed); }
+
 private:
+    size_t hash(size_t seed) const;
+
     explicit AppError(Kind kind) : m_kind(kind) {}
     AppError(Kind kind, std::optional<QString> text) : m_kind(kind), m_text(std::move(text)) {}
 
@@ -76,7 +82,6 @@ private:
     std::optional<QString> m_text;
 };
 
-size_t qHash(const AppError &error, size_t seed = 0);
 QDebug operator<<(QDebug debug, const AppError &error);
 
 // The throwable form of an AppError, for code that must fail with a

@@ -1,0 +1,220 @@
+#include "Data/Listeners/ServiceStreams.h"
+#include "Domain/Repositories/AuthRepository.h"
+#include "Domain/Repositories/GroupRepository.h"
+#include "Domain/Repositories/PhotoRepository.h"
+#include "Domain/Repositories/UploadQueueRepository.h"
+#include "Domain/Repositories/UserRepository.h"
+#include "Platform/DocumentDb/DocumentDb.h"
+
+#include <QCoroTask>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+
+using namespace brelic;
+using namespace brelic::docdb;
+
+namespace {
+
+// The real database, counting the listeners that are registered and removed.
+class CountingDatabase : public DocumentDatabase {
+public:
+    explicit CountingDatabase(DocumentDatabase &inner) : m_inner(inner) {}
+
+    std::atomic<int> added{0};
+    std::atomic<int> removed{0};
+
+    QCoro::Task<DocumentSnapshot> get(DocumentReference ref) override { return m_inner.get(std::move(ref)); }
+    QCoro::Task<QuerySnapshot> get(Query query) override { return m_inner.get(std::move(query)); }
+    QCoro::Task<void> commit(WriteList writes) override { return m_inner.commit(std::move(writes)); }
+    QCoro::Task<void> runTransactionBody(std::function<void(Transaction &)> body) override
+    {
+        return m_inner.runTransactionBody(std::move(body));
+    }
+    ListenerRegistration addSnapshotListener(DocumentReference ref, bool meta, DocumentCallback callback,
+                                             QObject *context) override
+    {
+        return count(m_inner.addSnapshotListener(std::move(ref), meta, std::move(callback), context));
+    }
+    ListenerRegistration addSnapshotListener(Query query, bool meta, QueryCallback callback,
+                                             QObject *context) override
+    {
+        return count(m_inner.addSnapshotListener(std::move(query), meta, std::move(callback), context));
+    }
+
+private:
+    struct Counted : ListenerRegistration::Control {
+        Counted(ListenerRegistration inner, std::atomic<int> &removed) : inner(std::move(inner)), removed(removed) {}
+        void remove() override
+        {
+            if (!done.exchange(true))
+                ++removed;
+            inner.remove();
+        }
+        ListenerRegistration inner;
+        std::atomic<int> &removed;
+        std::atomic<bool> done{false};
+    };
+
+    ListenerRegistration count(ListenerRegistration inner)
+    {
+        ++added;
+        return ListenerRegistration(std::make_shared<Counted>(std::move(inner), removed));
+    }
+
+    DocumentDatabase &m_inner;
+};
+
+template <typename T>
+struct Recorder {
+    QList<T> values;
+    int failures = 0;
+    int finishes = 0;
+
+    rx::Cancellable subscribe(const rx::Stream<T> &stream)
+    {
+        return stream.subscribe([this](T value) { values.append(std::move(value)); },
+                                [this](std::exception_ptr) { ++failures; }, [this] { ++finishes; });
+    }
+};
+
+template <typename T>
+T await(QCoro::Task<T> task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+
+auth::AuthClientOptions cheapHashing()
+{
+    auth::AuthClientOptions options;
+    options.passwordOpsLimit = 1;
+    options.passwordMemLimit = 8u * 1024u * 1024u;
+    return options;
+}
+
+} // namespace
+
+class TestServiceStreams : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_backend.isValid() && m_profile.isValid());
+        m_db = std::make_unique<DocumentDb>(m_backend.path() + QStringLiteral("/") + QTest::currentTestFunction());
+    }
+    void cleanup() { m_db.reset(); }
+
+    void twoSubscribersRunTwoListeners()
+    {
+        CountingDatabase db(*m_db);
+        const auto ref = collection(QStringLiteral("groups")).document(QStringLiteral("g1"));
+        const auto publisher = snapshots(db, ref, false);
+
+        Recorder<DocumentSnapshot> first, second;
+        auto a = first.subscribe(publisher.stream());
+        auto b = second.subscribe(publisher.stream());
+        QCOMPARE(db.added.load(), 2);
+        // The first snapshot always comes, also for a missing document.
+        QTRY_COMPARE(first.values.size(), 1);
+        QTRY_COMPARE(second.values.size(), 1);
+        QVERIFY(!first.values.first().exists);
+
+        a.cancel();
+        QCOMPARE(db.removed.load(), 1);
+        await(m_db->set(ref, {{QStringLiteral("name"), QStringLiteral("Lisbon")}}));
+        QTRY_COMPARE(second.values.size(), 2);
+        QVERIFY(second.values.last().exists);
+        QCOMPARE(first.values.size(), 1);
+
+        b.cancel();
+        QCOMPARE(db.removed.load(), 2);
+    }
+
+    void queryListenerFollowsChanges()
+    {
+        const auto photos = collection(QStringLiteral("groups/g1/photos"));
+        Recorder<QuerySnapshot> recorder;
+        auto subscription = recorder.subscribe(
+            snapshots(*m_db, photos.orderBy(QStringLiteral("createdAt"), Direction::Descending).limit(2), false)
+                .stream());
+        QTRY_COMPARE(recorder.values.size(), 1);
+        QVERIFY(recorder.values.first().isEmpty());
+        await(m_db->set(photos.document(QStringLiteral("p1")), {{QStringLiteral("createdAt"), 1}}));
+        QTRY_COMPARE(recorder.values.size(), 2);
+        QCOMPARE(recorder.values.last().documents.size(), 1);
+    }
+
+    void cancelBeforeFirstRequestRegistersNothing()
+    {
+        CountingDatabase db(*m_db);
+        const auto publisher = snapshots(db, collection(QStringLiteral("groups")).document(QStringLiteral("g")), false);
+        auto subscription = publisher.receive(rx::Sink<DocumentSnapshot>());
+        subscription->cancel();
+        subscription->request();
+        QCOMPARE(db.added.load(), 0);
+    }
+
+    void listenerErrorFailsOnceAndDetaches()
+    {
+        CountingDatabase db(*m_db);
+        // A bad id segment makes the listener report invalid-argument.
+        const auto bad = collection(QStringLiteral("groups")).document(QStringLiteral("../etc"));
+        Recorder<DocumentSnapshot> recorder;
+        auto subscription = recorder.subscribe(snapshots(db, bad, false).stream());
+        QTRY_COMPARE(recorder.failures, 1);
+        QCOMPARE(recorder.values.size(), 0);
+        QCOMPARE(db.removed.load(), 1);
+        QTest::qWait(50);
+        QCOMPARE(recorder.failures, 1);
+    }
+
+    void orElseTurnsAFailingListenerIntoOneFallback()
+    {
+        const auto bad = collection(QStringLiteral("groups")).document(QString());
+        Recorder<DocumentSnapshot> recorder;
+        DocumentSnapshot fallback;
+        fallback.id = QStringLiteral("fallback");
+        auto subscription = recorder.subscribe(snapshots(*m_db, bad, false).orElse(fallback));
+        QTRY_COMPARE(recorder.finishes, 1);
+        QCOMPARE(recorder.failures, 0);
+        QCOMPARE(recorder.values.size(), 1);
+        QCOMPARE(recorder.values.first().id, QStringLiteral("fallback"));
+    }
+
+    void uidStreamFollowsSignInWithoutRepeats()
+    {
+        auth::AuthClient client(m_backend.path() + QStringLiteral("/auth-backend"), m_profile.path(), cheapHashing());
+        Recorder<std::optional<QString>> uids;
+        Recorder<std::optional<auth::AuthUser>> users;
+        auto a = uids.subscribe(uidStream(client));
+        auto b = users.subscribe(userStream(client));
+        QTRY_COMPARE(uids.values.size(), 1);
+        QCOMPARE(uids.values.first(), std::nullopt);
+
+        const auto created = await(client.createUser(QStringLiteral("ana@example.com"), QStringLiteral("secret-1")));
+        QTRY_COMPARE(uids.values.size(), 2);
+        QCOMPARE(uids.values.last(), std::optional<QString>(created.uid));
+
+        // The same account again: the account stream hears it, the uid stream does not repeat it.
+        const int usersBefore = users.values.size();
+        await(client.signIn(QStringLiteral("ana@example.com"), QStringLiteral("secret-1")));
+        QTRY_VERIFY(users.values.size() > usersBefore);
+        QTest::qWait(50);
+        QCOMPARE(uids.values.size(), 2);
+
+        client.signOut();
+        QTRY_COMPARE(uids.values.size(), 3);
+        QCOMPARE(uids.values.last(), std::nullopt);
+        QCOMPARE(uids.failures + users.failures, 0);
+    }
+
+private:
+    QTemporaryDir m_backend;
+    QTemporaryDir m_profile;
+    std::unique_ptr<DocumentDb> m_db;
+};
+
+QTEST_GUILESS_MAIN(TestServiceStreams)
+#include "tst_service_streams.moc"
