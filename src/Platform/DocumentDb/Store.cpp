@@ -24,31 +24,6 @@ constexpr qint64 kChangeLogKeep = 20000;
     throw PlatformError(ErrorDomain::Firestore, code, message);
 }
 
-qint64 codeFor(int rc)
-{
-    switch (rc & 0xFF) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-    case SQLITE_IOERR:
-    case SQLITE_CANTOPEN:
-    case SQLITE_PROTOCOL:
-        return FirestoreCode::Unavailable;
-    case SQLITE_FULL:
-    case SQLITE_NOMEM:
-        return FirestoreCode::ResourceExhausted;
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-    case SQLITE_AUTH:
-        return FirestoreCode::PermissionDenied;
-    case SQLITE_TOOBIG:
-        return FirestoreCode::InvalidArgument;
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-    default:
-        return FirestoreCode::Internal;
-    }
-}
-
 QString collectionIdOf(const QString &parent)
 {
     return parent.section(QLatin1Char('/'), -1);
@@ -104,6 +79,31 @@ bool matchesFilter(const Filter &filter, const ValueMap &fields)
 }
 } // namespace
 
+qint64 statusForSqliteResult(int rc)
+{
+    switch (rc & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PROTOCOL:
+        return FirestoreCode::Unavailable;
+    case SQLITE_FULL:
+    case SQLITE_NOMEM:
+        return FirestoreCode::ResourceExhausted;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return FirestoreCode::PermissionDenied;
+    case SQLITE_TOOBIG:
+        return FirestoreCode::InvalidArgument;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    default:
+        return FirestoreCode::Internal;
+    }
+}
+
 QList<IndexDefinition> defaultIndexes()
 {
     return {
@@ -143,7 +143,7 @@ Store::Store(const QString &folder, StoreOptions options)
                                     .arg(QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc)));
         sqlite3_close_v2(m_db);
         m_db = nullptr;
-        throwCode(codeFor(rc), message);
+        throwCode(statusForSqliteResult(rc), message);
     }
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_handler(m_db, storeBusyHandler, this);
@@ -180,7 +180,7 @@ Store::~Store()
 void Store::fail(int rc, const QString &context)
 {
     const QString detail = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
-    throwCode(codeFor(rc), QStringLiteral("%1: %2").arg(context, detail));
+    throwCode(statusForSqliteResult(rc), QStringLiteral("%1: %2").arg(context, detail));
 }
 
 void Store::check(int rc, const QString &context)

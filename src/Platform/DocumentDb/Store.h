@@ -28,6 +28,11 @@ struct IndexDefinition {
 // The indexes the app's queries need, like a deployed index configuration.
 QList<IndexDefinition> defaultIndexes();
 
+// The document database's status code for a failed SQLite call: a busy or
+// locked file and I/O errors are unavailable (worth a retry), a full disk is
+// resource exhausted, a damaged file is internal.
+qint64 statusForSqliteResult(int rc);
+
 struct StoreOptions {
     // How long a write waits for another connection's lock before it fails
     // as unavailable.

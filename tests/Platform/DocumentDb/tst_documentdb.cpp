@@ -1,6 +1,9 @@
 #include "Platform/DocumentDb/DocumentDb.h"
+#include "Sync.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -8,8 +11,11 @@
 
 #include <sqlite3.h>
 
+#include <vector>
+
 using namespace brelic;
 using namespace brelic::docdb;
+using brelic::docdb::testing::sync;
 
 Q_DECLARE_METATYPE(brelic::docdb::ValueMap)
 Q_DECLARE_METATYPE(brelic::docdb::Value)
@@ -22,7 +28,7 @@ template <typename T>
 qint64 errorCode(QCoro::Task<T> task)
 {
     try {
-        QCoro::waitFor(std::move(task));
+        sync(std::move(task));
     } catch (const PlatformError &e) {
         if (e.domain() != ErrorDomain::Firestore)
             return -1;
@@ -60,12 +66,70 @@ struct Recorder {
     int calls() const { return int(values.size() + errors.size()); }
 };
 
-// Lets queued deliveries land; used where the test expects nothing more.
-void settle(int ms = 150)
+// Lets every delivery of the commits made so far land. The client works in
+// order and posts to this thread in order, so once a later read has come
+// back, every snapshot those commits caused has been delivered.
+void settle(DocumentDb &db)
 {
-    QTest::qWait(ms);
+    sync(db.get(document("settle/barrier")));
+    QCoreApplication::processEvents();
 }
 
+
+// Starts the peer executable on `folder`; the caller waits for it.
+std::unique_ptr<QProcess> startPeer(const QStringList &args)
+{
+    auto peer = std::make_unique<QProcess>();
+    peer->setProcessChannelMode(QProcess::SeparateChannels);
+    peer->start(QStringLiteral(DOCDB_PEER), args);
+    return peer;
+}
+
+bool finishedOk(QProcess &peer, int timeoutMs = 50000)
+{
+    if (!peer.waitForFinished(timeoutMs)) {
+        qWarning() << "peer did not finish:" << peer.arguments();
+        peer.kill();
+        peer.waitForFinished();
+        return false;
+    }
+    if (peer.exitStatus() != QProcess::NormalExit || peer.exitCode() != 0) {
+        qWarning() << "peer failed:" << peer.arguments() << peer.readAllStandardError();
+        return false;
+    }
+    return true;
+}
+
+// Reads the peer's output until a line equal to `line` arrives.
+bool waitForLine(QProcess &peer, const QByteArray &line, int timeoutMs = 30000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        while (peer.canReadLine()) {
+            if (peer.readLine().trimmed() == line)
+                return true;
+        }
+        if (peer.state() == QProcess::NotRunning)
+            return false;
+        peer.waitForReadyRead(200);
+    }
+    return false;
+}
+
+QString integrityCheck(const QString &path)
+{
+    sqlite3 *raw = nullptr;
+    if (sqlite3_open(path.toUtf8().constData(), &raw) != SQLITE_OK)
+        return QStringLiteral("cannot open");
+    QString result;
+    sqlite3_exec(raw, "PRAGMA integrity_check", [](void *out, int, char **values, char **) {
+        *static_cast<QString *>(out) += QString::fromUtf8(values[0]);
+        return 0;
+    }, &result, nullptr);
+    sqlite3_close(raw);
+    return result;
+}
 } // namespace
 
 class TestDocumentDb : public QObject {
@@ -96,8 +160,8 @@ private slots:
             {"list", ValueList{1, "two", 3.5, ValueList{}, ValueMap{}}},
         };
         const auto ref = collection("things").document("one");
-        QCoro::waitFor(m_db->set(ref, data));
-        const DocumentSnapshot snap = QCoro::waitFor(m_db->get(ref));
+        sync(m_db->set(ref, data));
+        const DocumentSnapshot snap = sync(m_db->get(ref));
         QVERIFY(snap.exists);
         QCOMPARE(snap.id, QStringLiteral("one"));
         QCOMPARE(snap.path, QStringLiteral("things/one"));
@@ -108,7 +172,7 @@ private slots:
         QCOMPARE(snap.field("map.b.c")->toString(), QStringLiteral("d"));
         QVERIFY(!snap.field("map.x"));
 
-        const DocumentSnapshot missing = QCoro::waitFor(m_db->get(collection("things").document("none")));
+        const DocumentSnapshot missing = sync(m_db->get(collection("things").document("none")));
         QVERIFY(!missing.exists);
         QCOMPARE(missing.id, QStringLiteral("none"));
         QVERIFY(missing.fields.isEmpty());
@@ -157,9 +221,9 @@ private slots:
         QFETCH(ValueMap, after);
         const auto ref = document("things/doc");
         if (!before.isEmpty())
-            QCoro::waitFor(m_db->set(ref, before));
-        QCoro::waitFor(m_db->commit(writes));
-        const auto snap = QCoro::waitFor(m_db->get(ref));
+            sync(m_db->set(ref, before));
+        sync(m_db->commit(writes));
+        const auto snap = sync(m_db->get(ref));
         QCOMPARE(snap.exists, exists);
         QCOMPARE(snap.fields, after);
     }
@@ -167,7 +231,7 @@ private slots:
     void updateOfMissingDocumentIsNotFound()
     {
         QCOMPARE(errorCode(m_db->update(document("things/none"), {{"a", 1}})), qint64(FirestoreCode::NotFound));
-        QVERIFY(!QCoro::waitFor(m_db->get(document("things/none"))).exists);
+        QVERIFY(!sync(m_db->get(document("things/none"))).exists);
     }
 
     void sentinels_data()
@@ -200,15 +264,15 @@ private slots:
         ValueMap start{{"other", 1}};
         if (!before.isNull())
             start.insert("f", before);
-        QCoro::waitFor(m_db->set(ref, start));
+        sync(m_db->set(ref, start));
         // The same sentinel through update (dotted), merge and a transaction.
-        QCoro::waitFor(m_db->update(ref, {{"f", sentinel}, {"nested.f", sentinel}}));
-        QCoro::waitFor(m_db->set(ref, {{"merged", ValueMap{{"f", sentinel}}}}, true));
-        QCoro::waitFor(m_db->runTransaction([&](Transaction &tx) {
+        sync(m_db->update(ref, {{"f", sentinel}, {"nested.f", sentinel}}));
+        sync(m_db->set(ref, {{"merged", ValueMap{{"f", sentinel}}}}, true));
+        sync(m_db->runTransaction([&](Transaction &tx) {
             tx.get(ref);
             tx.update(ref, {{"tx", sentinel}});
         }));
-        const auto snap = QCoro::waitFor(m_db->get(ref));
+        const auto snap = sync(m_db->get(ref));
         QCOMPARE(snap.fields.value("f"), expected);
         QCOMPARE(snap.field("other")->toInteger(), qint64(1));
         Value fresh = sentinel.type() == Value::Type::Increment ? sentinel.incrementOperand()
@@ -229,12 +293,12 @@ private slots:
     void serverTimestampIsOneTimePerCommit()
     {
         const qint64 beforeMs = QDateTime::currentMSecsSinceEpoch();
-        QCoro::waitFor(m_db->batch()
+        sync(m_db->batch()
                            .set(document("a/1"), {{"createdAt", Value::serverTimestamp()}})
                            .set(document("a/2"), {{"m", ValueMap{{"at", Value::serverTimestamp()}}}})
                            .commit());
-        const auto one = QCoro::waitFor(m_db->get(document("a/1")));
-        const auto two = QCoro::waitFor(m_db->get(document("a/2")));
+        const auto one = sync(m_db->get(document("a/1")));
+        const auto two = sync(m_db->get(document("a/2")));
         QCOMPARE(one.fields["createdAt"].type(), Value::Type::Timestamp);
         QCOMPARE(one.fields["createdAt"], two.field("m.at").value());
         const qint64 atMs = one.fields["createdAt"].toTimestamp().toMillis();
@@ -259,9 +323,9 @@ private slots:
     void invalidWritesAreRefused()
     {
         QFETCH(QList<Write>, writes);
-        QCoro::waitFor(m_db->set(document("things/x"), {{"a", ValueMap{{"b", 1}}}}));
+        sync(m_db->set(document("things/x"), {{"a", ValueMap{{"b", 1}}}}));
         QCOMPARE(errorCode(m_db->commit(writes)), qint64(FirestoreCode::InvalidArgument));
-        QCOMPARE(QCoro::waitFor(m_db->get(collection("things"))).documents.size(), qsizetype(1));
+        QCOMPARE(sync(m_db->get(collection("things"))).documents.size(), qsizetype(1));
     }
 
     void batchesAreAllOrNothing()
@@ -269,8 +333,8 @@ private slots:
         WriteBatch ok = m_db->batch();
         for (int i = 0; i < kMaxWritesPerCommit; ++i)
             ok.set(document(QStringLiteral("bulk/d%1").arg(i)), {{"i", i}});
-        QCoro::waitFor(ok.commit());
-        QCOMPARE(QCoro::waitFor(m_db->get(collection("bulk"))).documents.size(), qsizetype(500));
+        sync(ok.commit());
+        QCOMPARE(sync(m_db->get(collection("bulk"))).documents.size(), qsizetype(500));
 
         // The failing update comes last: the writes before it must not stay.
         WriteBatch failing = m_db->batch();
@@ -279,28 +343,28 @@ private slots:
         failing.update(document("bulk/d1"), {{"i", Value::increment(100)}});
         failing.update(document("bulk/missing"), {{"i", 1}});
         QCOMPARE(errorCode(failing.commit()), qint64(FirestoreCode::NotFound));
-        QVERIFY(!QCoro::waitFor(m_db->get(document("bulk/new"))).exists);
-        QVERIFY(QCoro::waitFor(m_db->get(document("bulk/d0"))).exists);
-        QCOMPARE(QCoro::waitFor(m_db->get(document("bulk/d1"))).fields["i"], Value(1));
+        QVERIFY(!sync(m_db->get(document("bulk/new"))).exists);
+        QVERIFY(sync(m_db->get(document("bulk/d0"))).exists);
+        QCOMPARE(sync(m_db->get(document("bulk/d1"))).fields["i"], Value(1));
     }
 
     void transactions()
     {
         const auto ref = document("counters/c");
-        QCoro::waitFor(m_db->set(ref, {{"value", 10}}));
-        const qint64 seen = QCoro::waitFor(m_db->runTransaction([&](Transaction &tx) {
+        sync(m_db->set(ref, {{"value", 10}}));
+        const qint64 seen = sync(m_db->runTransaction([&](Transaction &tx) {
             const qint64 v = tx.get(ref).fields["value"].toInteger();
             tx.update(ref, {{"value", v * 2}});
             tx.set(document("counters/log"), {{"last", v}});
             return v;
         }));
         QCOMPARE(seen, qint64(10));
-        QCOMPARE(QCoro::waitFor(m_db->get(ref)).fields["value"], Value(20));
+        QCOMPARE(sync(m_db->get(ref)).fields["value"], Value(20));
 
         // A throwing body writes nothing, and its own error reaches the caller.
         bool thrown = false;
         try {
-            QCoro::waitFor(m_db->runTransaction([&](Transaction &tx) {
+            sync(m_db->runTransaction([&](Transaction &tx) {
                 tx.get(ref);
                 tx.update(ref, {{"value", 0}});
                 throw PlatformError(ErrorDomain::Firestore, FirestoreCode::Aborted, "stop");
@@ -309,7 +373,7 @@ private slots:
             thrown = e.code() == FirestoreCode::Aborted && e.localizedDescription() == QLatin1String("stop");
         }
         QVERIFY(thrown);
-        QCOMPARE(QCoro::waitFor(m_db->get(ref)).fields["value"], Value(20));
+        QCOMPARE(sync(m_db->get(ref)).fields["value"], Value(20));
 
         // A failing write (update of a missing document) fails the whole transaction.
         QCOMPARE(errorCode(m_db->runTransaction([&](Transaction &tx) {
@@ -317,7 +381,7 @@ private slots:
                      tx.update(document("counters/none"), {{"value", 1}});
                  })),
                  qint64(FirestoreCode::NotFound));
-        QCOMPARE(QCoro::waitFor(m_db->get(ref)).fields["value"], Value(20));
+        QCOMPARE(sync(m_db->get(ref)).fields["value"], Value(20));
 
         // Reads come before writes.
         QCOMPARE(errorCode(m_db->runTransaction([&](Transaction &tx) {
@@ -327,8 +391,8 @@ private slots:
                  qint64(FirestoreCode::InvalidArgument));
 
         // The database stays usable after each failure.
-        QCoro::waitFor(m_db->update(ref, {{"value", Value::increment(1)}}));
-        QCOMPARE(QCoro::waitFor(m_db->get(ref)).fields["value"], Value(21));
+        sync(m_db->update(ref, {{"value", Value::increment(1)}}));
+        QCOMPARE(sync(m_db->get(ref)).fields["value"], Value(21));
     }
 
     void pathValidation_data()
@@ -346,8 +410,8 @@ private slots:
     void pathValidation()
     {
         QFETCH(QString, id);
-        QCoro::waitFor(m_db->set(document("groups/a/members/b"), {{"v", 1}}));
-        QCoro::waitFor(m_db->set(document("groups/b"), {{"v", 1}}));
+        sync(m_db->set(document("groups/a/members/b"), {{"v", 1}}));
+        sync(m_db->set(document("groups/b"), {{"v", 1}}));
         const DocumentReference ref = collection("groups").document(id);
         QVERIFY(!ref.isValid());
         QCOMPARE(errorCode(m_db->get(ref)), qint64(FirestoreCode::InvalidArgument));
@@ -363,8 +427,8 @@ private slots:
         QTRY_COMPARE(rec.errors.size(), qsizetype(1));
         QCOMPARE(rec.errors[0].code(), qint64(FirestoreCode::InvalidArgument));
         // Nothing else was touched.
-        QCOMPARE(QCoro::waitFor(m_db->get(document("groups/b"))).fields["v"], Value(1));
-        QCOMPARE(QCoro::waitFor(m_db->get(document("groups/a/members/b"))).fields["v"], Value(1));
+        QCOMPARE(sync(m_db->get(document("groups/b"))).fields["v"], Value(1));
+        QCOMPARE(sync(m_db->get(document("groups/a/members/b"))).fields["v"], Value(1));
     }
 
     void pathShapes()
@@ -429,7 +493,7 @@ private slots:
         QFETCH(QStringList, expected);
         const CollectionReference c = collection("groups/g/" + collectionId);
         // p5 has no createdAt; p3a and p3b tie.
-        QCoro::waitFor(m_db->batch()
+        sync(m_db->batch()
                            .set(c.document("p1"), {{"createdAt", ts(100)}, {"uploadedBy", "u1"}, {"favoritedBy", ValueList{"u1", "u2"}}, {"rank", 1}})
                            .set(c.document("p2"), {{"createdAt", ts(200)}, {"uploadedBy", "u1"}, {"favoritedBy", ValueList{}}, {"rank", 1.0}})
                            .set(c.document("p3a"), {{"createdAt", ts(300)}, {"uploadedBy", "u2"}, {"favoritedBy", ValueList{"u3"}}})
@@ -438,23 +502,23 @@ private slots:
                            .set(c.document("p5"), {{"uploadedBy", "u1"}, {"favoritedBy", ValueList{"u1"}}})
                            .set(document("groups/h/" + collectionId + "/other"), {{"createdAt", ts(999)}, {"uploadedBy", "u2"}})
                            .commit());
-        QCOMPARE(ids(QCoro::waitFor(m_db->get(query))), expected);
+        QCOMPARE(ids(sync(m_db->get(query))), expected);
     }
 
     void indexFollowsUpdatesAndDeletes()
     {
         const CollectionReference photos = collection("groups/g/photos");
         const Query favourites = photos.whereArrayContains("favoritedBy", "me").orderBy("createdAt", Direction::Descending);
-        QCoro::waitFor(m_db->set(photos.document("a"), {{"createdAt", ts(1)}, {"favoritedBy", ValueList{}}}));
-        QCoro::waitFor(m_db->set(photos.document("b"), {{"createdAt", ts(2)}, {"favoritedBy", ValueList{}}}));
-        QCoro::waitFor(m_db->update(photos.document("a"), {{"favoritedBy", Value::arrayUnion({"me"})}}));
-        QCOMPARE(ids(QCoro::waitFor(m_db->get(favourites))), QStringList{"a"});
-        QCoro::waitFor(m_db->update(photos.document("a"), {{"createdAt", ts(5)}}));
-        QCoro::waitFor(m_db->update(photos.document("b"), {{"favoritedBy", Value::arrayUnion({"me"})}}));
-        QCOMPARE(ids(QCoro::waitFor(m_db->get(favourites))), (QStringList{"a", "b"}));
-        QCoro::waitFor(m_db->update(photos.document("a"), {{"favoritedBy", Value::arrayRemove({"me"})}}));
-        QCoro::waitFor(m_db->remove(photos.document("b")));
-        QCOMPARE(ids(QCoro::waitFor(m_db->get(favourites))), QStringList{});
+        sync(m_db->set(photos.document("a"), {{"createdAt", ts(1)}, {"favoritedBy", ValueList{}}}));
+        sync(m_db->set(photos.document("b"), {{"createdAt", ts(2)}, {"favoritedBy", ValueList{}}}));
+        sync(m_db->update(photos.document("a"), {{"favoritedBy", Value::arrayUnion({"me"})}}));
+        QCOMPARE(ids(sync(m_db->get(favourites))), QStringList{"a"});
+        sync(m_db->update(photos.document("a"), {{"createdAt", ts(5)}}));
+        sync(m_db->update(photos.document("b"), {{"favoritedBy", Value::arrayUnion({"me"})}}));
+        QCOMPARE(ids(sync(m_db->get(favourites))), (QStringList{"a", "b"}));
+        sync(m_db->update(photos.document("a"), {{"favoritedBy", Value::arrayRemove({"me"})}}));
+        sync(m_db->remove(photos.document("b")));
+        QCOMPARE(ids(sync(m_db->get(favourites))), QStringList{});
     }
 
     void documentListener()
@@ -465,24 +529,24 @@ private slots:
         QTRY_COMPARE(rec.values.size(), qsizetype(1));
         QVERIFY(!rec.values[0].exists); // the first snapshot comes for a missing document too
 
-        QCoro::waitFor(m_db->set(ref, {{"name", "Maya"}}));
+        sync(m_db->set(ref, {{"name", "Maya"}}));
         QTRY_COMPARE(rec.values.size(), qsizetype(2));
         QCOMPARE(rec.values[1].fields["name"], Value("Maya"));
 
         // Neither an unrelated write nor a write of the same content is a change.
-        QCoro::waitFor(m_db->set(document("users/u2"), {{"name", "Other"}}));
-        QCoro::waitFor(m_db->set(ref, {{"name", "Maya"}}));
-        QCoro::waitFor(m_db->set(ref, {{"name", "Maya"}}, true));
-        settle();
+        sync(m_db->set(document("users/u2"), {{"name", "Other"}}));
+        sync(m_db->set(ref, {{"name", "Maya"}}));
+        sync(m_db->set(ref, {{"name", "Maya"}}, true));
+        settle(*m_db);
         QCOMPARE(rec.values.size(), qsizetype(2));
 
-        QCoro::waitFor(m_db->remove(ref));
+        sync(m_db->remove(ref));
         QTRY_COMPARE(rec.values.size(), qsizetype(3));
         QVERIFY(!rec.values[2].exists);
 
         reg.remove();
-        QCoro::waitFor(m_db->set(ref, {{"name", "Back"}}));
-        settle();
+        sync(m_db->set(ref, {{"name", "Back"}}));
+        settle(*m_db);
         QCOMPARE(rec.values.size(), qsizetype(3));
         QVERIFY(rec.errors.isEmpty());
     }
@@ -495,15 +559,15 @@ private slots:
         QTRY_COMPARE(rec.values.size(), qsizetype(1));
         QVERIFY(rec.values[0].isEmpty());
 
-        QCoro::waitFor(m_db->set(members.document("b"), {{"joinedAt", ts(2)}}));
-        QCoro::waitFor(m_db->set(members.document("a"), {{"joinedAt", ts(1)}}));
+        sync(m_db->set(members.document("b"), {{"joinedAt", ts(2)}}));
+        sync(m_db->set(members.document("a"), {{"joinedAt", ts(1)}}));
         QTRY_COMPARE(ids(rec.values.last()), (QStringList{"a", "b"}));
         const auto count = rec.values.size();
 
         // Other collections, and a sub-collection under a member, change nothing here.
-        QCoro::waitFor(m_db->set(document("groups/h/members/x"), {{"joinedAt", ts(3)}}));
-        QCoro::waitFor(m_db->set(document("groups/g/members/a/sub/x"), {{"joinedAt", ts(3)}}));
-        settle();
+        sync(m_db->set(document("groups/h/members/x"), {{"joinedAt", ts(3)}}));
+        sync(m_db->set(document("groups/g/members/a/sub/x"), {{"joinedAt", ts(3)}}));
+        settle(*m_db);
         QCOMPARE(rec.values.size(), count);
         reg.remove();
     }
@@ -520,35 +584,33 @@ private slots:
         QTRY_COMPARE(calls, 1);
         // Several commits queued quickly; none may reach the removed listener.
         for (int i = 0; i < 5; ++i)
-            QCoro::waitFor(m_db->set(ref, {{"i", i}}));
-        settle();
+            sync(m_db->set(ref, {{"i", i}}));
+        settle(*m_db);
         QCOMPARE(calls, 1);
     }
 
     void removeFromAnotherThreadIsFinal()
     {
         const auto ref = document("things/t");
-        std::atomic<int> after{0};
-        std::atomic<bool> removed{false};
         Recorder<DocumentSnapshot> rec;
-        auto reg = m_db->addSnapshotListener(ref, false, [&](const SnapshotResult<DocumentSnapshot> &r) {
-            if (removed)
-                ++after;
-            rec.callback()(r);
-        });
+        auto reg = m_db->addSnapshotListener(ref, false, rec.callback());
         QTRY_COMPARE(rec.values.size(), qsizetype(1));
-        // Queue deliveries, then remove from a thread without an event loop of ours.
+        // Commit without running this thread's loop, so the snapshots they
+        // cause wait in its queue while another thread removes the listener.
+        std::vector<QCoro::Task<void>> commits;
         for (int i = 0; i < 3; ++i)
-            QCoro::waitFor(m_db->set(ref, {{"i", i}}));
+            commits.push_back(m_db->set(ref, {{"i", i}}));
         QThread *remover = QThread::create([&] {
+            settle(*m_db); // the client has posted every snapshot of the commits above
             reg.remove();
-            removed = true;
         });
         remover->start();
         remover->wait();
         delete remover;
-        settle();
-        QCOMPARE(after.load(), 0);
+        for (auto &commit : commits)
+            sync(std::move(commit));
+        settle(*m_db);
+        QCOMPARE(rec.values.size(), qsizetype(1));
     }
 
     void errorEndsListener()
@@ -559,8 +621,8 @@ private slots:
         QTRY_COMPARE(rec.errors.size(), qsizetype(1));
         QCOMPARE(rec.errors[0].domain(), ErrorDomain::Firestore);
         QCOMPARE(rec.errors[0].code(), qint64(FirestoreCode::InvalidArgument));
-        QCoro::waitFor(m_db->set(document("a/x"), {{"v", 1}}));
-        settle();
+        sync(m_db->set(document("a/x"), {{"v", 1}}));
+        settle(*m_db);
         QCOMPARE(rec.calls(), 1);
     }
 
@@ -587,7 +649,7 @@ private slots:
         Recorder<DocumentSnapshot> rec;
         auto reg = m_db->addSnapshotListener(document("groups/g"), false, rec.callback());
         QTRY_COMPARE(rec.values.size(), qsizetype(1));
-        QCoro::waitFor(other.set(document("groups/g"), {{"name", "Trip"}}));
+        sync(other.set(document("groups/g"), {{"name", "Trip"}}));
         QTRY_COMPARE_WITH_TIMEOUT(rec.values.size(), qsizetype(2), 2000);
         QCOMPARE(rec.values[1].fields["name"], Value("Trip"));
         reg.remove();
@@ -611,7 +673,7 @@ private slots:
 
     void corruptDocumentIsInternal()
     {
-        QCoro::waitFor(m_db->set(document("a/b"), {{"v", 1}}));
+        sync(m_db->set(document("a/b"), {{"v", 1}}));
         sqlite3 *raw = nullptr;
         QCOMPARE(sqlite3_open(m_db->databasePath().toUtf8().constData(), &raw), SQLITE_OK);
         QCOMPARE(sqlite3_exec(raw, "UPDATE documents SET data = x'A1'", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -626,7 +688,7 @@ private slots:
         options.store.busyTimeoutMs = 200;
         const QString folder = m_dir.path() + "/locked";
         DocumentDb db(folder, options);
-        QCoro::waitFor(db.set(document("a/b"), {{"v", 1}}));
+        sync(db.set(document("a/b"), {{"v", 1}}));
         sqlite3 *raw = nullptr;
         QCOMPARE(sqlite3_open((folder + "/documents.sqlite3").toUtf8().constData(), &raw), SQLITE_OK);
         QCOMPARE(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -636,11 +698,11 @@ private slots:
         QVERIFY(timer.elapsed() >= 150);
         QCOMPARE(errorCode(db.runTransaction([](Transaction &) {})), qint64(FirestoreCode::Unavailable));
         // Reads still work under WAL while another writer holds the lock.
-        QCOMPARE(QCoro::waitFor(db.get(document("a/b"))).fields["v"], Value(1));
+        QCOMPARE(sync(db.get(document("a/b"))).fields["v"], Value(1));
         sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(raw);
-        QCoro::waitFor(db.set(document("a/b"), {{"v", 3}}));
-        QCOMPARE(QCoro::waitFor(db.get(document("a/b"))).fields["v"], Value(3));
+        sync(db.set(document("a/b"), {{"v", 3}}));
+        QCOMPARE(sync(db.get(document("a/b"))).fields["v"], Value(3));
     }
 
     void valueOrderAndConversions()
@@ -671,8 +733,107 @@ private slots:
         QTRY_COMPARE(rec.values.size(), qsizetype(1));
         db.reset();
         reg.remove(); // the handle outlives its database safely
-        settle(50);
+        QTest::qWait(50);
         QVERIFY(rec.errors.isEmpty());
+    }
+
+    void sqliteFailuresMapToStatusCodes_data()
+    {
+        QTest::addColumn<int>("rc");
+        QTest::addColumn<qint64>("code");
+        QTest::newRow("busy") << SQLITE_BUSY << qint64(FirestoreCode::Unavailable);
+        QTest::newRow("busy snapshot") << SQLITE_BUSY_SNAPSHOT << qint64(FirestoreCode::Unavailable);
+        QTest::newRow("locked") << SQLITE_LOCKED << qint64(FirestoreCode::Unavailable);
+        QTest::newRow("io error on write") << SQLITE_IOERR_WRITE << qint64(FirestoreCode::Unavailable);
+        QTest::newRow("disk full") << SQLITE_FULL << qint64(FirestoreCode::ResourceExhausted);
+        QTest::newRow("corrupt") << SQLITE_CORRUPT << qint64(FirestoreCode::Internal);
+        QTest::newRow("not a database") << SQLITE_NOTADB << qint64(FirestoreCode::Internal);
+    }
+
+    void sqliteFailuresMapToStatusCodes()
+    {
+        QFETCH(int, rc);
+        QFETCH(qint64, code);
+        QCOMPARE(statusForSqliteResult(rc), code);
+    }
+
+    // Cross-process: every test below runs one or two peer processes on the
+    // same backend folder as this process.
+
+    void incrementsFromTwoProcessesAddUp()
+    {
+        const auto counter = document("counters/shared");
+        sync(m_db->set(counter, {{"value", 0}}));
+        auto a = startPeer({"increment", m_db->backendFolder(), "1000"});
+        auto b = startPeer({"increment", m_db->backendFolder(), "1000"});
+        QVERIFY(finishedOk(*a));
+        QVERIFY(finishedOk(*b));
+        QCOMPARE(sync(m_db->get(counter)).fields["value"], Value(2000));
+    }
+
+    void transactionsFromTwoProcessesNeverInterleave()
+    {
+        // Each body reads, pauses, then writes the value plus one: two bodies
+        // running at once would lose an update.
+        const auto counter = document("counters/shared");
+        sync(m_db->set(counter, {{"value", 0}}));
+        auto a = startPeer({"txincrement", m_db->backendFolder(), "200"});
+        auto b = startPeer({"txincrement", m_db->backendFolder(), "200"});
+        // This process joins in with transactions of its own.
+        for (int i = 0; i < 50; ++i) {
+            sync(m_db->runTransaction([&](Transaction &tx) {
+                const qint64 v = tx.get(counter).fields.value("value").toInteger();
+                QThread::usleep(200);
+                tx.update(counter, {{"value", v + 1}});
+            }));
+        }
+        QVERIFY(finishedOk(*a));
+        QVERIFY(finishedOk(*b));
+        QCOMPARE(sync(m_db->get(counter)).fields["value"], Value(450));
+    }
+
+    void commitReachesListenerInOtherProcess()
+    {
+        // Their commit, our listener.
+        Recorder<DocumentSnapshot> rec;
+        auto reg = m_db->addSnapshotListener(document("groups/g"), false, rec.callback());
+        QTRY_COMPARE(rec.values.size(), qsizetype(1));
+        auto writer = startPeer({"set", m_db->backendFolder(), "groups/g", "from peer"});
+        QVERIFY(finishedOk(*writer));
+        QTRY_COMPARE_WITH_TIMEOUT(rec.values.size(), qsizetype(2), 5000);
+        QCOMPARE(rec.values[1].fields["value"], Value("from peer"));
+        reg.remove();
+
+        // Our commit, their listener.
+        auto listener = startPeer({"await", m_db->backendFolder(), "groups/h", "from test"});
+        QVERIFY(waitForLine(*listener, "ready"));
+        sync(m_db->set(document("groups/h"), {{"value", "from test"}}));
+        QVERIFY(finishedOk(*listener, 10000));
+    }
+
+    void killedMidBatchLeavesAllOrNothing()
+    {
+        const QString folder = m_db->backendFolder();
+        m_db.reset();
+        auto peer = startPeer({"batches", folder});
+        QVERIFY(waitForLine(*peer, "committed 1"));
+        // Somewhere inside the next batch or the one after.
+        QTest::qWait(QRandomGenerator::global()->bounded(5, 60));
+        peer->kill();
+        QVERIFY(peer->waitForFinished(10000));
+        QCOMPARE(peer->exitStatus(), QProcess::CrashExit);
+
+        QCOMPARE(integrityCheck(folder + "/documents.sqlite3"), QStringLiteral("ok"));
+        DocumentDb db(folder);
+        QMap<qint64, int> perBatch;
+        for (const auto &doc : sync(db.get(collection("bulk"))).documents)
+            ++perBatch[doc.fields.value("batch").toInteger()];
+        QVERIFY(perBatch.value(0) == kMaxWritesPerCommit && perBatch.value(1) == kMaxWritesPerCommit);
+        for (auto it = perBatch.cbegin(); it != perBatch.cend(); ++it)
+            QVERIFY2(it.value() == kMaxWritesPerCommit, qPrintable(QStringLiteral("batch %1 has %2 documents").arg(it.key()).arg(it.value())));
+        // The folder stays writable after the crash.
+        sync(db.set(document("bulk/after"), {{"batch", -1}}));
+        QVERIFY(sync(db.get(document("bulk/after"))).exists);
     }
 
 private:

@@ -1,0 +1,365 @@
+// Times the document database: the photo-list queries on a 10,000-photo
+// roll, large batches beside raw SQLite inserts of the same rows, and the
+// time from a commit to the listener's snapshot in one process and across
+// two. Prints a table; not a pass/fail test.
+//
+//   bench_documentdb            run everything in a temporary backend folder
+//   bench_documentdb --listen F (internal) the second process of the latency run
+
+#include "Platform/DocumentDb/Codec.h"
+#include "Platform/DocumentDb/DocumentDb.h"
+#include "Platform/DocumentDb/Store.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <exception>
+#include <optional>
+#include <vector>
+
+using namespace brelic;
+using namespace brelic::docdb;
+
+namespace {
+
+constexpr int kPhotos = 10'000;
+constexpr int kUploaders = 8;
+constexpr int kLatencyRounds = 200;
+const QString kRoll = QStringLiteral("groups/benchroll/photos");
+
+// CLOCK_MONOTONIC is shared by every process on the machine, so a time taken
+// in one process can be compared with one taken in another.
+qint64 monotonicNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+struct Stats {
+    double median = 0;
+    double p95 = 0;
+};
+
+Stats stats(std::vector<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    if (samples.empty())
+        return {};
+    const auto at = [&](double q) { return samples[std::min(samples.size() - 1, size_t(q * double(samples.size())))]; };
+    return {at(0.5), at(0.95)};
+}
+
+void row(const char *what, const Stats &s, const char *unit = "ms")
+{
+    std::printf("%-58s median %8.3f %s   p95 %8.3f %s\n", what, s.median, unit, s.p95, unit);
+    std::fflush(stdout);
+}
+
+// Runs a task to its end in a nested loop; an error ends the benchmark.
+template <typename T>
+QCoro::Task<void> capture(QCoro::Task<T> task, std::optional<T> *out, std::exception_ptr *error)
+{
+    try {
+        out->emplace(co_await std::move(task));
+    } catch (...) {
+        *error = std::current_exception();
+    }
+}
+QCoro::Task<void> captureVoid(QCoro::Task<void> task, std::exception_ptr *error)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        *error = std::current_exception();
+    }
+}
+[[noreturn]] void die(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "failed: %s\n", e.what());
+    }
+    std::exit(1);
+}
+template <typename T>
+T run(QCoro::Task<T> task)
+{
+    std::optional<T> out;
+    std::exception_ptr error;
+    QCoro::waitFor(capture(std::move(task), &out, &error));
+    if (error)
+        die(error);
+    return std::move(*out);
+}
+void run(QCoro::Task<void> task)
+{
+    std::exception_ptr error;
+    QCoro::waitFor(captureVoid(std::move(task), &error));
+    if (error)
+        die(error);
+}
+
+// A photo record shaped like the ones the upload batch writes.
+ValueMap photo(const QString &id, int i, QRandomGenerator &rng)
+{
+    ValueList favoritedBy;
+    for (int u = 0; u < kUploaders; ++u) {
+        if (rng.bounded(10) == 0)
+            favoritedBy.append(QStringLiteral("uid-%1").arg(u));
+    }
+    const QString uploader = QStringLiteral("uid-%1").arg(rng.bounded(kUploaders));
+    const qint64 created = 1'700'000'000'000LL + qint64(i) * 60'000 + rng.bounded(1000);
+    return {
+        {QStringLiteral("id"), id},
+        {QStringLiteral("groupId"), QStringLiteral("benchroll")},
+        {QStringLiteral("uploadedBy"), uploader},
+        {QStringLiteral("uploaderName"), QStringLiteral("Member ") + uploader},
+        {QStringLiteral("uploaderPhotoUrl"), QStringLiteral("http://127.0.0.1:8080/avatars/") + uploader + QStringLiteral(".jpg")},
+        {QStringLiteral("imageUrl"), QStringLiteral("http://127.0.0.1:8080/groups/benchroll/full/") + id + QStringLiteral(".jpg?token=abcdef0123456789")},
+        {QStringLiteral("thumbnailUrl"), QStringLiteral("http://127.0.0.1:8080/groups/benchroll/thumbs/") + id + QStringLiteral(".jpg?token=abcdef0123456789")},
+        {QStringLiteral("storagePath"), QStringLiteral("groups/benchroll/full/") + id + QStringLiteral(".jpg")},
+        {QStringLiteral("thumbnailStoragePath"), QStringLiteral("groups/benchroll/thumbs/") + id + QStringLiteral(".jpg")},
+        {QStringLiteral("caption"), i % 4 == 0 ? Value(QStringLiteral("Sunset at the pier")) : Value()},
+        {QStringLiteral("width"), 2560},
+        {QStringLiteral("height"), 1920},
+        {QStringLiteral("sizeBytes"), 812'345},
+        {QStringLiteral("createdAt"), Value(Timestamp::fromMillis(created))},
+        {QStringLiteral("capturedAt"), Value(Timestamp::fromMillis(created - 3'600'000))},
+        {QStringLiteral("reactionCounts"), ValueMap{{QStringLiteral("heart"), i % 3}}},
+        {QStringLiteral("favoritedBy"), favoritedBy},
+    };
+}
+
+void fillRoll(DocumentDb &db)
+{
+    QRandomGenerator rng(42);
+    const CollectionReference photos = collection(kRoll);
+    for (int start = 0; start < kPhotos; start += 450) {
+        WriteBatch batch = db.batch();
+        for (int i = start; i < std::min(kPhotos, start + 450); ++i) {
+            const DocumentReference ref = photos.document();
+            batch.set(ref, photo(ref.id(), i, rng));
+        }
+        run(batch.commit());
+    }
+}
+
+void benchQueries(DocumentDb &db, const QString &folder)
+{
+    const CollectionReference photos = collection(kRoll);
+    const struct {
+        const char *name;
+        Query query;
+    } queries[] = {
+        {"newest 60 of 10,000", photos.orderBy(QStringLiteral("createdAt"), Direction::Descending).limit(60)},
+        {"newest 60 favourites of one member",
+         photos.whereArrayContains(QStringLiteral("favoritedBy"), QStringLiteral("uid-3"))
+             .orderBy(QStringLiteral("createdAt"), Direction::Descending).limit(60)},
+        {"newest 60 of one uploader",
+         photos.whereEqualTo(QStringLiteral("uploadedBy"), QStringLiteral("uid-5"))
+             .orderBy(QStringLiteral("createdAt"), Direction::Descending).limit(60)},
+    };
+    Store store(folder, StoreOptions{});
+    for (const auto &q : queries) {
+        std::vector<double> client, direct;
+        for (int i = 0; i < 220; ++i) {
+            QElapsedTimer t;
+            t.start();
+            const QuerySnapshot snap = run(db.get(q.query));
+            const double ms = double(t.nsecsElapsed()) / 1e6;
+            if (snap.documents.size() != 60) {
+                std::fprintf(stderr, "%s: %lld documents\n", q.name, qlonglong(snap.documents.size()));
+                std::exit(1);
+            }
+            if (i >= 20) // warm
+                client.push_back(ms);
+            t.restart();
+            store.runQuery(q.query);
+            if (i >= 20)
+                direct.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+        row(qPrintable(QStringLiteral("query %1 (client get)").arg(QLatin1String(q.name))), stats(client));
+        row(qPrintable(QStringLiteral("query %1 (store only)").arg(QLatin1String(q.name))), stats(direct));
+    }
+}
+
+void benchBatches(DocumentDb &db, const QString &folder)
+{
+    // The raw side: the same encoded rows into a plain keyed table, one
+    // transaction, same journal settings, in the same folder.
+    sqlite3 *raw = nullptr;
+    sqlite3_open((folder + QStringLiteral("/raw.sqlite3")).toUtf8().constData(), &raw);
+    sqlite3_exec(raw, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                      "CREATE TABLE rows(parent TEXT NOT NULL, id TEXT NOT NULL, data BLOB NOT NULL, PRIMARY KEY(parent, id))",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt *insert = nullptr;
+    sqlite3_prepare_v2(raw, "INSERT INTO rows(parent, id, data) VALUES(?, ?, ?)", -1, &insert, nullptr);
+
+    QRandomGenerator rng(7);
+    for (const int size : {450, 500}) {
+        std::vector<double> ours, plain;
+        for (int round = 0; round < 21; ++round) {
+            const CollectionReference photos = collection(QStringLiteral("groups/batch%1-%2/photos").arg(size).arg(round));
+            QList<std::pair<DocumentReference, ValueMap>> docs;
+            for (int i = 0; i < size; ++i) {
+                const DocumentReference ref = photos.document();
+                docs.append({ref, photo(ref.id(), i, rng)});
+            }
+            WriteBatch batch = db.batch();
+            for (const auto &[ref, data] : docs)
+                batch.set(ref, data);
+            QElapsedTimer t;
+            t.start();
+            run(batch.commit());
+            const double oursMs = double(t.nsecsElapsed()) / 1e6;
+
+            t.restart();
+            sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            for (const auto &[ref, data] : docs) {
+                const QByteArray parent = ref.parentPath().toUtf8(), id = ref.id().toUtf8();
+                const QByteArray bytes = codec::encodeDocument(data);
+                sqlite3_bind_text(insert, 1, parent.constData(), int(parent.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(insert, 2, id.constData(), int(id.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_blob(insert, 3, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+                sqlite3_step(insert);
+                sqlite3_reset(insert);
+            }
+            sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+            const double plainMs = double(t.nsecsElapsed()) / 1e6;
+            if (round > 0) { // the first round warms caches
+                ours.push_back(oursMs);
+                plain.push_back(plainMs);
+            }
+        }
+        const Stats o = stats(ours), p = stats(plain);
+        row(qPrintable(QStringLiteral("batch of %1 sets (client commit)").arg(size)), o);
+        row(qPrintable(QStringLiteral("raw SQLite insert of the same %1 rows").arg(size)), p);
+        std::printf("%-58s %.2fx\n", qPrintable(QStringLiteral("ratio, %1 rows (median)").arg(size)), o.median / p.median);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_close(raw);
+}
+
+// Commits `{"i": i, "t0": now}` and waits for the snapshot that shows it.
+void benchLatencyInProcess(DocumentDb &db)
+{
+    const DocumentReference ref = document(QStringLiteral("bench/latency-local"));
+    std::vector<double> samples;
+    qint64 want = -1;
+    QEventLoop loop;
+    auto reg = db.addSnapshotListener(ref, false, [&](const SnapshotResult<DocumentSnapshot> &r) {
+        if (!std::holds_alternative<DocumentSnapshot>(r))
+            return;
+        const auto &snap = std::get<DocumentSnapshot>(r);
+        if (snap.fields.value(QStringLiteral("i")).toInteger() != want || !snap.exists)
+            return;
+        samples.push_back(double(monotonicNs() - snap.fields.value(QStringLiteral("t0")).toInteger()) / 1e6);
+        loop.quit();
+    });
+    for (int i = 0; i < kLatencyRounds; ++i) {
+        want = i;
+        run(db.set(ref, {{QStringLiteral("i"), i}, {QStringLiteral("t0"), monotonicNs()}}));
+        if (qsizetype(samples.size()) <= i)
+            loop.exec();
+    }
+    reg.remove();
+    row("commit to snapshot, one process", stats(samples));
+}
+
+void benchLatencyAcrossProcesses(DocumentDb &db, const QString &folder)
+{
+    QProcess peer;
+    peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    peer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--listen"), folder});
+    if (!peer.waitForStarted(10'000) || !peer.waitForReadyRead(30'000)) {
+        std::fprintf(stderr, "the listening process did not start\n");
+        std::exit(1);
+    }
+    peer.readLine(); // "ready"
+    const DocumentReference ref = document(QStringLiteral("bench/latency-peer"));
+    std::vector<double> samples;
+    for (int i = 0; i < kLatencyRounds; ++i) {
+        run(db.set(ref, {{QStringLiteral("i"), i}, {QStringLiteral("t0"), monotonicNs()}}));
+        while (!peer.canReadLine()) {
+            if (!peer.waitForReadyRead(30'000)) {
+                std::fprintf(stderr, "the listening process stopped answering\n");
+                std::exit(1);
+            }
+        }
+        const QList<QByteArray> parts = peer.readLine().trimmed().split(' ');
+        if (parts.size() == 2 && parts[0].toInt() == i)
+            samples.push_back(parts[1].toDouble());
+    }
+    peer.closeWriteChannel();
+    peer.kill();
+    peer.waitForFinished(10'000);
+    row("commit to snapshot, across two processes", stats(samples));
+}
+
+// The second process: prints "i latency-ms" for every new snapshot.
+int listen(const QString &folder)
+{
+    DocumentDb db(folder);
+    const DocumentReference ref = document(QStringLiteral("bench/latency-peer"));
+    bool ready = false;
+    qint64 last = -1;
+    auto reg = db.addSnapshotListener(ref, false, [&](const SnapshotResult<DocumentSnapshot> &r) {
+        if (!std::holds_alternative<DocumentSnapshot>(r)) {
+            QCoreApplication::exit(1);
+            return;
+        }
+        const auto &snap = std::get<DocumentSnapshot>(r);
+        if (!ready) {
+            ready = true;
+            std::printf("ready\n");
+            std::fflush(stdout);
+        }
+        if (!snap.exists)
+            return;
+        const qint64 i = snap.fields.value(QStringLiteral("i")).toInteger();
+        if (i == last)
+            return;
+        last = i;
+        const double ms = double(monotonicNs() - snap.fields.value(QStringLiteral("t0")).toInteger()) / 1e6;
+        std::printf("%lld %.4f\n", qlonglong(i), ms);
+        std::fflush(stdout);
+    });
+    return QCoreApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 3 && args[1] == QLatin1String("--listen"))
+        return listen(args[2]);
+
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QStringLiteral("/backend");
+    DocumentDb db(folder);
+    std::printf("document database benchmark (%d photos)\n", kPhotos);
+    QElapsedTimer fill;
+    fill.start();
+    fillRoll(db);
+    std::printf("%-58s %8.1f ms\n", "filling the roll in batches of 450", double(fill.nsecsElapsed()) / 1e6);
+    benchQueries(db, folder);
+    benchBatches(db, folder);
+    benchLatencyInProcess(db);
+    benchLatencyAcrossProcesses(db, folder);
+    return 0;
+}
