@@ -18,9 +18,7 @@ ProcessedUpload ImageProcessor::prepare(const QUrl &url) const
     ImageSource source = ImageSource::open(url);
     const std::optional<qint64> capturedAt = readCaptureTime(source);
 
-    // One decode: the thumbnail comes from the full bitmap, which is itself
-    // a smooth reduction of the source, so it loses nothing against a second
-    // decode and costs a fraction of one.
+    // One decode: the thumbnail comes from the full bitmap (see the header).
     const QImage full = source.decodeScaled(photoMaxEdge);
     const QImage thumbnail = full.scaled(fitWithin(full.size(), thumbnailMaxEdge), Qt::IgnoreAspectRatio,
                                          Qt::SmoothTransformation);

@@ -33,7 +33,12 @@ struct ProcessedUpload {
 //
 // Accepted sources: JPEG, PNG, WebP, GIF, BMP, TIFF and HEIC/HEIF, decided
 // from the content, never from the file name. Sources of more than
-// maxSourcePixels pixels are refused from their header, before decoding.
+// maxSourcePixels pixels are refused from their header, before decoding;
+// files cut off before the end of their pixel data are refused too.
+//
+// The thumbnail is reduced from the full bitmap rather than decoded a second
+// time: the full bitmap is at least as sharp as the thumbnail needs, and a
+// second decode of a camera photo would cost more than both reductions.
 class ImageProcessor {
 public:
     // Large enough for every phone camera in use (200 MP sensors bin to 50 MP

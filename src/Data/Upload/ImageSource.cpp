@@ -1,6 +1,7 @@
 #include "Data/Upload/ImageSource.h"
 
 #include "Core/AppError.h"
+#include "Data/Upload/ImageCompleteness.h"
 #include "Data/Upload/ImageProcessor.h"
 
 #include <QColorSpace>
@@ -15,6 +16,7 @@
 #pragma GCC diagnostic pop
 
 #include <algorithm>
+#include <cstdlib>
 #include <mutex>
 
 namespace brelic::imageprep {
@@ -130,11 +132,15 @@ ImageSource ImageSource::open(const QUrl &url)
         source.m_format = source.m_reader->format();
         if (!isAllowedQtFormat(source.m_format))
             throwUnreadable();
-        // The header alone, before anything is decoded.
-        source.m_size = source.m_reader->size();
+        // The header alone, before anything is decoded. Qt reports a
+        // top-down bitmap's height as negative, as the file stores it.
+        const QSize declared = source.m_reader->size();
+        source.m_size = QSize(declared.width(), std::abs(declared.height()));
     }
 
     if (!withinPixelCap(source.m_size))
+        throwUnreadable();
+    if (source.m_decoder == Decoder::Qt && !holdsWholeImage(source.m_path, source.m_format))
         throwUnreadable();
     return source;
 }
