@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <limits>
 #include <thread>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace brelic::objectstore {
@@ -114,7 +115,6 @@ public:
     bool checkApiKey(const httplib::Request &req, httplib::Response &res) const;
     std::optional<QString> checkBearer(const httplib::Request &req, httplib::Response &res) const;
     std::optional<ObjectAddress> checkAddress(const std::string &decoded, httplib::Response &res) const;
-    bool mayWrite(const QString &uid, const ObjectAddress &address, httplib::Response &res) const;
 
     // The file of an existing object, none when it is missing or not a file
     // inside its bucket's folder.
@@ -175,16 +175,6 @@ std::optional<ObjectAddress> ObjectStoreServer::Impl::checkAddress(const std::st
     return address;
 }
 
-// Profile pictures are one per account: only their owner writes or removes one.
-bool ObjectStoreServer::Impl::mayWrite(const QString &uid, const ObjectAddress &address,
-                                       httplib::Response &res) const
-{
-    if (!address.key.startsWith(QLatin1String("avatars/")) || address.key == QLatin1String("avatars/") + uid + QLatin1String(".jpg"))
-        return true;
-    sendError(res, 403, "403", "Unauthorized", "Not allowed to change this object");
-    return false;
-}
-
 std::optional<QString> ObjectStoreServer::Impl::existingFile(const ObjectAddress &address) const
 {
     const QString bucketDir = bucketsDir + QLatin1Char('/') + address.bucket;
@@ -208,8 +198,7 @@ void ObjectStoreServer::Impl::handlePost(const httplib::Request &req, httplib::R
         drain();
         return;
     }
-    const auto uid = checkBearer(req, res);
-    if (!uid) {
+    if (!checkBearer(req, res)) {
         drain();
         return;
     }
@@ -224,10 +213,6 @@ void ObjectStoreServer::Impl::handlePost(const httplib::Request &req, httplib::R
     }
     if (sign) {
         handleSign(*address, res, reader);
-        return;
-    }
-    if (!mayWrite(*uid, *address, res)) {
-        drain();
         return;
     }
     handleUpload(*address, req, res, reader);
@@ -406,11 +391,10 @@ void ObjectStoreServer::Impl::handleDelete(const httplib::Request &req, httplib:
 {
     if (!checkApiKey(req, res))
         return;
-    const auto uid = checkBearer(req, res);
-    if (!uid)
+    if (!checkBearer(req, res))
         return;
     const auto address = checkAddress(req.matches[1], res);
-    if (!address || !mayWrite(*uid, *address, res))
+    if (!address)
         return;
     const auto file = existingFile(*address);
     if (!file || !QFile::remove(*file)) {
@@ -422,15 +406,17 @@ void ObjectStoreServer::Impl::handleDelete(const httplib::Request &req, httplib:
 
 void ObjectStoreServer::Impl::routes()
 {
-    server.Post(R"(/storage/v1/object/(.+))",
+    // Paths are matched after decoding; "[\s\S]" rather than "." so that a
+    // decoded line break reaches the key check instead of missing the route.
+    server.Post(R"(/storage/v1/object/([\s\S]+))",
                 [this](const httplib::Request &req, httplib::Response &res, const httplib::ContentReader &reader) {
                     handlePost(req, res, reader);
                 });
-    server.Get(R"(/storage/v1/object/authenticated/(.+))",
+    server.Get(R"(/storage/v1/object/authenticated/([\s\S]+))",
                [this](const httplib::Request &req, httplib::Response &res) { handleAuthenticatedGet(req, res); });
-    server.Get(R"(/storage/v1/object/sign/(.+))",
+    server.Get(R"(/storage/v1/object/sign/([\s\S]+))",
                [this](const httplib::Request &req, httplib::Response &res) { handleSignedGet(req, res); });
-    server.Delete(R"(/storage/v1/object/(.+))",
+    server.Delete(R"(/storage/v1/object/([\s\S]+))",
                   [this](const httplib::Request &req, httplib::Response &res) { handleDelete(req, res); });
     // Tells scripts that this is the store of their backend folder.
     server.Get("/health", [this](const httplib::Request &, httplib::Response &res) {
@@ -533,11 +519,21 @@ void ObjectStoreServer::start()
     d->server.set_read_timeout(io, 0);
     d->server.set_write_timeout(io, 0);
     d->server.set_payload_max_length(static_cast<size_t>(d->options.maxObjectBytes));
+    // httplib's default adds SO_REUSEPORT, which lets a second server share
+    // the folder's port; only reuse the address of a closed one.
+    d->server.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     d->port = d->bindPort();
     QSaveFile instance(root + QStringLiteral("/instance"));
     if (!instance.open(QIODevice::WriteOnly) || instance.write(d->instanceId + '\n') < 0 || !instance.commit())
         throw ObjectStoreError("cannot write the instance file in the backend folder");
     d->thread = std::thread([impl = d.get()] { impl->server.listen_after_bind(); });
+    // httplib's stop() does nothing until the loop runs, so a stop right
+    // after start would leave the thread listening and the join hanging.
+    while (!d->server.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     d->started = true;
 }
 

@@ -64,6 +64,15 @@ QUrl objectUrl(const QUrl &root, const QString &kind, const QString &bucket, con
     return QUrl::fromEncoded(text.toLatin1(), QUrl::StrictMode);
 }
 
+bool isAddressablePath(const QString &path)
+{
+    for (const QString &segment : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (segment == QLatin1String(".") || segment == QLatin1String(".."))
+            return false;
+    }
+    return true;
+}
+
 namespace {
 
 std::optional<QString> utf8Text(const QByteArray &body)

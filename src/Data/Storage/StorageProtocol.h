@@ -28,6 +28,10 @@ bool mayCarryCredentials(const QUrl &url);
 // of the object path, every segment percent-encoded on its own.
 QUrl objectUrl(const QUrl &root, const QString &kind, const QString &bucket, const QString &path);
 
+// False when a segment is "." or "..": HTTP clients resolve those, so the
+// request would address another object, bucket or endpoint than asked.
+bool isAddressablePath(const QString &path);
+
 struct ErrorStatus {
     qint64 status = 0;
     std::optional<QString> bodyText; // none when the body is not UTF-8

@@ -37,6 +37,13 @@ ImageStoreError failure(const QString &operation, const Answer &answer)
     return storage::storeError(operation, status.status, status.bodyText);
 }
 
+// Decided before anything is sent; the store would refuse such a key too.
+void checkPath(const QString &path)
+{
+    if (!storage::isAddressablePath(path))
+        throw ImageStoreError(ImageStoreError::Kind::other, QStringLiteral("Invalid object path"));
+}
+
 } // namespace
 
 SupabaseImageStore::SupabaseImageStore(ImageStoreConfig config, std::shared_ptr<AuthTokenSource> auth,
@@ -88,6 +95,7 @@ Request authorised(QByteArray method, QUrl url, const QByteArray &anonKey, const
 QCoro::Task<void> SupabaseImageStore::putObject(QString token, QString path, QByteArray bytes,
                                                 std::function<void(double)> onProgress)
 {
+    checkPath(path);
     Request request = authorised("POST", storage::objectUrl(m_storageRoot, QStringLiteral("object"), m_bucket, path),
                                  m_anonKey, token);
     request.headers.append({QByteArrayLiteral("x-upsert"), QByteArrayLiteral("true")});
@@ -102,6 +110,7 @@ QCoro::Task<void> SupabaseImageStore::putObject(QString token, QString path, QBy
 
 QCoro::Task<QString> SupabaseImageStore::signedUrl(QString token, QString path)
 {
+    checkPath(path);
     Request request = authorised("POST", storage::objectUrl(m_storageRoot, QStringLiteral("object/sign"), m_bucket, path),
                                  m_anonKey, token);
     request.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json; charset=utf-8")});
@@ -127,6 +136,7 @@ QCoro::Task<QString> SupabaseImageStore::upload(QString path, QByteArray bytes, 
 QCoro::Task<QByteArray> SupabaseImageStore::download(QString path, qint64 maxBytes)
 {
     const QString token = co_await idToken();
+    checkPath(path);
     Request request = authorised("GET", storage::objectUrl(m_storageRoot, QStringLiteral("object/authenticated"), m_bucket, path),
                                  m_anonKey, token);
     request.successBodyLimit = maxBytes;
@@ -142,6 +152,7 @@ QCoro::Task<QByteArray> SupabaseImageStore::download(QString path, qint64 maxByt
 QCoro::Task<void> SupabaseImageStore::remove(QString path)
 {
     const QString token = co_await idToken();
+    checkPath(path);
     Request request = authorised("DELETE", storage::objectUrl(m_storageRoot, QStringLiteral("object"), m_bucket, path),
                                  m_anonKey, token);
     const Answer answer = co_await m_network->send(std::move(request));

@@ -8,6 +8,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <optional>
+
 namespace brelic::testing {
 
 // A scripted HTTP server on a loopback port: each request that arrives takes
@@ -92,7 +94,11 @@ private:
         requests.append(request);
         disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
 
-        const Answer answer = script.isEmpty() ? reply(500, "no answer scripted") : script.takeFirst();
+        // Qt resends a request once when the connection closes before any
+        // answer; the resend gets the same answer again.
+        if (!script.isEmpty())
+            m_last = script.takeFirst();
+        const Answer answer = m_last ? *m_last : reply(500, "no answer scripted");
         switch (answer.mode) {
         case Mode::stall:
             break;
@@ -116,6 +122,7 @@ private:
     }
 
     QTcpServer m_server;
+    std::optional<Answer> m_last;
     QHash<QTcpSocket *, QByteArray> m_buffers;
 };
 

@@ -29,7 +29,8 @@ public:
         ++calls;
         if (failure)
             throw *failure;
-        co_return token;
+        // A copy: QCoro 0.8 moves a non-const lvalue out of co_return.
+        co_return QString(token);
     }
 };
 

@@ -337,6 +337,24 @@ private slots:
         QCOMPARE(fake.connections, 0);
     }
 
+    // An HTTP client resolves "." and ".." itself, so such a path would reach
+    // another object, bucket or endpoint with the user's credentials.
+    void dotSegmentsAreNeverSent()
+    {
+        FakeHttpServer fake;
+        fake.script = {FakeHttpServer::reply(200, "{}")};
+        auto store = storeFor(fake);
+        const ImageStoreError expected(ImageStoreError::Kind::other, QStringLiteral("Invalid object path"));
+        QCOMPARE(*storeErrorOf(run(store->upload(QStringLiteral("groups/../../x.jpg"), "x")).error), expected);
+        QCOMPARE(*storeErrorOf(run(store->download(QStringLiteral("groups/./x.jpg"), 10)).error), expected);
+        QCOMPARE(*storeErrorOf(run(store->remove(QStringLiteral(".."))).error), expected);
+        QTest::qWait(50);
+        QCOMPARE(fake.connections, 0);
+        // Dots inside a name are ordinary characters.
+        QCOMPARE(describe(run(store->remove(QStringLiteral("groups/..x/.jpg")))), QStringLiteral("ok"));
+        QCOMPARE(fake.requests.last().target, QByteArray("/storage/v1/object/quor/groups/..x/.jpg"));
+    }
+
     void tokenFailurePassesThrough()
     {
         FakeHttpServer fake;
@@ -412,6 +430,14 @@ private slots:
         auto store = storeFor(fake);
         QThread worker;
         worker.start();
+        // The worker uses the store; it must be gone before the store is,
+        // even when a check below fails.
+        // The fake server answers on this thread, so keep serving meanwhile.
+        const auto stopWorker = qScopeGuard([&worker] {
+            worker.quit();
+            while (!worker.wait(10))
+                QCoreApplication::processEvents();
+        });
         QAtomicInt workerOk = 0;
         QObject context;
         context.moveToThread(&worker);
@@ -425,8 +451,6 @@ private slots:
         for (int i = 0; i < 2; ++i)
             QCOMPARE(describe(run(store->download(QStringLiteral("m.jpg"), 100))), QStringLiteral("ok"));
         QTRY_COMPARE(workerOk.loadAcquire(), 2);
-        worker.quit();
-        worker.wait();
     }
 };
 
