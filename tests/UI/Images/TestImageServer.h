@@ -5,13 +5,14 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QPointer>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
 
-// A small HTTP/1.1 server on the loopback interface for image tests: serves
-// fixed bodies by path, counts requests, can hold answers back, and notices
-// clients that hang up before they got one.
+// A small HTTP/1.1 server on the loopback interface for image tests and the
+// gallery: serves fixed bodies by path, counts requests, can hold answers back
+// or never answer, and notices clients that hang up before they got one.
 class TestImageServer : public QObject {
     Q_OBJECT
 public:
@@ -34,6 +35,15 @@ public:
     void serve(const QString &path, const QByteArray &body) { m_answers[path] = Answer{200, body, {}}; }
     void serve(const QString &path, const Answer &answer) { m_answers[path] = answer; }
     int requests(const QString &path) const { return m_requests.value(path); }
+    // Requests for a path, whatever their query.
+    int requestsIgnoringQuery(const QString &path) const
+    {
+        int n = 0;
+        for (auto it = m_requests.cbegin(); it != m_requests.cend(); ++it)
+            if (it.key().section(QLatin1Char('?'), 0, 0) == path)
+                n += it.value();
+        return n;
+    }
     int totalRequests() const
     {
         int n = 0;
@@ -42,6 +52,8 @@ public:
         return n;
     }
     int hungUp() const { return m_hungUp; }
+    // Requests for this path are read but never answered.
+    void neverAnswer(const QString &path) { m_neverAnswer.insert(path); }
 
     // While held, requests are read and counted but not answered.
     void hold(bool on)
@@ -93,6 +105,8 @@ private:
                 const QList<QByteArray> line = buffer->left(buffer->indexOf("\r\n")).split(' ');
                 const QString path = line.size() > 1 ? QString::fromLatin1(line[1]) : QString();
                 m_requests[path] += 1;
+                if (m_neverAnswer.contains(path.section(QLatin1Char('?'), 0, 0)))
+                    return; // stays loading until the client gives up
                 if (m_hold)
                     m_waiting.append({QPointer<QTcpSocket>(socket), path});
                 else
@@ -110,7 +124,8 @@ private:
     void answer(QTcpSocket *socket, const QString &path)
     {
         socket->setProperty("answered", true);
-        const Answer a = m_answers.value(path, Answer{404, "not found", {}});
+        // The query only tells requests apart; answers go by path.
+        const Answer a = m_answers.value(path.section(QLatin1Char('?'), 0, 0), Answer{404, "not found", {}});
         QByteArray head = "HTTP/1.1 " + QByteArray::number(a.status) + " X\r\n";
         head += "Content-Length: " + QByteArray::number(a.body.size()) + "\r\n";
         if (!a.location.isEmpty())
@@ -126,4 +141,5 @@ private:
     bool m_hold = false;
     QList<std::pair<QPointer<QTcpSocket>, QString>> m_waiting;
     int m_hungUp = 0;
+    QSet<QString> m_neverAnswer;
 };

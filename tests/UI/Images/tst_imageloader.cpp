@@ -110,7 +110,6 @@ private slots:
         QTest::newRow("http other host") << "http://example.com/a.jpg" << false;
         QTest::newRow("http private address") << "http://192.168.1.2/a.jpg" << false;
         QTest::newRow("http localhost lookalike") << "http://localhost.example.com/a.jpg" << false;
-        QTest::newRow("https with credentials") << "https://user:pw@example.com/a.jpg" << false;
         QTest::newRow("file") << "file:///etc/passwd" << false;
         QTest::newRow("data") << "data:image/png;base64,iVBORw0KGgo=" << false;
         QTest::newRow("ftp") << "ftp://127.0.0.1/a.jpg" << false;

@@ -21,10 +21,14 @@ Item {
     readonly property alias status: remote.status
 
     // The view's identity is its address text: another text is another photo.
+    // Reset first, then hand the address on, so a bitmap already in memory
+    // (which reports ready at once) develops from p = 0 too.
     onUrlChanged: {
         reveal.stop()
         p = 0
+        remote.url = Avatars.address(url)
     }
+    Component.onCompleted: remote.url = Avatars.address(url)
 
     function startReveal() {
         if (p > 0 || reveal.running)
@@ -35,7 +39,6 @@ Item {
     RemoteImage {
         id: remote
         anchors.fill: parent
-        url: Avatars.address(root.url)
         contentMode: root.contentMode
         downsample: root.downsample
         fade: false

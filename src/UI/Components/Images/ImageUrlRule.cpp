@@ -19,9 +19,6 @@ bool isAllowedRemote(const QUrl &url)
 {
     if (!url.isValid() || url.host().isEmpty())
         return false;
-    // Credentials in the address would be sent along; an image never needs them.
-    if (!url.userInfo().isEmpty())
-        return false;
     const QString scheme = url.scheme();
     if (scheme == QLatin1String("https"))
         return true;

@@ -45,11 +45,12 @@ Item {
         circle: true
     }
 
-    QuorText {
+    Text {
         anchors.centerIn: parent
         visible: !root.showsPhoto
         text: Avatars.initials(root.name)
-        style: Fonts.style("Manrope-Bold", root.size * 0.36, 0, 0)
+        textFormat: Text.PlainText
+        font: Fonts.font("Manrope-Bold", root.size * 0.36)
         color: Theme.onGold
     }
 

@@ -1,0 +1,196 @@
+import QtQuick
+import QtTest
+import Brelic.Components
+
+Item {
+    id: ground
+    width: 400
+    height: 400
+
+    Component {
+        id: remoteComponent
+        RemoteImage { width: 120; height: 90 }
+    }
+    Component {
+        id: localComponent
+        LocalImage { width: 120; height: 90; downsample: 300 }
+    }
+    Component {
+        id: developingComponent
+        DevelopingImage { width: 120; height: 90; duration: 0.2; delay: 0.05 }
+    }
+    Component {
+        id: spyComponent
+        SignalSpy { signalName: "ready" }
+    }
+
+    TestCase {
+        name: "RemoteImage"
+        when: windowShown
+
+        // The address is set last, so the spy sees a ready that comes at once.
+        function make(props) {
+            const url = props.url
+            delete props.url
+            const view = createTemporaryObject(remoteComponent, ground, props)
+            const spy = createTemporaryObject(spyComponent, ground, { target: view })
+            const r = { view: view, image: view.children[0], spy: spy, opacityAtReady: -1 }
+            view.ready.connect(function() { r.opacityAtReady = r.image.opacity })
+            if (url !== undefined)
+                view.url = url
+            return r
+        }
+
+        function test_noAddressDrawsNothingAndKeepsItsFrame() {
+            const r = make({})
+            wait(50)
+            compare(r.view.status, LoaderImage.Null)
+            compare(r.image.opacity, 0)
+            compare(r.view.width, 120)
+            compare(r.view.height, 90)
+            compare(r.spy.count, 0)
+        }
+
+        function test_loadsAndCallsReadyOnce_data() {
+            return [
+                { tag: "without fade", fade: false, downsample: 0, size: Qt.size(800, 600) },
+                { tag: "with fade", fade: true, downsample: 0, size: Qt.size(800, 600) },
+                { tag: "down-sampled", fade: false, downsample: 200, size: Qt.size(200, 150) },
+            ]
+        }
+        function test_loadsAndCallsReadyOnce(data) {
+            const r = make({ url: fixtures.url("/photo.jpg"), fade: data.fade, downsample: data.downsample })
+            tryCompare(r.spy, "count", 1, 5000)
+            compare(r.view.status, LoaderImage.Ready)
+            compare(r.image.imageSize, data.size)
+            if (data.fade) {
+                // Arrives transparent and reaches full opacity over 0.25 s.
+                compare(r.opacityAtReady, 0)
+                tryCompare(r.image, "opacity", 1, 2000)
+            } else {
+                compare(r.opacityAtReady, 1)
+            }
+            wait(50)
+            compare(r.spy.count, 1)
+        }
+
+        function test_bitmapInMemoryShowsAtOnce() {
+            const url = fixtures.url("/photo.jpg")
+            const first = make({ url: url, downsample: 100 })
+            tryCompare(first.spy, "count", 1, 5000)
+            const second = make({ url: url, downsample: 100, fade: true })
+            // Ready in the same turn, no fade, no second request.
+            compare(second.view.status, LoaderImage.Ready)
+            compare(second.opacityAtReady, 1)
+            compare(second.spy.count, 1)
+            compare(fixtures.requests("/photo.jpg?n=" + url.split("?n=")[1]), 1)
+        }
+
+        function test_failuresNeverCallReady_data() {
+            return [
+                { tag: "not found", url: fixtures.url("/missing.jpg") },
+                { tag: "plain http elsewhere", url: "http://example.invalid/a.jpg" },
+                { tag: "a file of the app's own", url: fixtures.localFile(20, 20, true) },
+            ]
+        }
+        function test_failuresNeverCallReady(data) {
+            const r = make({ url: data.url, fade: true })
+            tryCompare(r.view, "status", LoaderImage.Error, 5000)
+            wait(50)
+            compare(r.spy.count, 0)
+            compare(r.image.opacity, 0)
+        }
+
+        function test_changingTheAddressLoadsTheNewImage() {
+            const r = make({ url: fixtures.url("/photo.jpg") })
+            tryCompare(r.spy, "count", 1, 5000)
+            r.view.url = fixtures.url("/slow.jpg")
+            compare(r.view.status, LoaderImage.Loading)
+            compare(r.image.opacity, 0)
+            r.view.url = ""
+            compare(r.view.status, LoaderImage.Null)
+        }
+    }
+
+    TestCase {
+        name: "LocalImage"
+        when: windowShown
+
+        function test_decodesDownToTheRequestedSize() {
+            const view = createTemporaryObject(localComponent, ground, { url: fixtures.localFile(4000, 3000, true) })
+            tryCompare(view, "status", LoaderImage.Ready, 5000)
+            compare(view.children[0].imageSize, Qt.size(300, 225))
+        }
+
+        function test_readsOnlyTheAppsOwnFiles_data() {
+            return [
+                { tag: "outside the app's folders", url: fixtures.localFile(40, 30, false) },
+                { tag: "a network address", url: fixtures.url("/photo.jpg") },
+            ]
+        }
+        function test_readsOnlyTheAppsOwnFiles(data) {
+            const before = fixtures.requests("/photo.jpg")
+            const view = createTemporaryObject(localComponent, ground, { url: data.url })
+            tryCompare(view, "status", LoaderImage.Error, 5000)
+            compare(fixtures.requests("/photo.jpg"), before)
+        }
+    }
+
+    TestCase {
+        name: "DevelopingImage"
+        when: windowShown
+
+        function test_developsOnceAfterLoading() {
+            const view = createTemporaryObject(developingComponent, ground, { url: fixtures.url("/photo.jpg") })
+            compare(view.p, 0)
+            tryCompare(view, "status", LoaderImage.Ready, 5000)
+            verify(view.developing)
+            tryCompare(view, "p", 1, 3000)
+            verify(!view.developing)
+            // The same address again: nothing replays.
+            view.url = String(view.url)
+            wait(100)
+            compare(view.p, 1)
+        }
+
+        function test_newAddressDevelopsAgain() {
+            const a = fixtures.url("/photo.jpg")
+            const view = createTemporaryObject(developingComponent, ground, { url: a })
+            tryCompare(view, "p", 1, 5000)
+            view.url = fixtures.url("/photo.jpg")
+            compare(view.p, 0)
+            tryCompare(view, "p", 1, 5000)
+            // Back to the first address, whose bitmap is in memory: it develops
+            // from the start too.
+            view.url = a
+            compare(view.p, 0)
+            compare(view.status, LoaderImage.Ready)
+            tryCompare(view, "p", 1, 3000)
+        }
+
+        function test_bitmapInMemoryDevelopsToo() {
+            const url = fixtures.url("/photo.jpg")
+            const first = createTemporaryObject(developingComponent, ground, { url: url })
+            tryCompare(first, "p", 1, 5000)
+            // A new view of a photo already in memory (a grid cell scrolled back).
+            const again = createTemporaryObject(developingComponent, ground, { url: url })
+            compare(again.status, LoaderImage.Ready)
+            compare(again.p, 0)
+            tryCompare(again, "p", 1, 3000)
+        }
+
+        function test_textThatIsNoAddressStaysTransparent_data() {
+            return [
+                { tag: "spaces", url: "not an address" },
+                { tag: "empty", url: "" },
+            ]
+        }
+        function test_textThatIsNoAddressStaysTransparent(data) {
+            const view = createTemporaryObject(developingComponent, ground, { url: data.url })
+            wait(100)
+            compare(view.status, LoaderImage.Null)
+            compare(view.p, 0)
+            verify(!view.developing)
+        }
+    }
+}
