@@ -40,8 +40,21 @@ bool equal(const QMap<QString, V> &a, const QMap<QString, V> &b)
 {
     if (a.size() != b.size())
         return false;
+    bool inOrder = true;
     for (auto ia = a.cbegin(), ib = b.cbegin(); ia != a.cend(); ++ia, ++ib) {
-        if (!(ia.value() == ib.value()) || !equal(ia.key(), ib.key()))
+        if (!(ia.value() == ib.value()) || !equal(ia.key(), ib.key())) {
+            inOrder = false;
+            break;
+        }
+    }
+    if (inOrder)
+        return true;
+    // Equivalent keys in different forms may sort apart: match each entry by key.
+    for (auto ia = a.cbegin(); ia != a.cend(); ++ia) {
+        bool found = false;
+        for (auto ib = b.cbegin(); ib != b.cend() && !found; ++ib)
+            found = equal(ia.key(), ib.key()) && ia.value() == ib.value();
+        if (!found)
             return false;
     }
     return true;

@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <limits>
+
 namespace brelic::TimeFormat {
 
 namespace {

@@ -30,8 +30,9 @@ struct ActivityEvent {
         return std::tie(id, groupId, groupName, type, actorId, actorName, actorPhotoUrl, createdAt, photoCount,
                         previewPhotoUrl, reactionKey);
     }
+
+    BRELIC_VALUE_EQUALITY(ActivityEvent)
 };
-BRELIC_VALUE_EQUALITY(ActivityEvent)
 
 } // namespace brelic
 

@@ -5,6 +5,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace brelic::BuildTimeline {
@@ -60,8 +61,9 @@ struct DayCache {
         const int year = date.isValid() ? date.year() : 0;
         const int day = date.isValid() ? date.dayOfYear() : 0;
         key = QString::asprintf("%04d-%03d", year, day);
+        // Without a usable day range the cache holds just this instant.
         start = t;
-        end = t + 1;
+        end = t < std::numeric_limits<qint64>::max() ? t + 1 : t;
         if (date.isValid()) {
             const QDateTime first = date.startOfDay(Qt::LocalTime);
             const QDateTime next = date.addDays(1).startOfDay(Qt::LocalTime);
@@ -113,19 +115,30 @@ QList<TimelineItem> build(const QList<Photo> &photos, qint64 now)
     if (photos.isEmpty())
         return items;
     const std::vector<Entry> entries = orderedEntries(photos);
-    items.reserve(photos.size() + 16);
+
+    // Where each day starts, found first so the rows are allocated once:
+    // growing a list of photo rows copies every photo.
+    struct DayStart {
+        size_t entry;
+        QString key;
+    };
+    std::vector<DayStart> days;
     DayCache day;
-    QString previousKey;
-    bool first = true;
-    for (const Entry &e : entries) {
-        if (!day.contains(e.key))
-            day.load(e.key);
-        if (first || day.key != previousKey) {
-            items.append(TimelineItem::header(TimeFormat::sectionLabel(e.key, now), day.key));
-            previousKey = day.key;
-            first = false;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (!day.contains(entries[i].key))
+            day.load(entries[i].key);
+        if (days.empty() || day.key != days.back().key)
+            days.push_back({i, day.key});
+    }
+
+    items.reserve(qsizetype(entries.size() + days.size()));
+    auto next = days.cbegin();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (next != days.cend() && next->entry == i) {
+            items.append(TimelineItem::header(TimeFormat::sectionLabel(entries[i].key, now), next->key));
+            ++next;
         }
-        items.append(TimelineItem::item(photos.at(e.index)));
+        items.append(TimelineItem::item(photos.at(entries[i].index)));
     }
     return items;
 }

@@ -60,13 +60,15 @@ size_t tupleHash(const std::tuple<const A &...> &t, size_t seed)
 
 } // namespace brelic::detail
 
-// Declares == and qHash over the tuple the type's fields() returns.
+// Inside a value type's body: == and qHash over the tuple its fields() returns.
+// Hidden friends, found by argument lookup only, so that no qHash of ours at
+// namespace scope hides Qt's overloads from the templates above.
 #define BRELIC_VALUE_EQUALITY(Type)                                                               \
-    inline bool operator==(const Type &a, const Type &b)                                          \
+    friend bool operator==(const Type &a, const Type &b)                                          \
     {                                                                                             \
         return ::brelic::detail::tupleEqual(a.fields(), b.fields());                              \
     }                                                                                             \
-    inline size_t qHash(const Type &v, size_t seed = 0)                                           \
+    friend size_t qHash(const Type &v, size_t seed = 0)                                           \
     {                                                                                             \
         return ::brelic::detail::tupleHash(v.fields(), seed);                                     \
     }

@@ -36,8 +36,9 @@ struct Group {
         return std::tie(id, name, description, coverPhotoUrl, createdBy, createdAt, memberCount, photoCount,
                         lastActivityAt, inviteCode, inviteExpiresAt, recentMemberPhotos);
     }
+
+    BRELIC_VALUE_EQUALITY(Group)
 };
-BRELIC_VALUE_EQUALITY(Group)
 
 // What an invite code shows before joining.
 struct GroupPreview {
@@ -53,8 +54,9 @@ struct GroupPreview {
     {
         return std::tie(id, name, description, coverPhotoUrl, memberCount, photoCount, alreadyMember);
     }
+
+    BRELIC_VALUE_EQUALITY(GroupPreview)
 };
-BRELIC_VALUE_EQUALITY(GroupPreview)
 
 } // namespace brelic
 

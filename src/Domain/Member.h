@@ -21,8 +21,9 @@ struct Member {
     qint64 photoCount = 0;
 
     auto fields() const { return std::tie(uid, name, photoUrl, role, joinedAt, photoCount); }
+
+    BRELIC_VALUE_EQUALITY(Member)
 };
-BRELIC_VALUE_EQUALITY(Member)
 
 } // namespace brelic
 

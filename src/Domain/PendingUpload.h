@@ -29,8 +29,9 @@ struct PendingUpload {
         return std::tie(id, groupId, localUri, caption, capturedAt, createdAt, state, progress, attemptCount,
                         errorMessage);
     }
+
+    BRELIC_VALUE_EQUALITY(PendingUpload)
 };
-BRELIC_VALUE_EQUALITY(PendingUpload)
 
 } // namespace brelic
 

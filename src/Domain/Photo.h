@@ -42,8 +42,9 @@ struct Photo {
                         thumbnailStoragePath, caption, width, height, sizeBytes, createdAt, capturedAt,
                         reactionCounts, myReaction, favoritedBy);
     }
+
+    BRELIC_VALUE_EQUALITY(Photo)
 };
-BRELIC_VALUE_EQUALITY(Photo)
 
 // The photos of a roll inside the current page window.
 struct PhotoPage {
@@ -52,8 +53,9 @@ struct PhotoPage {
     bool isLoadingMore = false;
 
     auto fields() const { return std::tie(photos, hasMore, isLoadingMore); }
+
+    BRELIC_VALUE_EQUALITY(PhotoPage)
 };
-BRELIC_VALUE_EQUALITY(PhotoPage)
 
 } // namespace brelic
 

@@ -31,6 +31,11 @@ public:
         return a.m_kind == b.m_kind && text::equal(a.m_uid, b.m_uid) && text::equal(a.m_name, b.m_name);
     }
 
+    friend size_t qHash(const PhotoFilter &f, size_t seed = 0)
+    {
+        return text::hashCombine(seed, static_cast<size_t>(f.m_kind), text::hash(f.m_uid), text::hash(f.m_name));
+    }
+
 private:
     PhotoFilter(Kind kind, QString uid, QString name) : m_kind(kind), m_uid(std::move(uid)), m_name(std::move(name)) {}
 
@@ -38,11 +43,6 @@ private:
     QString m_uid;
     QString m_name;
 };
-
-inline size_t qHash(const PhotoFilter &f, size_t seed = 0)
-{
-    return text::hashCombine(seed, static_cast<size_t>(f.kind()), text::hash(f.uid()), text::hash(f.name()));
-}
 
 } // namespace brelic
 

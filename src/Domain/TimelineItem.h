@@ -15,8 +15,9 @@ struct TimelineHeader {
     QString key;
 
     auto fields() const { return std::tie(label, key); }
+
+    BRELIC_VALUE_EQUALITY(TimelineHeader)
 };
-BRELIC_VALUE_EQUALITY(TimelineHeader)
 
 // One row of a roll's timeline: a day header or a photo.
 struct TimelineItem {
@@ -31,14 +32,13 @@ struct TimelineItem {
     const Photo *photo() const { return std::get_if<Photo>(&value); }
 
     friend bool operator==(const TimelineItem &a, const TimelineItem &b) { return a.value == b.value; }
+    friend size_t qHash(const TimelineItem &item, size_t seed = 0)
+    {
+        if (const auto *h = item.headerData())
+            return text::combine(qHash(*h, seed), 0);
+        return text::combine(qHash(*item.photo(), seed), 1);
+    }
 };
-
-inline size_t qHash(const TimelineItem &item, size_t seed = 0)
-{
-    if (const auto *h = item.headerData())
-        return text::combine(qHash(*h, seed), 0);
-    return text::combine(qHash(*item.photo(), seed), 1);
-}
 
 } // namespace brelic
 

@@ -23,8 +23,9 @@ struct User {
     static QString initials(const QString &name);
 
     auto fields() const { return std::tie(uid, name, email, photoUrl, createdAt, isAnonymous); }
+
+    BRELIC_VALUE_EQUALITY(User)
 };
-BRELIC_VALUE_EQUALITY(User)
 
 } // namespace brelic
 

@@ -132,6 +132,28 @@ private slots:
         QCOMPARE(shape(BuildTimeline::build(photos, local(2025, 6, 1, 12, 0))), expected);
     }
 
+    // Times far outside the calendar's range still give one header per key and keep every photo.
+    void extremeTimes()
+    {
+        const QList<Photo> photos{photo("max", std::numeric_limits<qint64>::max()),
+                                  photo("max2", std::numeric_limits<qint64>::max()),
+                                  photo("min", std::numeric_limits<qint64>::min()),
+                                  photo("mid", local(2024, 6, 1, 12, 0))};
+        const QList<TimelineItem> items = BuildTimeline::build(photos, local(2024, 6, 1, 13, 0));
+        QStringList photoIds;
+        QSet<QString> keys;
+        for (const TimelineItem &item : items) {
+            if (item.isHeader()) {
+                QVERIFY2(!keys.contains(item.headerData()->key), qPrintable(item.headerData()->key));
+                keys.insert(item.headerData()->key);
+            } else {
+                photoIds << item.photo()->id;
+            }
+        }
+        QCOMPARE(photoIds, (QStringList{"max2", "max", "mid", "min"}));
+        QVERIFY(items.first().isHeader());
+    }
+
     void labelsFollowNow()
     {
         const qint64 now = local(2024, 6, 20, 0, 5);

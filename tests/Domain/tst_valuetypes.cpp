@@ -1,3 +1,5 @@
+// A type with its own qHash before the field templates: hashing must still build.
+#include "Domain/PhotoFilter.h"
 #include "Domain/Models.h"
 
 #include "Core/Clock.h"
@@ -51,6 +53,16 @@ private slots:
         QCOMPARE(qHash(decomposed), qHash(base));
         QSet<Photo> set{base, decomposed};
         QCOMPARE(set.size(), qsizetype(1));
+
+        // Reaction keys in different normal forms sort apart in the map but are the same keys.
+        Photo composedKeys = base;
+        composedKeys.reactionCounts = {{QStringLiteral("\u00e9"), 1}, {"f", 2}};
+        Photo decomposedKeys = base;
+        decomposedKeys.reactionCounts = {{QStringLiteral("e\u0301"), 1}, {"f", 2}};
+        QCOMPARE(composedKeys, decomposedKeys);
+        QCOMPARE(qHash(composedKeys), qHash(decomposedKeys));
+        decomposedKeys.reactionCounts[QStringLiteral("e\u0301")] = 3;
+        QVERIFY(!(composedKeys == decomposedKeys));
 
         // Keyed by content, not by id.
         Photo sameId = base;

@@ -165,7 +165,8 @@ private slots:
     {
         const qint64 before = QDateTime::currentMSecsSinceEpoch();
         const qint64 read = DocumentReaders::millis(withField(std::nullopt, true), "f", 0);
-        QVERIFY(read >= before && read <= QDateTime::currentMSecsSinceEpoch());
+        // The reader rounds to the nearest millisecond; QDateTime cuts.
+        QVERIFY(read >= before && read <= QDateTime::currentMSecsSinceEpoch() + 1);
     }
 
     void collections()
