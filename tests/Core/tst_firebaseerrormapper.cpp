@@ -1,6 +1,6 @@
 #include "Core/FirebaseErrorMapper.h"
 
-#include "Data/Storage/ImageStore.h"
+#include "Data/Storage/ImageStoreError.h"
 #include "Platform/Error/PlatformError.h"
 
 #include <QtTest>
