@@ -2,6 +2,7 @@
 
 #include "Platform/Reactive/Stream.h"
 
+#include <concepts>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -113,6 +114,17 @@ public:
     };
 
     explicit ListenerPublisher(Attach attach) : m_attach(std::move(attach)) {}
+
+    // For services whose attach gives back a registration handle with
+    // remove() (copyable, like the database's): detaching calls remove().
+    template <typename AttachFn>
+        requires std::invocable<AttachFn &, Callback>
+    static ListenerPublisher fromRegistration(AttachFn attach) {
+        return ListenerPublisher([attach = std::move(attach)](Callback callback) mutable -> Detach {
+            auto registration = attach(std::move(callback));
+            return [registration]() mutable { registration.remove(); };
+        });
+    }
 
     // Creates the subscription for one subscriber without attaching anything.
     std::shared_ptr<ListenerSubscription> receive(rx::Sink<Output> subscriber) const {

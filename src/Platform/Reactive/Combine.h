@@ -27,17 +27,19 @@ public:
 
     template <typename Store, typename Build>
     void onValue(Store store, Build build) {
-        std::optional<Output> out;
         {
             std::lock_guard lock(m_mutex);
             if (m_ended)
                 return;
             if (store(m_latest))
                 ++m_have;
-            if (m_have == m_count)
-                out = build(m_latest);
+            if (m_have < m_count)
+                return;
+            // Queued under the lock so that combinations leave in the order
+            // they were built; delivered after it is released.
+            m_down.enqueue(build(m_latest));
         }
-        if (out) m_down.send(*out);
+        m_down.drain();
     }
 
     void onFailure(std::exception_ptr error) {
@@ -207,6 +209,12 @@ Stream<QList<T>> combineLatestAll(QList<Stream<T>> inputs) {
         }
         return Cancellable(std::shared_ptr<CancelTarget>(std::move(core)));
     });
+}
+
+// combineLatest over a list: the same as combineLatestAll.
+template <typename T>
+Stream<QList<T>> combineLatest(QList<Stream<T>> inputs) {
+    return combineLatestAll(std::move(inputs));
 }
 
 } // namespace brelic::rx

@@ -3,6 +3,7 @@
 #include "Platform/Reactive/Cancellable.h"
 #include "Platform/Reactive/Sink.h"
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QPointer>
 
@@ -68,6 +69,9 @@ public:
     // on the context's thread means nothing more is delivered, also of what
     // was already queued.
     Stream<T> receiveOn(QObject *context) const;
+    // receiveOn() the application object: delivery on the GUI thread. The
+    // application object must exist when subscribing.
+    Stream<T> receiveOnMain() const { return receiveOn(QCoreApplication::instance()); }
 
     // A failure becomes one fallback value followed by the finish.
     Stream<T> orElse(T fallback) const;

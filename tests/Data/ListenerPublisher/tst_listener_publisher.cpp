@@ -19,24 +19,23 @@ using IntPublisher = ListenerPublisher<int>;
 // test can play a late call.
 class Service {
 public:
+    // A handle with remove(), shaped like the database's registrations.
+    struct Registration {
+        Service *service = nullptr;
+        int id = 0;
+        void remove() const { service->removeListener(id); }
+    };
+
     IntPublisher publisher() {
         return IntPublisher([this](IntPublisher::Callback callback) -> IntPublisher::Detach {
-            int id;
-            {
-                std::lock_guard lock(m_mutex);
-                id = ++m_nextId;
-                m_live.emplace(id, callback);
-                m_all.emplace(id, callback);
-                ++m_attaches;
-            }
-            if (onAttach)
-                onAttach(callback);
-            return [this, id] {
-                std::lock_guard lock(m_mutex);
-                m_live.erase(id);
-                ++m_detaches;
-            };
+            const int id = addListener(callback);
+            return [this, id] { removeListener(id); };
         });
+    }
+
+    IntPublisher registrationPublisher() {
+        return IntPublisher::fromRegistration(
+            [this](IntPublisher::Callback callback) { return Registration{this, addListener(callback)}; });
     }
 
     void emitValue(int v) {
@@ -80,6 +79,26 @@ public:
     std::function<void(IntPublisher::Callback)> onAttach;
 
 private:
+    int addListener(const IntPublisher::Callback &callback) {
+        int id;
+        {
+            std::lock_guard lock(m_mutex);
+            id = ++m_nextId;
+            m_live.emplace(id, callback);
+            m_all.emplace(id, callback);
+            ++m_attaches;
+        }
+        if (onAttach)
+            onAttach(callback);
+        return id;
+    }
+
+    void removeListener(int id) {
+        std::lock_guard lock(m_mutex);
+        m_live.erase(id);
+        ++m_detaches;
+    }
+
     std::vector<IntPublisher::Callback> live() const {
         std::lock_guard lock(m_mutex);
         std::vector<IntPublisher::Callback> out;
@@ -148,7 +167,9 @@ private slots:
     void callbackInsideAttach();
     void cancelFromInsideTheValueHandler();
     void errorCompletesOnceAndDetaches();
+    void twoSubscribersTwoListeners_data();
     void twoSubscribersTwoListeners();
+    void callbacksOnThreeThreadsWithCancelInTheHandler();
     void lateCallbackAfterTheSubscriptionIsGone();
     void orElse_data();
     void orElse();
@@ -302,9 +323,16 @@ void TestListenerPublisher::errorCompletesOnceAndDetaches() {
     QCOMPARE(service.detaches(), 1);
 }
 
+void TestListenerPublisher::twoSubscribersTwoListeners_data() {
+    QTest::addColumn<bool>("registrationHandle");
+    QTest::newRow("detach action") << false;
+    QTest::newRow("registration handle") << true;
+}
+
 void TestListenerPublisher::twoSubscribersTwoListeners() {
+    QFETCH(bool, registrationHandle);
     Service service;
-    const IntPublisher publisher = service.publisher();
+    const IntPublisher publisher = registrationHandle ? service.registrationPublisher() : service.publisher();
     Received first, second;
     rx::Cancellable a = first.subscribe(publisher);
     rx::Cancellable b = second.subscribe(publisher);
@@ -315,6 +343,47 @@ void TestListenerPublisher::twoSubscribersTwoListeners() {
     service.emitValue(2);
     QCOMPARE(first.values, QList<int>{1});
     QCOMPARE(second.values, (QList<int>{1, 2}));
+    b.cancel();
+    QCOMPARE(service.listeners(), 0);
+    QCOMPARE(service.detaches(), 2);
+}
+
+// The service calls one listener from three threads at once; the handler
+// cancels at the 500th value. Handlers never overlap, nothing arrives after
+// the cancel, and the listener is detached exactly once.
+void TestListenerPublisher::callbacksOnThreeThreadsWithCancelInTheHandler() {
+    constexpr int kCancelAt = 500;
+    constexpr int kPerThread = 1000;
+    for (int round = 0; round < 20; ++round) {
+        Service service;
+        std::atomic<int> inHandler{0};
+        std::atomic<bool> overlapped{false};
+        int delivered = 0; // only touched by the (never overlapping) handler
+        rx::Cancellable c;
+        c = service.publisher().stream().subscribe([&](int) {
+            if (inHandler.fetch_add(1) != 0)
+                overlapped = true;
+            if (++delivered == kCancelAt)
+                c.cancel();
+            inHandler.fetch_sub(1);
+        });
+        std::atomic<bool> go{false};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 3; ++t)
+            threads.emplace_back([&] {
+                while (!go.load()) {
+                }
+                for (int v = 0; v < kPerThread; ++v)
+                    service.emitToAll(v);
+            });
+        go = true;
+        for (auto &t : threads)
+            t.join();
+        QVERIFY(!overlapped);
+        QCOMPARE(delivered, kCancelAt);
+        QCOMPARE(service.detaches(), 1);
+        QCOMPARE(service.listeners(), 0);
+    }
 }
 
 void TestListenerPublisher::lateCallbackAfterTheSubscriptionIsGone() {

@@ -111,25 +111,27 @@ void TestRxCombine::fixedArities() {
 }
 
 void TestRxCombine::threeThreadsIntoOneCombination_data() {
-    QTest::addColumn<bool>("asList");
-    QTest::newRow("combineLatest") << false;
-    QTest::newRow("combineLatestAll") << true;
+    QTest::addColumn<QString>("form");
+    QTest::newRow("combineLatest") << "tuple";
+    QTest::newRow("combineLatestAll") << "all";
+    QTest::newRow("combineLatest over a list") << "list";
 }
 
 // Each thread counts its own input up from 0. Every emitted combination must
 // then differ from the one before in exactly one input, by exactly +1: a lost,
 // reordered or torn update breaks that, and the last one must be complete.
 void TestRxCombine::threeThreadsIntoOneCombination() {
-    QFETCH(bool, asList);
+    QFETCH(QString, form);
     constexpr int kRounds = 30;
     constexpr int kPerThread = 1500;
     for (int round = 0; round < kRounds; ++round) {
         CurrentValueSubject<int> s0(0), s1(0), s2(0);
+        const QList<Stream<int>> inputs{s0.stream(), s1.stream(), s2.stream()};
         Stream<QList<int>> combined =
-            asList ? brelic::rx::combineLatestAll(QList<Stream<int>>{s0.stream(), s1.stream(), s2.stream()})
-                   : combineLatest(s0.stream(), s1.stream(), s2.stream(), [](int a, int b, int c) {
-                         return QList<int>{a, b, c};
-                     });
+            form == "all"    ? brelic::rx::combineLatestAll(inputs)
+            : form == "list" ? brelic::rx::combineLatest(inputs)
+                             : combineLatest(s0.stream(), s1.stream(), s2.stream(),
+                                             [](int a, int b, int c) { return QList<int>{a, b, c}; });
         std::atomic<int> inHandler{0};
         std::atomic<bool> overlapped{false};
         QList<QList<int>> seen;

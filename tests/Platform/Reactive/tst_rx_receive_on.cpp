@@ -19,6 +19,7 @@ private slots:
     void nothingAfterCancel();
     void endingsFollowTheValues();
     void producersOnSeveralThreadsKeepEachOnesOrder();
+    void receiveOnMainFromAWorkerThread();
 };
 
 void TestRxReceiveOn::deliversOnTheContextThreadInOrder() {
@@ -80,8 +81,7 @@ void TestRxReceiveOn::nothingAfterCancel() {
     if (!fromHandler)
         c.cancel();
     QCOMPARE(source.active(), fromHandler ? 1 : 0);
-    QTest::qWait(20);
-    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(values, fromHandler ? QList<int>{1} : QList<int>{});
     QCOMPARE(source.active(), 0);
 }
@@ -120,6 +120,24 @@ void TestRxReceiveOn::producersOnSeveralThreadsKeepEachOnesOrder() {
     int next[3] = {0, 0, 0};
     for (const auto &[t, v] : values)
         QCOMPARE(v, next[t]++);
+}
+
+void TestRxReceiveOn::receiveOnMainFromAWorkerThread() {
+    PassthroughSubject<int> subject;
+    QList<int> values;
+    QSet<QThread *> threads;
+    Cancellable c = subject.stream().receiveOnMain().subscribe([&](int v) {
+        values.append(v);
+        threads.insert(QThread::currentThread());
+    });
+    std::thread worker([&subject] {
+        for (int v = 0; v < 3; ++v)
+            subject.send(v);
+    });
+    worker.join();
+    QVERIFY(values.isEmpty());
+    QTRY_COMPARE(values, (QList<int>{0, 1, 2}));
+    QCOMPARE(threads, QSet<QThread *>{QCoreApplication::instance()->thread()});
 }
 
 QTEST_GUILESS_MAIN(TestRxReceiveOn)

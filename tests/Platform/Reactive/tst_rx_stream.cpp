@@ -1,6 +1,9 @@
 #include "RxTestSupport.h"
 
+#include <QScopeGuard>
 #include <QTest>
+
+#include <thread>
 
 using namespace brelic::rx;
 using namespace brelic::rx::test;
@@ -41,6 +44,7 @@ private slots:
     void switchToLatestEnding_data();
     void switchToLatestEnding();
     void switchMapFollowsTheLatestKey();
+    void switchToLatestWithInnerValuesOnOtherThreads();
     void chainsReleaseEverythingWhenCancelled();
     void endingReleasesHandlersAndUpstream();
 };
@@ -416,6 +420,68 @@ void TestRxStream::switchMapFollowsTheLatestKey() {
     QCOMPARE(r.values(), (QList<int>{0, 1, 3, 0}));
     QCOMPARE(alice.active() + bob.active(), 0);
     QCOMPARE(r.finishes(), 0);
+}
+
+// Inner streams send from two threads while the outer stream switches on a
+// third. Values are tagged with their inner stream's number: once a newer
+// inner stream is followed, nothing of an older one may come through.
+void TestRxStream::switchToLatestWithInnerValuesOnOtherThreads() {
+    constexpr int kInners = 200;
+    std::vector<std::unique_ptr<CountingSource<int>>> inners;
+    for (int i = 0; i < kInners; ++i)
+        inners.push_back(std::make_unique<CountingSource<int>>());
+    PassthroughSubject<int> outer;
+    std::atomic<int> inHandler{0};
+    std::atomic<bool> overlapped{false};
+    std::mutex mutex;
+    QList<int> tags;
+    Cancellable c = outer.stream()
+                        .switchMap([&inners](int i) { return inners[size_t(i)]->stream(); })
+                        .subscribe([&](int tag) {
+                            if (inHandler.fetch_add(1) != 0)
+                                overlapped = true;
+                            {
+                                std::lock_guard lock(mutex);
+                                tags.append(tag);
+                            }
+                            inHandler.fetch_sub(1);
+                        });
+    std::atomic<bool> done{false};
+    auto sender = [&] {
+        while (!done.load())
+            for (int i = 0; i < kInners; ++i)
+                inners[size_t(i)]->send(i);
+    };
+    std::thread t1(sender), t2(sender);
+    auto stopSenders = qScopeGuard([&] {
+        done = true;
+        t1.join();
+        t2.join();
+    });
+    std::thread switcher([&] {
+        for (int i = 0; i < kInners; ++i) {
+            outer.send(i);
+            std::this_thread::yield();
+        }
+    });
+    switcher.join();
+    // Let the senders reach the last inner stream at least once.
+    QTRY_VERIFY([&] {
+        std::lock_guard lock(mutex);
+        return !tags.isEmpty() && tags.last() == kInners - 1;
+    }());
+    stopSenders.dismiss();
+    done = true;
+    t1.join();
+    t2.join();
+    QVERIFY(!overlapped);
+    std::lock_guard lock(mutex);
+    for (int i = 1; i < tags.size(); ++i)
+        QVERIFY2(tags[i] >= tags[i - 1], qPrintable(QStringLiteral("%1 after %2").arg(tags[i]).arg(tags[i - 1])));
+    int active = 0;
+    for (const auto &inner : inners)
+        active += inner->active();
+    QCOMPARE(active, 1);
 }
 
 void TestRxStream::chainsReleaseEverythingWhenCancelled() {
