@@ -99,8 +99,11 @@ AccountStore::AccountStore(const QString &path)
     const QByteArray file = QFile::encodeName(path);
     const int rc = sqlite3_open_v2(file.constData(), &m_db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK)
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
         fail(rc, "open the account store");
+    }
     // Other processes of the same backend write here too; wait for them briefly.
     sqlite3_busy_timeout(m_db, 5000);
     char *message = nullptr;
@@ -109,8 +112,11 @@ AccountStore::AccountStore(const QString &path)
     if (execRc == SQLITE_OK)
         execRc = sqlite3_exec(m_db, kSchema, nullptr, nullptr, &message);
     sqlite3_free(message);
-    if (execRc != SQLITE_OK)
+    if (execRc != SQLITE_OK) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
         fail(execRc, "prepare the account store");
+    }
 }
 
 AccountStore::~AccountStore()
@@ -125,8 +131,13 @@ QString AccountStore::emailKey(const QString &email)
 
 void AccountStore::fail(int rc, const char *what)
 {
+    // A folder that is locked or cannot be read is this stand-in's network
+    // failure; everything else is internal.
+    const int primary = rc & 0xff;
+    const bool unreachable = primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_IOERR
+                             || primary == SQLITE_CANTOPEN || primary == SQLITE_PROTOCOL;
     // The engine's message may quote values; only the code leaves this class.
-    throw PlatformError(ErrorDomain::Auth, AuthCode::InternalError,
+    throw PlatformError(ErrorDomain::Auth, unreachable ? AuthCode::NetworkError : AuthCode::InternalError,
                         QStringLiteral("Could not %1 (%2).").arg(QLatin1String(what), QLatin1String(sqlite3_errstr(rc))));
 }
 

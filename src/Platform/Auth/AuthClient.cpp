@@ -150,6 +150,9 @@ public:
         m_pool.setObjectName(QStringLiteral("com.tavisto.shared.auth"));
         m_options.passwordOpsLimit = std::max<quint64>(m_options.passwordOpsLimit, crypto_pwhash_OPSLIMIT_MIN);
         m_options.passwordMemLimit = std::max<std::size_t>(m_options.passwordMemLimit, crypto_pwhash_MEMLIMIT_MIN);
+        // Ids and hashes need the library's random source before the first operation.
+        if (sodium_init() < 0)
+            authFail(AuthCode::InternalError, QStringLiteral("The crypto library could not start."));
         // Open the store and restore the session before anyone can ask.
         submit<void>([this] { restoreSession(); }).waitForFinished();
     }
@@ -308,8 +311,11 @@ public:
         const auto updated = s.byUid(user->uid);
         if (!updated)
             noUser();
-        // The same account, so no state change to announce.
-        setSession(updated->user, false);
+        // The same account, so no state change to announce; a sign-out that
+        // came in meanwhile stays.
+        std::lock_guard sessionLock(m_sessionMutex);
+        if (const auto now = current(); now && now->uid == updated->user.uid)
+            publish(updated->user, false);
         return updated->user;
     }
 
@@ -373,8 +379,7 @@ public:
         if (!now || now->uid != user->uid)
             return now;
         if (!row) {
-            persistSession(std::nullopt);
-            publish(std::nullopt, true);
+            endSessionLocked();
             noUser();
         }
         publish(row->user, false);
@@ -396,7 +401,7 @@ public:
             noUser();
         store().remove(user->uid);
         qCInfo(lcAuth) << "deleted account" << user->uid;
-        setSession(std::nullopt, true);
+        endSessionIf(user->uid);
     }
 
     QString idToken(bool forceRefresh)
@@ -413,11 +418,7 @@ public:
         }
         // A renewal asks the backend whether the account still exists.
         if (!store().byUid(user->uid)) {
-            std::lock_guard sessionLock(m_sessionMutex);
-            if (const auto still = current(); still && still->uid == user->uid) {
-                persistSession(std::nullopt);
-                publish(std::nullopt, true);
-            }
+            endSessionIf(user->uid);
             authFail(AuthCode::UserTokenExpired, QStringLiteral("The user's credential is no longer valid. The user must sign in again."));
         }
         const QString token = issueIdToken(secret(), user->uid, now, now + kIdTokenLifetimeSeconds);
@@ -437,6 +438,22 @@ public:
     }
 
 private:
+    // Signs out when uid is still the signed-in account; whoever signed in
+    // meanwhile stays signed in.
+    void endSessionIf(const QString &uid)
+    {
+        std::lock_guard sessionLock(m_sessionMutex);
+        if (const auto now = current(); now && now->uid == uid)
+            endSessionLocked();
+    }
+
+    // Called with m_sessionMutex held.
+    void endSessionLocked()
+    {
+        persistSession(std::nullopt);
+        publish(std::nullopt, true);
+    }
+
     AuthUser signedIn(const AuthUser &user)
     {
         setSession(user, true);
@@ -455,7 +472,13 @@ private:
     {
         if (!m_store) {
             const QString dir = QDir(m_backendDir).absoluteFilePath(QStringLiteral("auth"));
-            m_secret = loadOrCreateSigningSecret(m_backendDir); // also creates the owner-only folder
+            try {
+                m_secret = loadOrCreateSigningSecret(m_backendDir); // also creates the owner-only folder
+            } catch (const PlatformError &error) {
+                // An unreachable backend folder is this stand-in's network failure.
+                qCWarning(lcAuth) << "backend folder unavailable, code" << error.code();
+                authFail(AuthCode::NetworkError, QStringLiteral("The authentication backend is unavailable."));
+            }
             m_store = std::make_unique<AccountStore>(dir + QStringLiteral("/accounts.sqlite3"));
         }
         return *m_store;
@@ -578,68 +601,85 @@ void AuthClient::removeStateListener(StateListenerHandle handle)
     m_core->removeListener(handle);
 }
 
-// Each operation takes what it needs by value: the task may outlive its caller's frame.
+namespace {
+
+// GCC 12 releases a coroutine's by-value parameters once too often when a
+// lambda inside the coroutine body captures them, so the operations below are
+// plain functions that copy their arguments into the work item and only then
+// hand the future to this coroutine, which captures nothing.
+template <typename T>
+QCoro::Task<T> awaitResult(QFuture<T> future)
+{
+    co_return co_await future;
+}
+
+QCoro::Task<void> awaitDone(QFuture<void> future)
+{
+    co_await future;
+}
+
+} // namespace
 
 QCoro::Task<AuthUser> AuthClient::createUser(QString email, QString password)
 {
     Core *core = m_core.get();
-    co_return co_await core->submit<AuthUser>([core, email, password] { return core->createUser(email, password); });
+    return awaitResult(core->submit<AuthUser>([core, email, password] { return core->createUser(email, password); }));
 }
 
 QCoro::Task<AuthUser> AuthClient::signIn(QString email, QString password)
 {
     Core *core = m_core.get();
-    co_return co_await core->submit<AuthUser>([core, email, password] { return core->signIn(email, password); });
+    return awaitResult(core->submit<AuthUser>([core, email, password] { return core->signIn(email, password); }));
 }
 
 QCoro::Task<AuthUser> AuthClient::signInAnonymously()
 {
     Core *core = m_core.get();
-    co_return co_await core->submit<AuthUser>([core] { return core->signInAnonymously(); });
+    return awaitResult(core->submit<AuthUser>([core] { return core->signInAnonymously(); }));
 }
 
 QCoro::Task<AuthUser> AuthClient::linkWithEmail(QString email, QString password)
 {
     Core *core = m_core.get();
-    co_return co_await core->submit<AuthUser>([core, email, password] { return core->linkWithEmail(email, password); });
+    return awaitResult(core->submit<AuthUser>([core, email, password] { return core->linkWithEmail(email, password); }));
 }
 
 QCoro::Task<AuthUser> AuthClient::signInWithGoogle(QString idToken, QString accessToken)
 {
     Core *core = m_core.get();
-    co_return co_await core->submit<AuthUser>(
-        [core, idToken, accessToken] { return core->signInWithGoogle(idToken, accessToken); });
+    return awaitResult(core->submit<AuthUser>(
+        [core, idToken, accessToken] { return core->signInWithGoogle(idToken, accessToken); }));
 }
 
 QCoro::Task<AuthUser> AuthClient::updateProfile(std::optional<QString> displayName, std::optional<QString> photoUrl)
 {
     Core *core = m_core.get();
-    co_return co_await core->submit<AuthUser>(
-        [core, displayName, photoUrl] { return core->updateProfile(displayName, photoUrl); });
+    return awaitResult(core->submit<AuthUser>(
+        [core, displayName, photoUrl] { return core->updateProfile(displayName, photoUrl); }));
 }
 
 QCoro::Task<std::optional<AuthUser>> AuthClient::reload()
 {
     Core *core = m_core.get();
-    co_return co_await core->submit<std::optional<AuthUser>>([core] { return core->reload(); });
+    return awaitResult(core->submit<std::optional<AuthUser>>([core] { return core->reload(); }));
 }
 
 QCoro::Task<void> AuthClient::sendPasswordReset(QString email)
 {
     Core *core = m_core.get();
-    co_await core->submit<void>([core, email] { core->sendPasswordReset(email); });
+    return awaitDone(core->submit<void>([core, email] { core->sendPasswordReset(email); }));
 }
 
 QCoro::Task<void> AuthClient::deleteCurrentUser()
 {
     Core *core = m_core.get();
-    co_await core->submit<void>([core] { core->deleteCurrentUser(); });
+    return awaitDone(core->submit<void>([core] { core->deleteCurrentUser(); }));
 }
 
 QCoro::Task<QString> AuthClient::getIdToken(bool forceRefresh)
 {
     Core *core = m_core.get();
-    co_return co_await core->submit<QString>([core, forceRefresh] { return core->idToken(forceRefresh); });
+    return awaitResult(core->submit<QString>([core, forceRefresh] { return core->idToken(forceRefresh); }));
 }
 
 void AuthClient::signOut()

@@ -70,6 +70,8 @@ public:
     // five minutes left or when forced.
     QCoro::Task<QString> getIdToken(bool forceRefresh = false);
 
+    // Synchronous. Throws PlatformError when the session cannot be cleared
+    // from the device profile; the account then stays signed in.
     void signOut();
 
 private:
