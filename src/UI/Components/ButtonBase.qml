@@ -1,4 +1,5 @@
 import QtQuick
+import Brelic.Components
 
 // The tap handling shared by the design system's buttons. `isEnabled` is the
 // control's own flag (QML `enabled` reads the effective value, which a disabled

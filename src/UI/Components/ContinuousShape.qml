@@ -1,4 +1,5 @@
 import QtQuick
+import Brelic.Components
 
 // A rounded rectangle (continuous corners) or circle in this item's frame, with a
 // stroke centred on the outline that may reach half its width outside the frame.

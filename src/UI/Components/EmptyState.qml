@@ -1,5 +1,6 @@
 import QtQuick
 import Brelic.Theme
+import Brelic.Components
 
 // The centred block shown when a list has nothing to show.
 Item {

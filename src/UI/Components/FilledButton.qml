@@ -1,5 +1,6 @@
 import QtQuick
 import Brelic.Theme
+import Brelic.Components
 
 // A compact gold capsule that hugs its label: 24 points either side, exactly 40 high.
 ButtonBase {
@@ -14,6 +15,7 @@ ButtonBase {
     opacity: isEnabled ? 1 : 0.5
 
     PressDimStyle {
+        objectName: "pressStyle"
         anchors.fill: parent
         pressed: root.down
         ContinuousShape {
@@ -22,6 +24,7 @@ ButtonBase {
         }
         IconRow {
             id: row
+            objectName: "label"
             anchors.centerIn: parent
             icon: root.icon
             iconSize: 15

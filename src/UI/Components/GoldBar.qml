@@ -1,5 +1,6 @@
 import QtQuick
 import Brelic.Theme
+import Brelic.Components
 
 // A thin horizontal progress bar across the width offered.
 Item {

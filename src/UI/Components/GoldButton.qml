@@ -1,6 +1,7 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
 import Brelic.Theme
+import Brelic.Components
 
 // The primary call to action: a gold capsule across the width offered. While
 // loading it shows a spinner and ignores taps; its opacity and shadow follow
@@ -18,6 +19,7 @@ ButtonBase {
     opacity: isEnabled ? 1 : 0.5
 
     PressDimStyle {
+        objectName: "pressStyle"
         anchors.fill: parent
         pressed: root.down
 

@@ -1,5 +1,6 @@
 import QtQuick
 import Brelic.Theme
+import Brelic.Components
 
 // A selectable capsule: gold-filled when selected, a thin gold border otherwise;
 // both draw the same fill and border shapes so the size never changes.
@@ -15,6 +16,7 @@ ButtonBase {
     height: 36
 
     PressDimStyle {
+        objectName: "pressStyle"
         anchors.fill: parent
         pressed: root.down
         ContinuousShape {

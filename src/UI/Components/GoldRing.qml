@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Shapes
 import Brelic.Theme
+import Brelic.Components
 
 // A circular progress indicator: the spinner while `progress` is null or
 // undefined, otherwise an arc from the top, clockwise, over a full track.

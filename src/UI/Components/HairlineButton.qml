@@ -1,5 +1,6 @@
 import QtQuick
 import Brelic.Theme
+import Brelic.Components
 
 // The secondary full-width action: a thin gold capsule border.
 ButtonBase {
@@ -13,6 +14,7 @@ ButtonBase {
     opacity: isEnabled ? 1 : 0.5
 
     PressDimStyle {
+        objectName: "pressStyle"
         anchors.fill: parent
         pressed: root.down
 

@@ -1,5 +1,6 @@
 import QtQuick
 import Brelic.Theme
+import Brelic.Components
 
 // A one-point gold rule fading out towards both ends.
 Rectangle {

@@ -1,5 +1,6 @@
 import QtQuick
 import Brelic.Theme
+import Brelic.Components
 
 // A circular 48 x 48 symbol button; the glyph is 0.8 x size and the press disc
 // takes the icon's own tint.
@@ -18,6 +19,7 @@ ButtonBase {
     height: 48
 
     RippleButtonStyle {
+        objectName: "pressStyle"
         anchors.fill: parent
         pressed: root.down
         color: root.tint

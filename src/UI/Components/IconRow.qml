@@ -1,5 +1,6 @@
 import QtQuick
 import Brelic.Theme
+import Brelic.Components
 
 // A button label: an optional symbol, then the text, centred; without a symbol the text alone.
 Row {

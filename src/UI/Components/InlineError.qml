@@ -1,5 +1,6 @@
 import QtQuick
 import Brelic.Theme
+import Brelic.Components
 
 // An error box inside a screen's content, with an optional action such as retry.
 // The button shows only when both the label and the action are set.

@@ -1,5 +1,6 @@
 import QtQuick
 import Brelic.Theme
+import Brelic.Components
 
 // A full-width bordered button of the caller's height; round ends unless a
 // corner radius is given. The whole rectangular frame takes taps.
@@ -18,6 +19,7 @@ ButtonBase {
     opacity: isEnabled ? 1 : 0.5
 
     PlainPressStyle {
+        objectName: "pressStyle"
         anchors.fill: parent
         pressed: root.down
         QuorText {

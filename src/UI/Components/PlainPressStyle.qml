@@ -1,20 +1,21 @@
 import QtQuick
 import Brelic.Theme
+import Brelic.Components
 
 // While pressed the content fades to 0.82, eased out over 0.12 s both ways.
 Item {
     id: style
     property bool pressed: false
     default property alias content: body.data
-    property real progress: pressed ? 1 : 0
-    Behavior on progress {
+
+    opacity: pressed ? 0.82 : 1
+    Behavior on opacity {
         NumberAnimation {
             duration: Theme.pressDuration
             easing.type: Easing.BezierSpline
             easing.bezierCurve: Theme.easeOutCurve
         }
     }
-    opacity: 1 - 0.18 * progress
 
     Item {
         id: body

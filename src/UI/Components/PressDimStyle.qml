@@ -1,5 +1,6 @@
 import QtQuick
 import Brelic.Theme
+import Brelic.Components
 
 // While pressed: a black capsule at 0.12 over the content and the whole at 0.985,
 // both eased out over 0.12 s both ways.
@@ -7,15 +8,15 @@ Item {
     id: style
     property bool pressed: false
     default property alias content: body.data
-    property real progress: pressed ? 1 : 0
-    Behavior on progress {
+
+    scale: pressed ? 0.985 : 1
+    Behavior on scale {
         NumberAnimation {
             duration: Theme.pressDuration
             easing.type: Easing.BezierSpline
             easing.bezierCurve: Theme.easeOutCurve
         }
     }
-    scale: 1 - 0.015 * progress
 
     Item {
         id: body
@@ -25,7 +26,14 @@ Item {
         objectName: "pressDim"
         anchors.fill: parent
         fillColor: "black"
-        opacity: 0.12 * style.progress
-        visible: style.progress > 0
+        opacity: style.pressed ? 0.12 : 0
+        visible: opacity > 0
+        Behavior on opacity {
+            NumberAnimation {
+                duration: Theme.pressDuration
+                easing.type: Easing.BezierSpline
+                easing.bezierCurve: Theme.easeOutCurve
+            }
+        }
     }
 }

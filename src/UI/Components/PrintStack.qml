@@ -1,6 +1,7 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
 import Brelic.Theme
+import Brelic.Components
 
 // Three instant prints that drop into place one after another, tilted, above a
 // fade into the ink ground along the bottom 120 points.

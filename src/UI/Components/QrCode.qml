@@ -1,5 +1,6 @@
 import QtQuick
 import Brelic.Theme
+import Brelic.Components
 
 // A QR code of `content` on a white card; the card keeps its final size
 // (size + 24 on each side) while nothing is drawn yet.

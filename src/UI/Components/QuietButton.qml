@@ -1,5 +1,6 @@
 import QtQuick
 import Brelic.Theme
+import Brelic.Components
 
 // A low-key full-width text action.
 ButtonBase {
@@ -13,6 +14,7 @@ ButtonBase {
     opacity: isEnabled ? 1 : 0.5
 
     PressDimStyle {
+        objectName: "pressStyle"
         anchors.fill: parent
         pressed: root.down
         QuorText {

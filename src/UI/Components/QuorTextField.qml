@@ -1,5 +1,6 @@
 import QtQuick
 import Brelic.Theme
+import Brelic.Components
 
 // The one text-entry control: a rounded box whose label sits inside while idle
 // and empty and rides the top border as a chip once focused or filled.
@@ -79,7 +80,7 @@ Column {
         id: box
         objectName: "box"
         width: root.width
-        height: Math.max(56, inputRow.implicitHeight)
+        height: Math.max(56, inputRow.contentHeight)
 
         ContinuousShape {
             objectName: "boxShape"
@@ -97,18 +98,20 @@ Column {
             onPressed: function(mouse) { root.forceInputFocus(); mouse.accepted = false }
         }
 
-        Row {
+        // The input row: 16 points before, 12 after, 16 above and below only
+        // when multi-line; the input takes what the trailing views leave.
+        Item {
             id: inputRow
             readonly property real vpad: root.singleLine ? 0 : 16
+            readonly property real contentHeight: Math.max(input.item ? input.item.implicitHeight : 0,
+                                                           trailingSlot.implicitHeight) + 2 * vpad
             x: 16
             width: root.width - 16 - 12
             height: box.height
-            spacing: 8
-            implicitHeight: Math.max(input.implicitHeight, trailingSlot.childrenRect.height) + 2 * vpad
 
             Item {
                 id: inputHolder
-                width: inputRow.width - (trailingSlot.width > 0 ? trailingSlot.width + inputRow.spacing : 0)
+                width: inputRow.width - (trailingSlot.implicitWidth > 0 ? trailingSlot.implicitWidth + 8 : 0)
                 height: inputRow.height
 
                 Loader {
@@ -119,7 +122,7 @@ Column {
                 }
                 QuorText {
                     objectName: "prompt"
-                    anchors.verticalCenter: parent.verticalCenter
+                    y: input.y
                     width: parent.width
                     visible: root.text.length === 0 && root.prompt.length > 0
                     text: root.prompt
@@ -131,6 +134,7 @@ Column {
             }
             Row {
                 id: trailingSlot
+                anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 8
             }
@@ -173,6 +177,7 @@ Column {
     Component {
         id: singleLineInput
         TextInput {
+            id: singleInput
             objectName: "input"
             readonly property bool fieldFocus: activeFocus
             function focusInput() { forceActiveFocus() }
@@ -191,7 +196,7 @@ Column {
             onAccepted: root.submit()
             Connections {
                 target: root
-                function onTextChanged() { if (parent.text !== root.text) parent.text = root.text }
+                function onTextChanged() { if (singleInput.text !== root.text) singleInput.text = root.text }
             }
         }
     }

@@ -1,5 +1,6 @@
 import QtQuick
 import Brelic.Theme
+import Brelic.Components
 
 // The screen header: an optional back button, the title in the display serif,
 // and the screen's own actions at the trailing end, on the ink ground.

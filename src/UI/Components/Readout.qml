@@ -1,5 +1,6 @@
 import QtQuick
 import Brelic.Theme
+import Brelic.Components
 
 // A one-line, upper-case, monospaced label, cut at the end when too long.
 Item {

@@ -1,5 +1,6 @@
 import QtQuick
 import Brelic.Theme
+import Brelic.Components
 
 // Fades its content in while rising `distance` points into place, once, `delay`
 // seconds after it first comes on screen.
@@ -24,6 +25,7 @@ Item {
 
     SequentialAnimation {
         id: entrance
+        objectName: "entrance"
         PauseAnimation { duration: Math.max(0, root.delay * 1000) }
         NumberAnimation {
             target: root
@@ -33,7 +35,14 @@ Item {
             easing.type: Easing.BezierSpline
             easing.bezierCurve: Theme.designCurve
         }
+        // The curve's end lands a hair short of 1; settle exactly in place.
+        PropertyAction { target: root; property: "progress"; value: 1 }
     }
 
-    Component.onCompleted: if (progress === 0) entrance.start()
+    // On the next turn, once the creator has set delay, distance and progress.
+    function begin() {
+        if (progress === 0)
+            entrance.start()
+    }
+    Component.onCompleted: Qt.callLater(begin)
 }

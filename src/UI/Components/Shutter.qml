@@ -1,6 +1,7 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
 import Brelic.Theme
+import Brelic.Components
 
 // The round gold release button: a gold disc in a gold ring, with a pulse ring
 // that keeps swelling and fading while `pulsing`.
@@ -26,6 +27,7 @@ ButtonBase {
 
     NumberAnimation {
         id: pulseAnimation
+        objectName: "pulseAnimation"
         target: root
         property: "pulse"
         from: 0
@@ -40,6 +42,7 @@ ButtonBase {
     onPulsingChanged: if (pulsing) startPulse()
 
     PlainPressStyle {
+        objectName: "pressStyle"
         anchors.fill: parent
         pressed: root.down
 

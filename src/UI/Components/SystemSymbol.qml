@@ -1,4 +1,5 @@
 import QtQuick
+import Brelic.Components
 
 // A platform symbol by name, drawn from the ligature font. An unknown name draws nothing.
 Text {

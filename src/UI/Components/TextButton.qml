@@ -1,5 +1,6 @@
 import QtQuick
 import Brelic.Theme
+import Brelic.Components
 
 // A compact text action in a caller-given style; 12 points either side, at least 40 high.
 ButtonBase {
@@ -14,6 +15,7 @@ ButtonBase {
     opacity: isEnabled ? 1 : 0.38
 
     PressDimStyle {
+        objectName: "pressStyle"
         anchors.fill: parent
         pressed: root.down
         QuorText {

@@ -2,7 +2,6 @@
 
 #include <QDirIterator>
 #include <QFontDatabase>
-#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
@@ -40,10 +39,51 @@ QFont faceFont(const FontFace &f, qreal size)
     return font;
 }
 
-std::mutex &availabilityMutex()
+// Families a face may be registered under besides its own: the bundled web-font
+// files of Cormorant Garamond name their family "Cormorant Garamond Light".
+QStringList candidateFamilies(const QString &family)
+{
+    if (family == QLatin1String("Cormorant Garamond"))
+        return {family, QStringLiteral("Cormorant Garamond Light")};
+    return {family};
+}
+
+// The installed family that has a style of exactly the face's weight and slant.
+std::optional<QString> resolveFamily(const FontFace &f)
+{
+    for (const QString &family : candidateFamilies(f.family)) {
+        const QStringList styles = QFontDatabase::styles(family);
+        for (const QString &style : styles) {
+            if (QFontDatabase::weight(family, style) == f.weight && QFontDatabase::italic(family, style) == f.italic)
+                return family;
+        }
+    }
+    return std::nullopt;
+}
+
+std::mutex &resolutionMutex()
 {
     static std::mutex m;
     return m;
+}
+
+// Resolved once per face name; nothing when the face is missing.
+std::optional<QString> resolvedFamily(const QString &name)
+{
+    if (!qGuiApp)
+        return std::nullopt;
+    Fonts::ensureLoaded();
+    std::lock_guard lock(resolutionMutex());
+    static QHash<QString, std::optional<QString>> cache;
+    auto it = cache.constFind(name);
+    if (it != cache.constEnd())
+        return *it;
+    const auto f = Fonts::face(name);
+    const auto family = f ? resolveFamily(*f) : std::nullopt;
+    if (!family)
+        qCWarning(lcFonts) << "font face" << name << "is missing; the default font stands in";
+    cache.insert(name, family);
+    return family;
 }
 
 } // namespace
@@ -70,27 +110,15 @@ void Fonts::ensureLoaded()
     });
 }
 
-bool Fonts::isAvailable(const QString &name)
-{
-    const auto f = face(name);
-    if (!f || !qGuiApp)
-        return false;
-    ensureLoaded();
-    std::lock_guard lock(availabilityMutex());
-    static QHash<QString, bool> cache;
-    auto it = cache.constFind(name);
-    if (it != cache.constEnd())
-        return *it;
-    const QFontInfo info(faceFont(*f, 16));
-    const bool ok = info.family().compare(f->family, Qt::CaseInsensitive) == 0 && info.italic() == f->italic;
-    cache.insert(name, ok);
-    return ok;
-}
+bool Fonts::isAvailable(const QString &name) { return resolvedFamily(name).has_value(); }
 
 QFont Fonts::font(const QString &name, qreal size)
 {
-    if (isAvailable(name))
-        return faceFont(*face(name), size);
+    if (const auto family = resolvedFamily(name)) {
+        FontFace f = *face(name);
+        f.family = *family;
+        return faceFont(f, size);
+    }
     QFont fallback = QGuiApplication::font();
     fallback.setPixelSize(qMax(1, qRound(size)));
     return fallback;
@@ -100,7 +128,7 @@ qreal Fonts::naturalLineHeight(const QString &name, qreal size)
 {
     if (!isAvailable(name))
         return 1.2 * size;
-    return QFontMetricsF(faceFont(*face(name), size)).lineSpacing();
+    return QFontMetricsF(font(name, size)).lineSpacing();
 }
 
 qreal Fonts::lineSpacing(const QString &name, qreal size, qreal lineHeight)

@@ -1,4 +1,5 @@
 import QtQuick
+import Brelic.Theme
 
 // Top to bottom: GoldLight at 0, Gold at 0.55, GoldDeep at 1.
 Gradient {

@@ -1,4 +1,5 @@
 import QtQuick
+import Brelic.Theme
 
 // Leading to trailing: clear, Gold at 0.55 in the middle, clear.
 Gradient {

@@ -1,4 +1,5 @@
 import QtQuick
+import Brelic.Theme
 
 // A text set in a QuorTextStyle and a colour. The extra space between lines is
 // max(0, lineHeight - the face's natural line height); a one-line text keeps its

@@ -1,4 +1,0 @@
-import QtQuick
-
-// Another name for Shutter.
-Shutter {}

@@ -1,0 +1,142 @@
+import QtQuick
+import QtTest
+import Brelic.Theme
+import Brelic.Components
+
+Item {
+    id: top
+    width: 400
+    height: 700
+
+    Component { id: riseIn; RiseIn { width: 100; height: 40; Rectangle { width: 100; height: 40 } } }
+    Component { id: shutter; Shutter { label: "Take photo" } }
+    Component { id: text; QuorText { width: 200; wrapMode: Text.Wrap } }
+
+    TestCase {
+        name: "Motion"
+        when: windowShown
+
+        function animation(item, name) {
+            for (var i = 0; i < item.resources.length; ++i) {
+                if (item.resources[i].objectName === name)
+                    return item.resources[i]
+            }
+            return null
+        }
+
+        function test_riseInStartsHiddenAndLow() {
+            var waiting = createTemporaryObject(riseIn, top, { delay: 60, distance: 18 })
+            var hidden = findChild(waiting, "riseContent")
+            compare(waiting.progress, 0)
+            compare(hidden.opacity, 0)
+            compare(hidden.transform[0].y, 18)
+
+            var r = createTemporaryObject(riseIn, top, { delay: 0.05, distance: 18 })
+            var content = findChild(r, "riseContent")
+            tryCompare(r, "progress", 1, 5000)
+            fuzzyCompare(content.opacity, 1, 1e-3)
+            fuzzyCompare(content.transform[0].y, 0, 1e-3)
+        }
+
+        function test_riseInTimings_data() {
+            return [ { tag: "delay 0", delay: 0, pause: 0 }, { tag: "delay 0.26", delay: 0.26, pause: 260 } ]
+        }
+        function test_riseInTimings(data) {
+            var r = createTemporaryObject(riseIn, top, { delay: data.delay })
+            var entrance = animation(r, "entrance")
+            verify(entrance)
+            compare(entrance.animations[0].duration, data.pause)
+            compare(entrance.animations[1].duration, 700)
+            compare(entrance.animations[1].easing.type, Easing.BezierSpline)
+            compare(entrance.animations[1].easing.bezierCurve.slice(0, 4), [0.2, 0.8, 0.2, 1.0])
+        }
+
+        function test_riseInDistanceSign_data() {
+            return [ { tag: "zero only fades", distance: 0 }, { tag: "negative comes down", distance: -18 } ]
+        }
+        function test_riseInDistanceSign(data) {
+            var r = createTemporaryObject(riseIn, top, { distance: data.distance, delay: 5 })
+            compare(findChild(r, "riseContent").transform[0].y, data.distance)
+        }
+
+        function test_riseInDoesNotReplayFromNonZero() {
+            var r = createTemporaryObject(riseIn, top, { progress: 0.5, delay: 0 })
+            verify(!animation(r, "entrance").running)
+            compare(r.progress, 0.5)
+        }
+
+        function test_shutterGeometry() {
+            var s = createTemporaryObject(shutter, top, { size: 84 })
+            compare(s.width, 84)
+            compare(findChild(s, "disc").width, 68)
+            compare(findChild(s, "outerRing").strokeWidth, 3)
+            verify(!findChild(s, "pulseRing").visible)
+            s.pulse = 1
+            compare(findChild(s, "pulseRing").scale * 84, 126)
+        }
+
+        function test_shutterPulseTimings() {
+            var s = createTemporaryObject(shutter, top, { size: 84 })
+            var pulse = animation(s, "pulseAnimation")
+            verify(pulse)
+            compare(pulse.duration, 2200)
+            verify(pulse.loops < 0, "repeats forever")
+            compare(pulse.easing.bezierCurve.slice(0, 4), [0.2, 0.8, 0.2, 1.0])
+            // The cycle runs from the start even while the ring is not drawn.
+            verify(pulse.running)
+        }
+
+        function test_shutterPulsingRestartsAtTheRing() {
+            var s = createTemporaryObject(shutter, top, { size: 84 })
+            tryVerify(function() { return s.pulse > 0.2 }, 5000)
+            s.pulsing = true
+            var ring = findChild(s, "pulseRing")
+            verify(ring.visible)
+            verify(s.pulse < 0.1, "restarted, got " + s.pulse)
+            fuzzyCompare(ring.opacity, (1 - s.pulse) * 0.7, 0.001)
+            fuzzyCompare(ring.scale, 1 + 0.5 * s.pulse, 0.001)
+            s.pulsing = false
+            verify(!ring.visible)
+        }
+
+        function test_shutterPressFadesEverything() {
+            var s = createTemporaryObject(shutter, top, { size: 84, pulsing: true })
+            var taps = 0
+            s.action = function() { taps += 1 }
+            mouseClick(s, 2, 2)
+            compare(taps, 0, "circular hit shape")
+            mouseClick(s, 42, 42)
+            compare(taps, 1)
+            s.held = true
+            tryCompare(findChild(s, "pressStyle"), "opacity", 0.82, 2000)
+        }
+
+        function test_lineSpacingRule_data() {
+            return [
+                { tag: "missing face 16/20", face: "Nowhere-Bold", size: 16, lineHeight: 20, extra: 0.8, natural: 19.2 },
+                { tag: "missing face 14/20", face: "Nowhere-Bold", size: 14, lineHeight: 20, extra: 3.2, natural: 16.8 },
+                { tag: "missing face 22/26", face: "Nowhere-Bold", size: 22, lineHeight: 26, extra: 0, natural: 26.4 },
+            ]
+        }
+        function test_lineSpacingRule(data) {
+            var style = Fonts.style(data.face, data.size, data.lineHeight, 0)
+            var t = createTemporaryObject(text, top, { style: style, text: "one line" })
+            fuzzyCompare(t.naturalLineHeight, data.natural, 1e-6)
+            fuzzyCompare(t.extraLineSpacing, data.extra, 1e-6)
+            // A one-line text is not changed.
+            compare(t.lineHeightMode, Text.ProportionalHeight)
+            compare(t.lineHeight, 1)
+            t.text = "several words that wrap onto a second and a third line in this width"
+            verify(t.lineCount > 1)
+            if (data.extra > 0) {
+                compare(t.lineHeightMode, Text.FixedHeight)
+                fuzzyCompare(t.lineHeight, data.natural + data.extra, 1e-6)
+            } else {
+                compare(t.lineHeight, 1)
+            }
+            // The default font stands in for the missing face.
+            compare(t.font.family, Qt.application.font.family)
+            compare(t.textFormat, Text.PlainText)
+        }
+    }
+}
