@@ -11,6 +11,10 @@ function(brelic_defaults target)
   # A PCH that does not fit a target only costs time, never the build.
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-error=invalid-pch)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  # Tests, their peer processes and benches share helpers in tests/Support.
+  if(CMAKE_CURRENT_SOURCE_DIR MATCHES "^${PROJECT_SOURCE_DIR}/(tests|bench)(/|$)")
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  endif()
   # UI targets pull in Qt Quick defines; they build their own PCH.
   get_target_property(_libs ${target} LINK_LIBRARIES)
   if(NOT "${_libs}" MATCHES "Quick|Qml")

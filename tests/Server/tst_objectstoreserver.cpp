@@ -2,6 +2,7 @@
 // targets (including encodings the app's client never sends), signed URLs,
 // the saved port and the start script.
 #include "ObjectKeys.h"
+#include "Support/FileTree.h"
 #include "ObjectStoreServer.h"
 #include "Platform/Auth/IdToken.h"
 
@@ -104,15 +105,7 @@ class TestObjectStoreServer : public QObject {
         return "/storage/v1" + QJsonDocument::fromJson(raw.body).object().value(QStringLiteral("signedURL")).toString().toLatin1();
     }
 
-    QStringList backendFiles() const
-    {
-        QStringList files;
-        QDirIterator it(m_backend.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            files.append(QDir(m_backend.path()).relativeFilePath(it.next()));
-        files.sort();
-        return files;
-    }
+    QStringList backendFiles() const { return testing::filesUnder(m_backend.path()); }
 
 private slots:
     void initTestCase()

@@ -153,6 +153,29 @@ std::optional<QByteArray> openSignedPayload(const QByteArray &key, const QString
     return decodeB64(head);
 }
 
+std::optional<QJsonObject> openSignedObject(const QByteArray &key, const QString &token)
+{
+    const auto payload = openSignedPayload(key, token);
+    if (!payload)
+        return std::nullopt;
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(*payload, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    return doc.object();
+}
+
+std::optional<qint64> wholeSeconds(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue v = object.value(key);
+    if (!v.isDouble())
+        return std::nullopt;
+    const double d = v.toDouble();
+    if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) > 9007199254740992.0)
+        return std::nullopt;
+    return qint64(d);
+}
+
 } // namespace detail
 
 QByteArray loadOrCreateSigningSecret(const QString &backendDir)
@@ -219,24 +242,11 @@ QString issueIdToken(const QByteArray &secret, const QString &uid, qint64 issued
 std::optional<IdTokenClaims> verifyIdToken(const QByteArray &secret, const QString &token, qint64 now,
                                            qint64 skewSeconds)
 {
-    const auto payload = detail::openSignedPayload(secret, token);
-    if (!payload)
+    const auto object = detail::openSignedObject(secret, token);
+    if (!object)
         return std::nullopt;
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(*payload, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        return std::nullopt;
-    const QJsonObject obj = doc.object();
-    const auto seconds = [&](const QString &key) -> std::optional<qint64> {
-        const QJsonValue v = obj.value(key);
-        if (!v.isDouble())
-            return std::nullopt;
-        const double d = v.toDouble();
-        // Within the range a double carries exactly.
-        if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) > 9007199254740992.0)
-            return std::nullopt;
-        return qint64(d);
-    };
+    const QJsonObject &obj = *object;
+    const auto seconds = [&](const QString &key) { return detail::wholeSeconds(obj, key); };
     const QJsonValue uid = obj.value(QStringLiteral("uid"));
     const auto iat = seconds(QStringLiteral("iat"));
     const auto exp = seconds(QStringLiteral("exp"));

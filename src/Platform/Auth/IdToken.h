@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 #include <optional>
 
@@ -38,6 +39,10 @@ QByteArray hmacSha256(const QByteArray &key, const QByteArray &message);
 QByteArray signPayload(const QByteArray &key, const QByteArray &payloadJson);
 // The JSON payload when the signature matches; nullopt otherwise.
 std::optional<QByteArray> openSignedPayload(const QByteArray &key, const QString &token);
+// The payload as a JSON object when the signature matches and it is one.
+std::optional<QJsonObject> openSignedObject(const QByteArray &key, const QString &token);
+// A whole number of seconds within the range a JSON number carries exactly.
+std::optional<qint64> wholeSeconds(const QJsonObject &object, const QString &key);
 // A key for one token kind, derived from the backend secret.
 QByteArray deriveKey(const QByteArray &secret, const QByteArray &purpose);
 } // namespace detail

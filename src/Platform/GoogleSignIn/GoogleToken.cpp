@@ -5,7 +5,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <cmath>
 
 namespace brelic::google {
 
@@ -16,26 +15,10 @@ QByteArray accessKey(const QByteArray &secret) { return auth::detail::deriveKey(
 
 std::optional<QJsonObject> openPayload(const QByteArray &key, const QString &token)
 {
-    const auto payload = auth::detail::openSignedPayload(key, token);
-    if (!payload)
-        return std::nullopt;
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(*payload, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        return std::nullopt;
-    return doc.object();
+    return auth::detail::openSignedObject(key, token);
 }
 
-std::optional<qint64> seconds(const QJsonObject &obj, const QString &key)
-{
-    const QJsonValue v = obj.value(key);
-    if (!v.isDouble())
-        return std::nullopt;
-    const double d = v.toDouble();
-    if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) > 9007199254740992.0)
-        return std::nullopt;
-    return qint64(d);
-}
+std::optional<qint64> seconds(const QJsonObject &obj, const QString &key) { return auth::detail::wholeSeconds(obj, key); }
 
 std::optional<QString> nonEmptyString(const QJsonObject &obj, const QString &key)
 {

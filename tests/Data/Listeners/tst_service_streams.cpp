@@ -5,6 +5,7 @@
 #include "Domain/Repositories/UploadQueueRepository.h"
 #include "Domain/Repositories/UserRepository.h"
 #include "Platform/DocumentDb/DocumentDb.h"
+#include "Support/TaskSync.h"
 
 #include <QCoroTask>
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@
 
 using namespace brelic;
 using namespace brelic::docdb;
+using brelic::testing::sync;
 
 namespace {
 
@@ -79,12 +81,6 @@ struct Recorder {
     }
 };
 
-template <typename T>
-T await(QCoro::Task<T> task)
-{
-    return QCoro::waitFor(std::move(task));
-}
-
 auth::AuthClientOptions cheapHashing()
 {
     auth::AuthClientOptions options;
@@ -123,7 +119,7 @@ private slots:
 
         a.cancel();
         QCOMPARE(db.removed.load(), 1);
-        await(m_db->set(ref, {{QStringLiteral("name"), QStringLiteral("Lisbon")}}));
+        sync(m_db->set(ref, {{QStringLiteral("name"), QStringLiteral("Lisbon")}}));
         QTRY_COMPARE(second.values.size(), 2);
         QVERIFY(second.values.last().exists);
         QCOMPARE(first.values.size(), 1);
@@ -141,7 +137,7 @@ private slots:
                 .stream());
         QTRY_COMPARE(recorder.values.size(), 1);
         QVERIFY(recorder.values.first().isEmpty());
-        await(m_db->set(photos.document(QStringLiteral("p1")), {{QStringLiteral("createdAt"), 1}}));
+        sync(m_db->set(photos.document(QStringLiteral("p1")), {{QStringLiteral("createdAt"), 1}}));
         QTRY_COMPARE(recorder.values.size(), 2);
         QCOMPARE(recorder.values.last().documents.size(), 1);
     }
@@ -193,13 +189,13 @@ private slots:
         QTRY_COMPARE(uids.values.size(), 1);
         QCOMPARE(uids.values.first(), std::nullopt);
 
-        const auto created = await(client.createUser(QStringLiteral("ana@example.com"), QStringLiteral("secret-1")));
+        const auto created = sync(client.createUser(QStringLiteral("ana@example.com"), QStringLiteral("secret-1")));
         QTRY_COMPARE(uids.values.size(), 2);
         QCOMPARE(uids.values.last(), std::optional<QString>(created.uid));
 
         // The same account again: the account stream hears it, the uid stream does not repeat it.
         const int usersBefore = users.values.size();
-        await(client.signIn(QStringLiteral("ana@example.com"), QStringLiteral("secret-1")));
+        sync(client.signIn(QStringLiteral("ana@example.com"), QStringLiteral("secret-1")));
         QTRY_VERIFY(users.values.size() > usersBefore);
         QTest::qWait(50);
         QCOMPARE(uids.values.size(), 2);

@@ -1,6 +1,7 @@
 // The HTTPS client against the real local object store on a loopback port:
 // the whole life of an object, and the refusals the client must classify.
 #include "Data/Storage/SupabaseImageStore.h"
+#include "Support/FileTree.h"
 #include "ObjectStoreServer.h"
 #include "Platform/Auth/IdToken.h"
 
@@ -99,16 +100,7 @@ class TestImageStoreRoundtrip : public QObject {
 
     QString bucketFolder() const { return ObjectStoreServer::objectRoot(m_backend.path()) + QStringLiteral("/buckets/quor"); }
 
-    // Every regular file under the backend folder, relative to it.
-    QStringList backendFiles() const
-    {
-        QStringList files;
-        QDirIterator it(m_backend.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            files.append(QDir(m_backend.path()).relativeFilePath(it.next()));
-        files.sort();
-        return files;
-    }
+    QStringList backendFiles() const { return testing::filesUnder(m_backend.path()); }
 
 private slots:
     void initTestCase()

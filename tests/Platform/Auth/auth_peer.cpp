@@ -4,7 +4,7 @@
 // failure prints "error CODE" and exits with 1.
 #include "Platform/Auth/AuthClient.h"
 #include "Platform/Error/PlatformError.h"
-#include "AuthSync.h"
+#include "Support/TaskSync.h"
 
 #include <QCoreApplication>
 
@@ -12,6 +12,7 @@
 
 using namespace brelic;
 using namespace brelic::auth;
+using brelic::testing::sync;
 
 int main(int argc, char **argv)
 {
@@ -27,9 +28,9 @@ int main(int argc, char **argv)
     try {
         AuthUser user;
         if (mode == QLatin1String("signup"))
-            user = testing::await(client.createUser(args.value(4), args.value(5)));
+            user = sync(client.createUser(args.value(4), args.value(5)));
         else if (mode == QLatin1String("signin"))
-            user = testing::await(client.signIn(args.value(4), args.value(5)));
+            user = sync(client.signIn(args.value(4), args.value(5)));
         else if (mode == QLatin1String("token") || mode == QLatin1String("current")) {
             const auto current = client.currentUser();
             if (!current)
@@ -39,7 +40,7 @@ int main(int argc, char **argv)
             return 2;
         std::printf("%s\n", qPrintable(user.uid));
         if (mode == QLatin1String("token"))
-            std::printf("%s\n", qPrintable(testing::await(client.getIdToken())));
+            std::printf("%s\n", qPrintable(sync(client.getIdToken())));
     } catch (const PlatformError &e) {
         std::printf("error %lld\n", static_cast<long long>(e.code()));
         return 1;

@@ -3,7 +3,7 @@
 #include "Platform/Auth/IdToken.h"
 #include "Platform/Error/PlatformError.h"
 #include "Platform/GoogleSignIn/GoogleToken.h"
-#include "AuthSync.h"
+#include "Support/TaskSync.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -50,18 +50,14 @@ struct Env {
     }
 };
 
-using brelic::auth::testing::await;
+using brelic::testing::sync;
 
 template <typename T>
 std::optional<PlatformError> failureOf(QCoro::Task<T> task)
 {
-    try {
-        await(std::move(task));
-    } catch (const PlatformError &error) {
-        return error;
-    }
-    return std::nullopt;
+    return brelic::testing::failureOf<PlatformError>(std::move(task));
 }
+
 
 qint64 codeOf(const std::optional<PlatformError> &error)
 {
@@ -166,7 +162,7 @@ private slots:
     {
         Env env;
         AuthClient phone(env.backend(), env.profile(QStringLiteral("a")), cheap());
-        const AuthUser created = await(phone.createUser(QStringLiteral("Maya@Example.com"), kPassword));
+        const AuthUser created = sync(phone.createUser(QStringLiteral("Maya@Example.com"), kPassword));
         QCOMPARE(created.uid.size(), 28);
         QCOMPARE(created.email, QStringLiteral("Maya@Example.com"));
         QVERIFY(!created.isAnonymous);
@@ -176,7 +172,7 @@ private slots:
 
         // The address is the same account whatever its case.
         AuthClient other(env.backend(), env.profile(QStringLiteral("b")), cheap());
-        QCOMPARE(await(other.signIn(QStringLiteral("maya@example.COM"), kPassword)), created);
+        QCOMPARE(sync(other.signIn(QStringLiteral("maya@example.COM"), kPassword)), created);
 
         // Only an argon2id hash is kept.
         const auto rows = queryAccounts(env.backend(), "SELECT password_hash FROM accounts");
@@ -223,7 +219,7 @@ private slots:
 
         Env env;
         AuthClient phone(env.backend(), env.profile(), cheap());
-        await(phone.createUser(QStringLiteral("taken@example.com"), kPassword));
+        sync(phone.createUser(QStringLiteral("taken@example.com"), kPassword));
         phone.signOut();
 
         const auto error = signUp ? failureOf(phone.createUser(email, password)) : failureOf(phone.signIn(email, password));
@@ -253,13 +249,13 @@ private slots:
     {
         Env env;
         AuthClient phone(env.backend(), env.profile(), cheap());
-        const AuthUser guest = await(phone.signInAnonymously());
+        const AuthUser guest = sync(phone.signInAnonymously());
         QVERIFY(guest.isAnonymous);
         QVERIFY(!guest.email);
         QVERIFY(guest.providers.isEmpty());
         QCOMPARE(phone.currentUser(), guest);
 
-        const AuthUser linked = await(phone.linkWithEmail(QStringLiteral("guest@example.com"), kPassword));
+        const AuthUser linked = sync(phone.linkWithEmail(QStringLiteral("guest@example.com"), kPassword));
         QCOMPARE(linked.uid, guest.uid);
         QVERIFY(!linked.isAnonymous);
         QCOMPARE(linked.email, QStringLiteral("guest@example.com"));
@@ -268,7 +264,7 @@ private slots:
         QCOMPARE(phone.currentUser(), linked);
 
         AuthClient other(env.backend(), env.profile(QStringLiteral("other")), cheap());
-        QCOMPARE(await(other.signIn(QStringLiteral("GUEST@example.com"), kPassword)).uid, guest.uid);
+        QCOMPARE(sync(other.signIn(QStringLiteral("GUEST@example.com"), kPassword)).uid, guest.uid);
         QCOMPARE(codeOf(failureOf(phone.linkWithEmail(QStringLiteral("again@example.com"), kPassword))),
                  qint64(AuthCode::ProviderAlreadyLinked));
     }
@@ -293,12 +289,12 @@ private slots:
         Env env;
         {
             AuthClient owner(env.backend(), env.profile(QStringLiteral("owner")), cheap());
-            await(owner.createUser(QStringLiteral("taken@example.com"), kPassword));
+            sync(owner.createUser(QStringLiteral("taken@example.com"), kPassword));
         }
         AuthClient phone(env.backend(), env.profile(), cheap());
         std::optional<AuthUser> guest;
         if (signedIn)
-            guest = await(phone.signInAnonymously());
+            guest = sync(phone.signInAnonymously());
         QCOMPARE(codeOf(failureOf(phone.linkWithEmail(email, password))), code);
         QCOMPARE(phone.currentUser(), guest);
         if (guest) {
@@ -316,7 +312,7 @@ private slots:
         const qint64 now = QDateTime::currentSecsSinceEpoch();
         const auto first = googleTokens(secret, QStringLiteral("ana@example.com"), now, QStringLiteral("Ana Lima"),
                                         QStringLiteral("https://example.com/ana.jpg"));
-        const AuthUser created = await(phone.signInWithGoogle(first.idToken, first.accessToken));
+        const AuthUser created = sync(phone.signInWithGoogle(first.idToken, first.accessToken));
         QCOMPARE(created.email, QStringLiteral("ana@example.com"));
         QCOMPARE(created.displayName, QStringLiteral("Ana Lima"));
         QCOMPARE(created.photoUrl, QStringLiteral("https://example.com/ana.jpg"));
@@ -326,7 +322,7 @@ private slots:
 
         phone.signOut();
         const auto again = googleTokens(secret, QStringLiteral("Ana@Example.com"), now + 1);
-        QCOMPARE(await(phone.signInWithGoogle(again.idToken, again.accessToken)).uid, created.uid);
+        QCOMPARE(sync(phone.signInWithGoogle(again.idToken, again.accessToken)).uid, created.uid);
         QCOMPARE(accountCount(env.backend()), 1);
         // The Google account's address is taken for e-mail sign-up.
         phone.signOut();
@@ -353,7 +349,7 @@ private slots:
         QFETCH(qint64, code);
         Env env;
         AuthClient phone(env.backend(), env.profile(), cheap());
-        await(phone.createUser(QStringLiteral("taken@example.com"), kPassword));
+        sync(phone.createUser(QStringLiteral("taken@example.com"), kPassword));
         phone.signOut();
         const QByteArray secret = loadOrCreateSigningSecret(env.backend());
         const qint64 now = QDateTime::currentSecsSinceEpoch();
@@ -387,18 +383,18 @@ private slots:
     {
         Env env;
         AuthClient phone(env.backend(), env.profile(), cheap());
-        const AuthUser user = await(phone.createUser(QStringLiteral("maya@example.com"), kPassword));
-        const AuthUser named = await(phone.updateProfile(QStringLiteral("Maya"), std::nullopt));
+        const AuthUser user = sync(phone.createUser(QStringLiteral("maya@example.com"), kPassword));
+        const AuthUser named = sync(phone.updateProfile(QStringLiteral("Maya"), std::nullopt));
         QCOMPARE(named.displayName, QStringLiteral("Maya"));
         QVERIFY(!named.photoUrl);
-        const AuthUser pictured = await(phone.updateProfile(std::nullopt, QStringLiteral("https://example.com/m.jpg")));
+        const AuthUser pictured = sync(phone.updateProfile(std::nullopt, QStringLiteral("https://example.com/m.jpg")));
         QCOMPARE(pictured.displayName, QStringLiteral("Maya"));
         QCOMPARE(pictured.photoUrl, QStringLiteral("https://example.com/m.jpg"));
         QCOMPARE(pictured.uid, user.uid);
         QCOMPARE(phone.currentUser(), pictured);
 
         AuthClient other(env.backend(), env.profile(QStringLiteral("other")), cheap());
-        QCOMPARE(await(other.signIn(QStringLiteral("maya@example.com"), kPassword)), pictured);
+        QCOMPARE(sync(other.signIn(QStringLiteral("maya@example.com"), kPassword)), pictured);
 
         phone.signOut();
         QCOMPARE(codeOf(failureOf(phone.updateProfile(QStringLiteral("X"), std::nullopt))), qint64(AuthCode::UserNotFound));
@@ -408,17 +404,17 @@ private slots:
     {
         Env env;
         AuthClient phone(env.backend(), env.profile(), cheap());
-        const AuthUser user = await(phone.createUser(QStringLiteral("known@example.com"), kPassword));
+        const AuthUser user = sync(phone.createUser(QStringLiteral("known@example.com"), kPassword));
         phone.signOut();
-        await(phone.sendPasswordReset(QStringLiteral("Known@Example.com")));
+        sync(phone.sendPasswordReset(QStringLiteral("Known@Example.com")));
         // An unknown address succeeds all the same, so nobody can probe for accounts.
-        await(phone.sendPasswordReset(QStringLiteral("nobody@example.com")));
+        sync(phone.sendPasswordReset(QStringLiteral("nobody@example.com")));
         QCOMPARE(queryAccounts(env.backend(), "SELECT email, uid FROM password_resets ORDER BY id"),
                  (QList<QStringList>{{QStringLiteral("Known@Example.com"), user.uid},
                                      {QStringLiteral("nobody@example.com"), QStringLiteral("<null>")}}));
         QCOMPARE(codeOf(failureOf(phone.sendPasswordReset(QStringLiteral("@")))), qint64(AuthCode::InvalidEmail));
         // Nothing about the account changed.
-        QCOMPARE(await(phone.signIn(QStringLiteral("known@example.com"), kPassword)).uid, user.uid);
+        QCOMPARE(sync(phone.signIn(QStringLiteral("known@example.com"), kPassword)).uid, user.uid);
     }
 
     void signOutAndDeletionReachListeners()
@@ -429,14 +425,14 @@ private slots:
         phone.addStateListener([&](const std::optional<AuthUser> &user) { calls << user; });
         QTRY_COMPARE(calls.size(), 1);
 
-        const AuthUser user = await(phone.createUser(QStringLiteral("maya@example.com"), kPassword));
+        const AuthUser user = sync(phone.createUser(QStringLiteral("maya@example.com"), kPassword));
         QTRY_COMPARE(calls.size(), 2);
         phone.signOut();
         QVERIFY(!phone.currentUser());
         QTRY_COMPARE(calls.size(), 3);
-        await(phone.signIn(QStringLiteral("maya@example.com"), kPassword));
+        sync(phone.signIn(QStringLiteral("maya@example.com"), kPassword));
         QTRY_COMPARE(calls.size(), 4);
-        await(phone.deleteCurrentUser());
+        sync(phone.deleteCurrentUser());
         QVERIFY(!phone.currentUser());
         QTRY_COMPARE(calls.size(), 5);
         QCOMPARE(calls, (QList<std::optional<AuthUser>>{std::nullopt, user, std::nullopt, user, std::nullopt}));
@@ -445,7 +441,7 @@ private slots:
         QCOMPARE(codeOf(failureOf(phone.deleteCurrentUser())), qint64(AuthCode::UserNotFound));
         QVERIFY(!QFile::exists(env.sessionFile()));
         // The address is free again, for a new account.
-        QVERIFY(await(phone.createUser(QStringLiteral("maya@example.com"), kPassword)).uid != user.uid);
+        QVERIFY(sync(phone.createUser(QStringLiteral("maya@example.com"), kPassword)).uid != user.uid);
     }
 
     void sessionIsRestoredFromTheDeviceProfile()
@@ -454,7 +450,7 @@ private slots:
         AuthUser user;
         {
             AuthClient phone(env.backend(), env.profile(), cheap());
-            user = await(phone.createUser(QStringLiteral("maya@example.com"), kPassword));
+            user = sync(phone.createUser(QStringLiteral("maya@example.com"), kPassword));
         }
         QCOMPARE(modeOf(env.sessionFile()), mode_t(0600));
         QCOMPARE(modeOf(env.profile() + QStringLiteral("/auth")), mode_t(0700));
@@ -476,13 +472,13 @@ private slots:
         {
             AuthClient phone(env.backend(), env.profile(), cheap());
             QVERIFY(!phone.currentUser());
-            await(phone.signIn(QStringLiteral("maya@example.com"), kPassword));
+            sync(phone.signIn(QStringLiteral("maya@example.com"), kPassword));
         }
         {
             // Deleted from another phone: the next start is signed out.
             AuthClient other(env.backend(), env.profile(QStringLiteral("other")), cheap());
-            await(other.signIn(QStringLiteral("maya@example.com"), kPassword));
-            await(other.deleteCurrentUser());
+            sync(other.signIn(QStringLiteral("maya@example.com"), kPassword));
+            sync(other.deleteCurrentUser());
         }
         {
             AuthClient phone(env.backend(), env.profile(), cheap());
@@ -511,7 +507,7 @@ private slots:
         file.close();
         AuthClient phone(env.backend(), env.profile(), cheap());
         QVERIFY(!phone.currentUser());
-        QVERIFY(await(phone.signInAnonymously()).isAnonymous);
+        QVERIFY(sync(phone.signInAnonymously()).isAnonymous);
     }
 
     void listenerIsCalledOnceAtOnceThenAtEachChange()
@@ -527,12 +523,12 @@ private slots:
         QTRY_COMPARE(calls.size(), 1);
         QVERIFY(!calls[0]);
 
-        const AuthUser guest = await(phone.signInAnonymously());
+        const AuthUser guest = sync(phone.signInAnonymously());
         QTRY_COMPARE(calls.size(), 2);
         QCOMPARE(calls[1], guest);
         // A profile change and a token are no sign-in.
-        await(phone.updateProfile(QStringLiteral("Guest"), std::nullopt));
-        await(phone.getIdToken());
+        sync(phone.updateProfile(QStringLiteral("Guest"), std::nullopt));
+        sync(phone.getIdToken());
 
         // A listener added later starts with the account signed in now.
         QList<std::optional<AuthUser>> late;
@@ -570,7 +566,7 @@ private slots:
         QCOMPARE(selfCalls, 1);
         QVERIFY(sawCurrent);
 
-        await(phone.signInAnonymously());
+        sync(phone.signInAnonymously());
         QTRY_COMPARE(removerCalls, 2);
         phone.signOut();
         QTRY_COMPARE(removerCalls, 3);
@@ -598,7 +594,7 @@ private slots:
         QCOMPARE(seenOn.load(), &thread);
 
         QMetaObject::invokeMethod(helper, [context] { delete context; }, Qt::BlockingQueuedConnection);
-        await(phone.signInAnonymously());
+        sync(phone.signInAnonymously());
         // Whatever was posted to the thread before this point has run.
         QMetaObject::invokeMethod(helper, [] {}, Qt::BlockingQueuedConnection);
         QCOMPARE(calls.load(), 1);
@@ -625,13 +621,13 @@ private slots:
         const qint64 start = 1'700'000'000;
         std::atomic<qint64> clock{start * 1000};
         AuthClient phone(env.backend(), env.profile(), cheap([&] { return clock.load(); }));
-        const AuthUser user = await(phone.createUser(QStringLiteral("maya@example.com"), kPassword));
+        const AuthUser user = sync(phone.createUser(QStringLiteral("maya@example.com"), kPassword));
         const QByteArray secret = loadOrCreateSigningSecret(env.backend());
 
-        const QString first = await(phone.getIdToken());
+        const QString first = sync(phone.getIdToken());
         QCOMPARE(verifyIdToken(secret, first, start, 0), (IdTokenClaims{user.uid, start, start + 3600}));
         clock += elapsed * 1000;
-        const QString second = await(phone.getIdToken());
+        const QString second = sync(phone.getIdToken());
         QCOMPARE(second != first, renewed);
         const qint64 now = start + elapsed;
         const auto claims = verifyIdToken(secret, second, now, 0);
@@ -641,7 +637,7 @@ private slots:
             QCOMPARE(claims->expiresAt, now + 3600);
         // Forced, a new one comes whatever is left.
         clock += 1000;
-        QVERIFY(await(phone.getIdToken(true)) != second);
+        QVERIFY(sync(phone.getIdToken(true)) != second);
     }
 
     void idTokenNeedsAnExistingAccount()
@@ -650,12 +646,12 @@ private slots:
         std::atomic<qint64> clock{1'700'000'000'000};
         AuthClient phone(env.backend(), env.profile(), cheap([&] { return clock.load(); }));
         QCOMPARE(codeOf(failureOf(phone.getIdToken())), qint64(AuthCode::UserNotFound));
-        await(phone.createUser(QStringLiteral("maya@example.com"), kPassword));
-        await(phone.getIdToken());
+        sync(phone.createUser(QStringLiteral("maya@example.com"), kPassword));
+        sync(phone.getIdToken());
         {
             AuthClient other(env.backend(), env.profile(QStringLiteral("other")), cheap());
-            await(other.signIn(QStringLiteral("maya@example.com"), kPassword));
-            await(other.deleteCurrentUser());
+            sync(other.signIn(QStringLiteral("maya@example.com"), kPassword));
+            sync(other.deleteCurrentUser());
         }
         QList<std::optional<AuthUser>> calls;
         phone.addStateListener([&](const std::optional<AuthUser> &user) { calls << user; });
@@ -684,17 +680,17 @@ private slots:
         QStringList secrets{password, wrongPassword};
         {
             AuthClient phone(env.backend(), env.profile(), cheap());
-            await(phone.createUser(QStringLiteral("maya@example.com"), password));
+            sync(phone.createUser(QStringLiteral("maya@example.com"), password));
             phone.signOut();
             failureOf(phone.signIn(QStringLiteral("maya@example.com"), wrongPassword));
-            await(phone.signIn(QStringLiteral("maya@example.com"), password));
-            const QString token = await(phone.getIdToken());
+            sync(phone.signIn(QStringLiteral("maya@example.com"), password));
+            const QString token = sync(phone.getIdToken());
             secrets << token << token.section(QLatin1Char('.'), 1);
             failureOf(phone.linkWithEmail(QStringLiteral("x@example.com"), password));
             const QByteArray secret = loadOrCreateSigningSecret(env.backend());
             const auto google = googleTokens(secret, QStringLiteral("ana@example.com"), QDateTime::currentSecsSinceEpoch());
             secrets << google.idToken << google.accessToken;
-            await(phone.signInWithGoogle(google.idToken, google.accessToken));
+            sync(phone.signInWithGoogle(google.idToken, google.accessToken));
             failureOf(phone.signInWithGoogle(google.idToken + QLatin1Char('x'), google.accessToken));
             phone.signOut();
             failureOf(phone.getIdToken());
@@ -729,9 +725,9 @@ private slots:
         QCOMPARE(signedUp.out.size(), 1);
 
         AuthClient phone(env.backend(), env.profile(), cheap());
-        QCOMPARE(await(phone.signIn(QStringLiteral("peer@example.com"), kPassword)).uid, signedUp.out[0]);
+        QCOMPARE(sync(phone.signIn(QStringLiteral("peer@example.com"), kPassword)).uid, signedUp.out[0]);
 
-        const AuthUser mine = await(phone.createUser(QStringLiteral("me@example.com"), kPassword));
+        const AuthUser mine = sync(phone.createUser(QStringLiteral("me@example.com"), kPassword));
         const PeerRun signedIn = runPeer({QStringLiteral("signin"), env.backend(), env.profile(QStringLiteral("peer")),
                                           QStringLiteral("ME@example.com"), kPassword});
         QCOMPARE(signedIn.exitCode, 0);
@@ -756,7 +752,7 @@ private slots:
     {
         Env env;
         AuthClient phone(env.backend(), env.profile(), cheap());
-        await(phone.signInAnonymously()); // backend folder and secret exist before the race
+        sync(phone.signInAnonymously()); // backend folder and secret exist before the race
         phone.signOut();
         QList<QProcess *> peers;
         for (int i = 0; i < 3; ++i) {

@@ -1,7 +1,7 @@
 // Second process for the cross-process tests: works on the backend folder
 // given on the command line, then exits with 0 on success.
 #include "Platform/DocumentDb/DocumentDb.h"
-#include "Sync.h"
+#include "Support/TaskSync.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -10,7 +10,7 @@
 
 using namespace brelic;
 using namespace brelic::docdb;
-using brelic::docdb::testing::sync;
+using brelic::testing::sync;
 
 int main(int argc, char **argv)
 {

@@ -1,5 +1,5 @@
 #include "Platform/DocumentDb/DocumentDb.h"
-#include "Sync.h"
+#include "Support/TaskSync.h"
 
 #include <QFile>
 #include <QProcess>
@@ -15,7 +15,7 @@
 
 using namespace brelic;
 using namespace brelic::docdb;
-using brelic::docdb::testing::sync;
+using brelic::testing::sync;
 
 Q_DECLARE_METATYPE(brelic::docdb::ValueMap)
 Q_DECLARE_METATYPE(brelic::docdb::Value)

@@ -1,7 +1,7 @@
 #include "Platform/Auth/AuthClient.h"
 #include "Platform/Error/PlatformError.h"
 #include "Platform/GoogleSignIn/GoogleSignInClient.h"
-#include "../Auth/AuthSync.h"
+#include "Support/TaskSync.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -42,18 +42,14 @@ auth::AuthClientOptions cheap()
     return options;
 }
 
-using brelic::auth::testing::await;
+using brelic::testing::sync;
 
 template <typename T>
 std::optional<PlatformError> failureOf(QCoro::Task<T> task)
 {
-    try {
-        await(std::move(task));
-    } catch (const PlatformError &error) {
-        return error;
-    }
-    return std::nullopt;
+    return brelic::testing::failureOf<PlatformError>(std::move(task));
 }
+
 
 GoogleAccountChoice choice(const QString &email)
 {
@@ -133,7 +129,7 @@ private slots:
         ScriptedChooser chooser;
         chooser.answer = choice(QStringLiteral("Ana.Lima@example.com"));
 
-        const GoogleSignInResult result = await(google.signIn(&chooser));
+        const GoogleSignInResult result = sync(google.signIn(&chooser));
         QCOMPARE(chooser.calls, 1);
         QCOMPARE(chooser.clientIdSeen, kClientId);
         QVERIFY(result.idToken && !result.idToken->isEmpty());
@@ -141,7 +137,7 @@ private slots:
         QCOMPARE(result.user.email, QStringLiteral("Ana.Lima@example.com"));
 
         auth::AuthClient accounts(backend, dir.filePath(QStringLiteral("profile")), cheap());
-        const auth::AuthUser user = await(accounts.signInWithGoogle(*result.idToken, result.accessToken));
+        const auth::AuthUser user = sync(accounts.signInWithGoogle(*result.idToken, result.accessToken));
         QCOMPARE(user.email, QStringLiteral("Ana.Lima@example.com"));
         QCOMPARE(user.displayName, QStringLiteral("Ana Lima"));
         QCOMPARE(user.photoUrl, QStringLiteral("https://example.com/ana.jpg"));
@@ -150,8 +146,8 @@ private slots:
         // The same Google account, typed in another case, is the same account.
         accounts.signOut();
         chooser.answer = choice(QStringLiteral("ana.lima@EXAMPLE.com"));
-        const GoogleSignInResult again = await(google.signIn(&chooser));
-        QCOMPARE(await(accounts.signInWithGoogle(*again.idToken, again.accessToken)).uid, user.uid);
+        const GoogleSignInResult again = sync(google.signIn(&chooser));
+        QCOMPARE(sync(accounts.signInWithGoogle(*again.idToken, again.accessToken)).uid, user.uid);
     }
 
     void tokensOfAnotherBackendAreRefused()
@@ -161,7 +157,7 @@ private slots:
         google.setConfiguration(GoogleSignInConfiguration(kClientId));
         ScriptedChooser chooser;
         chooser.answer = choice(QStringLiteral("ana@example.com"));
-        const GoogleSignInResult result = await(google.signIn(&chooser));
+        const GoogleSignInResult result = sync(google.signIn(&chooser));
 
         auth::AuthClient accounts(dir.filePath(QStringLiteral("backend")), dir.filePath(QStringLiteral("profile")), cheap());
         const auto error = failureOf(accounts.signInWithGoogle(*result.idToken, result.accessToken));

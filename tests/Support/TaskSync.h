@@ -1,7 +1,8 @@
 #pragma once
 
-// QCoro::waitFor never returns when the awaited task throws, so the auth
-// tests and their peer wait through this wrapper, which hands the error back.
+// QCoro::waitFor never returns when the awaited task throws (its helper
+// coroutine stops before quitting the loop), so tests and their peer
+// processes wait through this wrapper, which hands the error back to the caller.
 
 #include <QCoroTask>
 
@@ -9,7 +10,7 @@
 #include <optional>
 #include <type_traits>
 
-namespace brelic::auth::testing {
+namespace brelic::testing {
 
 namespace detail {
 template <typename T>
@@ -32,9 +33,9 @@ inline QCoro::Task<void> capture(QCoro::Task<void> task, std::exception_ptr *err
 }
 } // namespace detail
 
-// Runs task in a nested event loop; gives its value or rethrows its error.
+// Runs `task` in a nested event loop; returns its value or rethrows its error.
 template <typename T>
-T await(QCoro::Task<T> task)
+T sync(QCoro::Task<T> task)
 {
     std::exception_ptr error;
     if constexpr (std::is_void_v<T>) {
@@ -50,4 +51,16 @@ T await(QCoro::Task<T> task)
     }
 }
 
-} // namespace brelic::auth::testing
+// The error of type E that task fails with; none when it succeeds.
+template <typename E, typename T>
+std::optional<E> failureOf(QCoro::Task<T> task)
+{
+    try {
+        sync(std::move(task));
+    } catch (const E &error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
+} // namespace brelic::testing
