@@ -1,0 +1,503 @@
+#include "Data/Repository/GroupAdmin/GroupAdministration.h"
+
+#include "Core/FirebaseErrorMapper.h"
+#include "Core/InviteCodes.h"
+#include "Core/Text.h"
+#include "Data/DocumentReaders.h"
+#include "Data/Repository/Schema.h"
+#include "Data/Storage/ImageStore.h"
+#include "Platform/Auth/AuthClient.h"
+#include "Platform/DocumentDb/DocumentDatabase.h"
+
+#include <QCoroFuture>
+#include <QtConcurrent>
+
+#include <exception>
+#include <memory>
+
+namespace brelic {
+
+using docdb::DocumentSnapshot;
+using docdb::Timestamp;
+using docdb::Value;
+using docdb::ValueMap;
+namespace readers = DocumentReaders;
+
+namespace {
+
+// Field names of the shared documents.
+namespace field {
+const QString actorId = QStringLiteral("actorId");
+const QString actorName = QStringLiteral("actorName");
+const QString coverPhotoUrl = QStringLiteral("coverPhotoUrl");
+const QString createdAt = QStringLiteral("createdAt");
+const QString createdBy = QStringLiteral("createdBy");
+const QString description = QStringLiteral("description");
+const QString expiresAt = QStringLiteral("expiresAt");
+const QString groupId = QStringLiteral("groupId");
+const QString groupName = QStringLiteral("groupName");
+const QString inviteCode = QStringLiteral("inviteCode");
+const QString inviteExpiresAt = QStringLiteral("inviteExpiresAt");
+const QString joinedAt = QStringLiteral("joinedAt");
+const QString lastActivityAt = QStringLiteral("lastActivityAt");
+const QString memberCount = QStringLiteral("memberCount");
+const QString name = QStringLiteral("name");
+const QString photoCount = QStringLiteral("photoCount");
+const QString revoked = QStringLiteral("revoked");
+const QString role = QStringLiteral("role");
+const QString storagePath = QStringLiteral("storagePath");
+const QString thumbnailStoragePath = QStringLiteral("thumbnailStoragePath");
+const QString type = QStringLiteral("type");
+} // namespace field
+
+const QString kAdmin = QStringLiteral("ADMIN");
+const QString kMemberLeft = QStringLiteral("MEMBER_LEFT");
+const QString kSomeone = QStringLiteral("Someone");
+constexpr int kCodeLength = 6;
+constexpr int kFallbackCodeLength = 9;
+constexpr int kCodeLookups = 8;
+constexpr int kMaxNameLength = 50;
+
+bool holdsAdminRole(const DocumentSnapshot &member)
+{
+    const auto role = readers::str(member, field::role);
+    return role && text::upper(*role) == kAdmin;
+}
+
+// A trimmed roll name, or the refusal the person sees.
+std::optional<AppError> nameProblem(const QString &trimmed)
+{
+    if (trimmed.isEmpty())
+        return AppError::validation(QStringLiteral("Give your group a name"));
+    if (text::graphemeLength(trimmed) > kMaxNameLength)
+        return AppError::validation(QStringLiteral("That name is a bit long"));
+    return std::nullopt;
+}
+
+struct RollChanges {
+    ValueMap fields;
+    std::optional<QString> newName;
+    std::optional<AppError> problem;
+};
+
+RollChanges planChanges(const std::optional<QString> &name, const std::optional<QString> &description)
+{
+    RollChanges out;
+    if (name) {
+        const QString trimmed = text::trimSpaces(*name);
+        out.problem = nameProblem(trimmed);
+        if (out.problem)
+            return out;
+        out.newName = trimmed;
+        out.fields.insert(field::name, trimmed);
+    }
+    if (description) {
+        const QString trimmed = text::trimSpaces(*description);
+        out.fields.insert(field::description, trimmed.isEmpty() ? Value() : Value(trimmed));
+    }
+    return out;
+}
+
+// Photo records are written by any member, so the object paths they name are
+// only trusted inside this roll's own folder; anything else could make an
+// admin's deletion remove another roll's pictures or someone's avatar.
+bool isObjectOfRoll(const QString &path, const QString &groupId)
+{
+    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.size() < 3 || parts.at(0) != QLatin1String("groups") || parts.at(1) != groupId)
+        return false;
+    for (const QString &part : parts) {
+        if (part == QLatin1String(".") || part == QLatin1String(".."))
+            return false;
+    }
+    return true;
+}
+
+// Copies into an invite are a courtesy: their failure changes nothing for the caller.
+QCoro::Task<void> updateQuietly(docdb::DocumentDatabase *db, docdb::DocumentReference ref, ValueMap fields)
+{
+    try {
+        co_await db->update(ref, fields);
+    } catch (...) {
+    }
+}
+
+struct PreparedCover {
+    ProcessedImage image;
+    std::exception_ptr error;
+};
+
+// Decoding and re-encoding is CPU work for a pool thread, never the caller's.
+QFuture<PreparedCover> prepareCoverOffThread(const ImageProcessor &processor, const QUrl &url)
+{
+    return QtConcurrent::run([processor, url] {
+        PreparedCover out;
+        try {
+            out.image = processor.prepareCover(url);
+        } catch (...) {
+            out.error = std::current_exception();
+        }
+        return out;
+    });
+}
+
+// Removal inside one transaction, so a member already gone (or removed by
+// another admin at the same moment) never costs the roll a second decrement.
+std::function<void(docdb::Transaction &)> removalBody(const QString &groupId, const QString &callerUid,
+                                                      const QString &uid)
+{
+    return [groupId, callerUid, uid](docdb::Transaction &tx) {
+        const DocumentSnapshot caller = tx.get(schema::member(groupId, callerUid));
+        if (!caller.exists || !holdsAdminRole(caller))
+            throw AppErrorException(AppError::permissionDenied());
+        const DocumentSnapshot target = tx.get(schema::member(groupId, uid));
+        if (!target.exists)
+            return;
+        tx.remove(schema::member(groupId, uid));
+        tx.remove(schema::membership(uid, groupId));
+        tx.update(schema::group(groupId), {{field::memberCount, Value::increment(-1)},
+                                           {field::lastActivityAt, Value::serverTimestamp()}});
+    };
+}
+
+} // namespace
+
+GroupAdministration::GroupAdministration(docdb::DocumentDatabase &db, auth::AuthClient &auth, ImageStore &store,
+                                         std::function<qint64()> nowMillis)
+    : m_db(db), m_auth(auth), m_store(store), m_nowMillis(std::move(nowMillis))
+{
+    if (!m_nowMillis)
+        m_nowMillis = deviceNowMillis;
+}
+
+QCoro::Task<void> GroupAdministration::requireAdmin(QString groupId, QString uid)
+{
+    const DocumentSnapshot me = co_await m_db.get(schema::member(groupId, uid));
+    if (!me.exists || !holdsAdminRole(me))
+        throw AppErrorException(AppError::permissionDenied());
+}
+
+// ---- leaving -----------------------------------------------------------------
+
+QCoro::Task<Result<void>> GroupAdministration::leaveGroup(QString groupId)
+{
+    const auto user = m_auth.currentUser();
+    if (!user)
+        co_return AppError::notAuthenticated();
+    const QString uid = user->uid;
+    const QString gid = groupId;
+
+    try {
+        const DocumentSnapshot me = co_await m_db.get(schema::member(gid, uid));
+        if (!me.exists)
+            co_return Result<void>();
+        const QString actorName = readers::str(me, field::name).value_or(kSomeone);
+        const bool wasAdmin = holdsAdminRole(me);
+
+        const docdb::QuerySnapshot all = co_await m_db.get(schema::members(gid).orderBy(field::joinedAt));
+        QList<DocumentSnapshot> others;
+        for (const DocumentSnapshot &doc : all.documents) {
+            if (doc.id != uid)
+                others.append(doc);
+        }
+
+        if (others.isEmpty()) {
+            co_await deleteGroupInternal(gid);
+            co_await m_db.remove(schema::membership(uid, gid));
+            co_return Result<void>();
+        }
+
+        // The feed names the roll the person left.
+        const DocumentSnapshot roll = co_await m_db.get(schema::group(gid));
+        const QString groupName = readers::str(roll, field::name).value_or(QString());
+
+        docdb::WriteBatch batch = m_db.batch();
+        batch.remove(schema::member(gid, uid));
+        batch.remove(schema::membership(uid, gid));
+        batch.update(schema::group(gid), {{field::memberCount, Value::increment(-1)},
+                                          {field::lastActivityAt, Value::serverTimestamp()}});
+        if (wasAdmin) {
+            bool adminRemains = false;
+            for (const DocumentSnapshot &other : others) {
+                if (holdsAdminRole(other)) {
+                    adminRemains = true;
+                    break;
+                }
+            }
+            if (!adminRemains) {
+                const QString heir = others.first().id;
+                batch.update(schema::member(gid, heir), {{field::role, kAdmin}});
+                batch.update(schema::membership(heir, gid), {{field::role, kAdmin}});
+            }
+        }
+        batch.set(schema::activity(gid).document(), {{field::type, kMemberLeft},
+                                                     {field::groupName, groupName},
+                                                     {field::actorId, uid},
+                                                     {field::actorName, actorName},
+                                                     {field::createdAt, Value::serverTimestamp()}});
+        co_await batch.commit();
+    } catch (...) {
+        co_return FirebaseErrorMapper::mapCurrent();
+    }
+    co_return Result<void>();
+}
+
+// ---- deletion ----------------------------------------------------------------
+
+QCoro::Task<Result<void>> GroupAdministration::deleteGroup(QString groupId)
+{
+    const auto user = m_auth.currentUser();
+    if (!user)
+        co_return AppError::notAuthenticated();
+    const QString uid = user->uid;
+    const QString gid = groupId;
+    try {
+        co_await requireAdmin(gid, uid);
+        co_await deleteGroupInternal(gid);
+    } catch (...) {
+        co_return FirebaseErrorMapper::mapCurrent();
+    }
+    co_return Result<void>();
+}
+
+QCoro::Task<void> GroupAdministration::deleteGroupInternal(QString groupId)
+{
+    const QString gid = groupId;
+
+    const docdb::QuerySnapshot photos = co_await m_db.get(schema::photos(gid));
+    for (const DocumentSnapshot &photo : photos.documents) {
+        for (const QString &field : {field::storagePath, field::thumbnailStoragePath}) {
+            const auto path = readers::str(photo, field);
+            if (!path || !isObjectOfRoll(*path, gid))
+                continue;
+            try {
+                co_await m_store.remove(*path);
+            } catch (...) {
+                // The object stays behind; the roll still goes.
+            }
+        }
+    }
+
+    const docdb::QuerySnapshot members = co_await m_db.get(schema::members(gid));
+    for (const DocumentSnapshot &member : members.documents) {
+        try {
+            co_await m_db.remove(schema::membership(member.id, gid));
+        } catch (...) {
+            // Once the roll document is gone, a leftover entry reads as a missing roll.
+        }
+    }
+
+    const docdb::QuerySnapshot activity = co_await m_db.get(schema::activity(gid));
+    const DocumentSnapshot roll = co_await m_db.get(schema::group(gid));
+    const auto inviteCode = readers::str(roll, field::inviteCode);
+
+    QList<docdb::DocumentReference> refs;
+    for (const auto *list : {&photos.documents, &members.documents, &activity.documents}) {
+        for (const DocumentSnapshot &doc : *list)
+            refs.append(docdb::document(doc.path));
+    }
+    if (inviteCode)
+        refs.append(schema::invite(*inviteCode));
+    // Last, so a deletion that stops half-way leaves a roll that can be deleted again.
+    refs.append(schema::group(gid));
+
+    for (qsizetype start = 0; start < refs.size(); start += kDeleteBatchSize) {
+        docdb::WriteBatch batch = m_db.batch();
+        const qsizetype end = std::min<qsizetype>(start + kDeleteBatchSize, refs.size());
+        for (qsizetype i = start; i < end; ++i)
+            batch.remove(refs.at(i));
+        co_await batch.commit();
+    }
+
+    try {
+        co_await m_store.remove(schema::coverObject(gid));
+    } catch (...) {
+        // An orphan cover costs storage, nothing else.
+    }
+}
+
+// ---- administration ----------------------------------------------------------
+
+QCoro::Task<Result<void>> GroupAdministration::updateGroup(QString groupId, std::optional<QString> name,
+                                                           std::optional<QString> description)
+{
+    const auto user = m_auth.currentUser();
+    if (!user)
+        co_return AppError::notAuthenticated();
+    const QString uid = user->uid;
+    const QString gid = groupId;
+
+    const RollChanges planned = planChanges(name, description);
+    if (planned.problem)
+        co_return AppError(*planned.problem);
+    const ValueMap changes = planned.fields;
+    const std::optional<QString> newName = planned.newName;
+    if (changes.isEmpty())
+        co_return Result<void>();
+
+    try {
+        co_await requireAdmin(gid, uid);
+        co_await m_db.update(schema::group(gid), changes);
+        if (newName) {
+            const DocumentSnapshot roll = co_await m_db.get(schema::group(gid));
+            const auto code = readers::str(roll, field::inviteCode);
+            if (code) {
+                // On failure the invite keeps showing the old name.
+                ValueMap rename;
+                rename.insert(field::groupName, *newName);
+                co_await updateQuietly(&m_db, schema::invite(*code), rename);
+            }
+        }
+    } catch (...) {
+        co_return FirebaseErrorMapper::mapCurrent();
+    }
+    co_return Result<void>();
+}
+
+QCoro::Task<Result<QString>> GroupAdministration::updateCoverPhoto(QString groupId, QUrl url)
+{
+    const auto user = m_auth.currentUser();
+    if (!user)
+        co_return AppError::notAuthenticated();
+    const QString uid = user->uid;
+    const QString gid = groupId;
+    const QUrl file = url;
+    try {
+        co_await requireAdmin(gid, uid);
+        const QString coverUrl = co_await uploadCoverOrThrow(gid, file);
+        co_return coverUrl;
+    } catch (...) {
+        co_return FirebaseErrorMapper::mapCurrent();
+    }
+}
+
+QCoro::Task<Result<QString>> GroupAdministration::uploadCover(QString groupId, QUrl url)
+{
+    const QString gid = groupId;
+    const QUrl file = url;
+    try {
+        const QString coverUrl = co_await uploadCoverOrThrow(gid, file);
+        co_return coverUrl;
+    } catch (...) {
+        co_return FirebaseErrorMapper::mapCurrent();
+    }
+}
+
+QCoro::Task<QString> GroupAdministration::uploadCoverOrThrow(QString groupId, QUrl url)
+{
+    const QString gid = groupId;
+    const PreparedCover prepared = co_await prepareCoverOffThread(m_processor, url);
+    if (prepared.error)
+        std::rethrow_exception(prepared.error);
+
+    const QString coverUrl = co_await m_store.upload(schema::coverObject(gid), prepared.image.bytes);
+    ValueMap cover;
+    cover.insert(field::coverPhotoUrl, coverUrl);
+    co_await m_db.update(schema::group(gid), cover);
+
+    // Best effort: on failure the invite preview keeps its old cover.
+    try {
+        const DocumentSnapshot roll = co_await m_db.get(schema::group(gid));
+        const auto code = readers::str(roll, field::inviteCode);
+        if (code)
+            co_await updateQuietly(&m_db, schema::invite(*code), cover);
+    } catch (...) {
+    }
+    co_return QString(coverUrl);
+}
+
+QCoro::Task<Result<void>> GroupAdministration::removeMember(QString groupId, QString uid)
+{
+    const auto user = m_auth.currentUser();
+    if (!user)
+        co_return AppError::notAuthenticated();
+    const QString callerUid = user->uid;
+    if (uid == callerUid)
+        co_return AppError::validation(QStringLiteral("Use Leave group instead"));
+    try {
+        co_await m_db.runTransactionBody(removalBody(groupId, callerUid, uid));
+    } catch (...) {
+        co_return FirebaseErrorMapper::mapCurrent();
+    }
+    co_return Result<void>();
+}
+
+QCoro::Task<QString> GroupAdministration::reserveInviteCode()
+{
+    for (int tries = 0; tries < kCodeLookups; ++tries) {
+        const QString candidate = InviteCodes::generate(kCodeLength);
+        const DocumentSnapshot taken = co_await m_db.get(schema::invite(candidate));
+        if (!taken.exists)
+            co_return candidate;
+    }
+    co_return InviteCodes::generate(kFallbackCodeLength);
+}
+
+QCoro::Task<Result<QString>> GroupAdministration::regenerateInviteCode(QString groupId, std::optional<qint64> expiresAt)
+{
+    const auto user = m_auth.currentUser();
+    if (!user)
+        co_return AppError::notAuthenticated();
+    const QString uid = user->uid;
+    const QString gid = groupId;
+    const std::optional<qint64> expiry = expiresAt;
+
+    try {
+        co_await requireAdmin(gid, uid);
+        const DocumentSnapshot roll = co_await m_db.get(schema::group(gid));
+        const auto oldCode = readers::str(roll, field::inviteCode);
+        const QString code = co_await reserveInviteCode();
+
+        // Exact milliseconds: going through a double could shift the expiry by one.
+        const Value expiryValue = expiry ? Value(Timestamp::fromMillis(*expiry)) : Value();
+        const auto description = readers::str(roll, field::description);
+        const auto cover = readers::str(roll, field::coverPhotoUrl);
+
+        docdb::WriteBatch batch = m_db.batch();
+        batch.set(schema::invite(code),
+                  {{field::groupId, gid},
+                   {field::groupName, readers::str(roll, field::name).value_or(QString())},
+                   {field::description, description ? Value(*description) : Value()},
+                   {field::coverPhotoUrl, cover ? Value(*cover) : Value()},
+                   {field::memberCount, readers::longInteger(roll, field::memberCount, 0)},
+                   {field::photoCount, readers::longInteger(roll, field::photoCount, 0)},
+                   {field::createdBy, uid},
+                   {field::createdAt, Value::serverTimestamp()},
+                   {field::expiresAt, expiryValue},
+                   {field::revoked, false}});
+        batch.update(schema::group(gid),
+                     {{field::inviteCode, code}, {field::inviteExpiresAt, expiryValue}});
+        if (oldCode)
+            batch.update(schema::invite(*oldCode), {{field::revoked, true}});
+        co_await batch.commit();
+        co_return code;
+    } catch (...) {
+        co_return FirebaseErrorMapper::mapCurrent();
+    }
+}
+
+QCoro::Task<Result<void>> GroupAdministration::revokeInvite(QString groupId)
+{
+    const auto user = m_auth.currentUser();
+    if (!user)
+        co_return AppError::notAuthenticated();
+    const QString uid = user->uid;
+    const QString gid = groupId;
+    try {
+        co_await requireAdmin(gid, uid);
+        const DocumentSnapshot roll = co_await m_db.get(schema::group(gid));
+        const auto code = readers::str(roll, field::inviteCode);
+        if (!code)
+            co_return Result<void>();
+        docdb::WriteBatch batch = m_db.batch();
+        batch.update(schema::invite(*code), {{field::revoked, true}});
+        batch.update(schema::group(gid),
+                     {{field::inviteCode, QString()}, {field::inviteExpiresAt, Value()}});
+        co_await batch.commit();
+    } catch (...) {
+        co_return FirebaseErrorMapper::mapCurrent();
+    }
+    co_return Result<void>();
+}
+
+} // namespace brelic

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Core/Result.h"
+#include "Data/Upload/ImageProcessor.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+namespace brelic {
+
+class ImageStore;
+namespace docdb { class DocumentDatabase; }
+namespace auth { class AuthClient; }
+
+// The roll commands that change who is in a roll and how it is set up:
+// leaving, deletion, renaming, the cover, member removal and invites. The roll
+// repository forwards its commands here; roll creation uses uploadCover().
+//
+// Holds no state besides its collaborators, which must outlive it. Commands
+// never throw; every failure comes back as an AppError.
+class GroupAdministration {
+public:
+    GroupAdministration(docdb::DocumentDatabase &db, auth::AuthClient &auth, ImageStore &store,
+                        std::function<qint64()> nowMillis = {});
+
+    QCoro::Task<Result<void>> leaveGroup(QString groupId);
+    QCoro::Task<Result<void>> deleteGroup(QString groupId);
+    QCoro::Task<Result<void>> updateGroup(QString groupId, std::optional<QString> name,
+                                          std::optional<QString> description);
+    // Yields the cover's URL.
+    QCoro::Task<Result<QString>> updateCoverPhoto(QString groupId, QUrl url);
+    QCoro::Task<Result<void>> removeMember(QString groupId, QString uid);
+    // Yields the new code; expiresAt in milliseconds since 1970, none for never.
+    QCoro::Task<Result<QString>> regenerateInviteCode(QString groupId, std::optional<qint64> expiresAt);
+    QCoro::Task<Result<void>> revokeInvite(QString groupId);
+
+    // Prepares the picked image as the roll's cover, stores it over the
+    // previous one and points the roll (and, best effort, its current invite)
+    // at it. Checks neither sign-in nor role: callers do.
+    QCoro::Task<Result<QString>> uploadCover(QString groupId, QUrl url);
+
+    // Deletes at most this many documents per commit.
+    static constexpr int kDeleteBatchSize = 450;
+
+private:
+    QCoro::Task<void> deleteGroupInternal(QString groupId);
+    QCoro::Task<QString> uploadCoverOrThrow(QString groupId, QUrl url);
+    QCoro::Task<QString> reserveInviteCode();
+    // Throws permissionDenied unless uid's member document holds the admin role.
+    QCoro::Task<void> requireAdmin(QString groupId, QString uid);
+
+    docdb::DocumentDatabase &m_db;
+    auth::AuthClient &m_auth;
+    ImageStore &m_store;
+    std::function<qint64()> m_nowMillis;
+    ImageProcessor m_processor;
+};
+
+} // namespace brelic

@@ -1,0 +1,311 @@
+#pragma once
+
+// Roll administration over the real database, authentication client and
+// object-store server (loopback), with thin decorators that count requests
+// or inject faults.
+
+#include "Data/Repository/GroupAdmin/GroupAdministration.h"
+#include "Data/Repository/Schema.h"
+#include "Data/Storage/AuthTokenSource.h"
+#include "Data/Storage/ImageStoreError.h"
+#include "Data/Storage/SupabaseImageStore.h"
+#include "ObjectStoreServer.h"
+#include "Platform/Auth/AuthClient.h"
+#include "Platform/DocumentDb/DocumentDb.h"
+#include "Support/TaskSync.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+namespace brelic::testing {
+
+using namespace brelic::docdb;
+
+// The composition root's adapter, reduced to what the store needs.
+class AuthClientTokens : public AuthTokenSource {
+public:
+    explicit AuthClientTokens(auth::AuthClient &client) : m_client(client) {}
+    std::optional<QString> currentUid() const override
+    {
+        const auto user = m_client.currentUser();
+        if (!user)
+            return std::nullopt;
+        return user->uid;
+    }
+    QCoro::Task<QString> idToken(bool forceRefresh) override { return m_client.getIdToken(forceRefresh); }
+
+private:
+    auth::AuthClient &m_client;
+};
+
+inline PlatformError unavailable()
+{
+    return PlatformError(ErrorDomain::Firestore, FirestoreCode::Unavailable, QStringLiteral("injected"));
+}
+
+// The real database; counts requests, records commits and fails on demand.
+class FaultyDatabase : public DocumentDatabase {
+public:
+    explicit FaultyDatabase(DocumentDatabase &inner) : m_inner(inner) {}
+
+    std::atomic<int> reads{0};
+    std::atomic<int> commits{0};
+    // A document path or a collection path whose reads fail.
+    QString failReadsOf;
+    // Commits (counted from 1 after reset()) that fail; 0 for none; -1 for all.
+    int failCommitNumber = 0;
+
+    void reset()
+    {
+        reads = 0;
+        commits = 0;
+        failReadsOf.clear();
+        failCommitNumber = 0;
+        std::lock_guard guard(m_lock);
+        m_log.clear();
+    }
+    QList<WriteList> committed()
+    {
+        std::lock_guard guard(m_lock);
+        return m_log;
+    }
+
+    QCoro::Task<DocumentSnapshot> get(DocumentReference ref) override
+    {
+        ++reads;
+        if (!failReadsOf.isEmpty() && ref.path() == failReadsOf)
+            throw unavailable();
+        co_return co_await m_inner.get(ref);
+    }
+    QCoro::Task<QuerySnapshot> get(Query query) override
+    {
+        ++reads;
+        if (!failReadsOf.isEmpty() && query.collectionPath() == failReadsOf)
+            throw unavailable();
+        co_return co_await m_inner.get(query);
+    }
+    QCoro::Task<void> commit(WriteList writes) override
+    {
+        const int number = ++commits;
+        if (failCommitNumber == -1 || failCommitNumber == number)
+            throw unavailable();
+        {
+            std::lock_guard guard(m_lock);
+            m_log.append(writes);
+        }
+        co_await m_inner.commit(writes);
+    }
+    QCoro::Task<void> runTransactionBody(std::function<void(Transaction &)> body) override
+    {
+        const int number = ++commits;
+        if (failCommitNumber == -1 || failCommitNumber == number)
+            throw unavailable();
+        return m_inner.runTransactionBody(std::move(body));
+    }
+    ListenerRegistration addSnapshotListener(DocumentReference ref, bool meta, DocumentCallback callback,
+                                             QObject *context) override
+    {
+        return m_inner.addSnapshotListener(std::move(ref), meta, std::move(callback), context);
+    }
+    ListenerRegistration addSnapshotListener(Query query, bool meta, QueryCallback callback,
+                                             QObject *context) override
+    {
+        return m_inner.addSnapshotListener(std::move(query), meta, std::move(callback), context);
+    }
+
+private:
+    DocumentDatabase &m_inner;
+    std::mutex m_lock;
+    QList<WriteList> m_log;
+};
+
+// The real store; records removals and fails on demand.
+class FaultyStore : public ImageStore {
+public:
+    explicit FaultyStore(ImageStore &inner) : m_inner(inner) {}
+    std::atomic<bool> failRemove{false};
+    std::atomic<bool> failUpload{false};
+    std::atomic<int> removals{0};
+
+    QCoro::Task<QString> upload(QString path, QByteArray bytes, std::function<void(double)> onProgress) override
+    {
+        if (failUpload)
+            throw PlatformError(ErrorDomain::Url, UrlCode::CannotConnectToHost, QStringLiteral("injected"));
+        co_return co_await m_inner.upload(path, bytes, onProgress);
+    }
+    QCoro::Task<QByteArray> download(QString path, qint64 maxBytes) override
+    {
+        return m_inner.download(std::move(path), maxBytes);
+    }
+    QCoro::Task<void> remove(QString path) override
+    {
+        ++removals;
+        if (failRemove)
+            throw PlatformError(ErrorDomain::Url, UrlCode::CannotConnectToHost, QStringLiteral("injected"));
+        co_await m_inner.remove(path);
+    }
+
+private:
+    ImageStore &m_inner;
+};
+
+struct MemberSeed {
+    QString uid;
+    QString role;       // empty: no "role" field
+    QString name;       // empty: no "name" field
+    qint64 joinedAtMs = 0;
+};
+
+// A roll's last activity before a test touches it; server times are later.
+inline const Timestamp kOldActivity = Timestamp::fromMillis(1'000'000);
+
+class GroupAdminFixture {
+public:
+    QTemporaryDir backend;
+    QTemporaryDir profile;
+    std::unique_ptr<objectstore::ObjectStoreServer> server;
+    std::unique_ptr<DocumentDb> realDb;
+    std::unique_ptr<FaultyDatabase> db;
+    std::unique_ptr<auth::AuthClient> auth;
+    std::unique_ptr<SupabaseImageStore> realStore;
+    std::unique_ptr<FaultyStore> store;
+    std::unique_ptr<GroupAdministration> admin;
+    QString adminUid;
+    QString memberUid;
+    int counter = 0;
+
+    void setUp()
+    {
+        QVERIFY(backend.isValid());
+        QVERIFY(profile.isValid());
+        objectstore::ObjectStoreOptions options;
+        options.backendDir = backend.path();
+        options.apiKey = "group-admin-key";
+        server = std::make_unique<objectstore::ObjectStoreServer>(options);
+        server->start();
+
+        realDb = std::make_unique<DocumentDb>(backend.path());
+        db = std::make_unique<FaultyDatabase>(*realDb);
+        auth::AuthClientOptions authOptions;
+        authOptions.passwordOpsLimit = 1;
+        authOptions.passwordMemLimit = 8u * 1024u * 1024u;
+        auth = std::make_unique<auth::AuthClient>(backend.path(), profile.path(), authOptions);
+        realStore = std::make_unique<SupabaseImageStore>(
+            ImageStoreConfig{server->baseUrl() + QLatin1Char('/'), QStringLiteral("group-admin-key"),
+                             QStringLiteral("quor")},
+            std::make_shared<AuthClientTokens>(*auth));
+        store = std::make_unique<FaultyStore>(*realStore);
+        admin = std::make_unique<GroupAdministration>(*db, *auth, *store);
+
+        memberUid = sync(auth->createUser(QStringLiteral("member@example.com"), QStringLiteral("secret-1"))).uid;
+        adminUid = sync(auth->createUser(QStringLiteral("admin@example.com"), QStringLiteral("secret-1"))).uid;
+    }
+
+    void tearDown()
+    {
+        admin.reset();
+        store.reset();
+        realStore.reset();
+        auth.reset();
+        db.reset();
+        realDb.reset();
+        server.reset();
+    }
+
+    void signInAs(const QString &uid)
+    {
+        const auto current = auth->currentUser();
+        if (current && current->uid == uid)
+            return;
+        const QString email = uid == adminUid ? QStringLiteral("admin@example.com") : QStringLiteral("member@example.com");
+        sync(auth->signIn(email, QStringLiteral("secret-1")));
+    }
+
+    QString newId(const QString &prefix) { return prefix + QString::number(++counter); }
+
+    DocumentSnapshot read(const DocumentReference &ref) { return sync(realDb->get(ref)); }
+    QuerySnapshot read(const Query &query) { return sync(realDb->get(query)); }
+    bool exists(const DocumentReference &ref) { return read(ref).exists; }
+    Value field(const DocumentReference &ref, const QString &name)
+    {
+        return read(ref).fields.value(name);
+    }
+
+    // A roll as creation and joining leave it, written straight to the database.
+    void seedRoll(const QString &gid, const QList<MemberSeed> &members, const QString &inviteCode,
+                  qint64 memberCount = -1, qint64 photoCount = 0)
+    {
+        WriteList writes;
+        writes.append({Write::Kind::Set, schema::group(gid),
+                       {{QStringLiteral("name"), QStringLiteral("Lisbon")},
+                        {QStringLiteral("description"), QStringLiteral("Spring trip")},
+                        {QStringLiteral("coverPhotoUrl"), Value()},
+                        {QStringLiteral("createdBy"), members.isEmpty() ? QString() : members.first().uid},
+                        {QStringLiteral("createdAt"), kOldActivity},
+                        {QStringLiteral("lastActivityAt"), kOldActivity},
+                        {QStringLiteral("memberCount"), memberCount >= 0 ? memberCount : qint64(members.size())},
+                        {QStringLiteral("photoCount"), photoCount},
+                        {QStringLiteral("inviteCode"), inviteCode},
+                        {QStringLiteral("inviteExpiresAt"), Value()},
+                        {QStringLiteral("recentMemberPhotos"), ValueList{QStringLiteral("https://img/a.jpg")}}}});
+        for (const MemberSeed &m : members) {
+            ValueMap member{{QStringLiteral("photoUrl"), Value()},
+                            {QStringLiteral("joinedAt"), Timestamp::fromMillis(m.joinedAtMs)},
+                            {QStringLiteral("photoCount"), 0}};
+            if (!m.role.isEmpty())
+                member.insert(QStringLiteral("role"), m.role);
+            if (!m.name.isEmpty())
+                member.insert(QStringLiteral("name"), m.name);
+            writes.append({Write::Kind::Set, schema::member(gid, m.uid), member});
+            writes.append({Write::Kind::Set, schema::membership(m.uid, gid),
+                           {{QStringLiteral("groupId"), gid},
+                            {QStringLiteral("role"), m.role.isEmpty() ? QStringLiteral("MEMBER") : m.role},
+                            {QStringLiteral("joinedAt"), Timestamp::fromMillis(m.joinedAtMs)}}});
+        }
+        if (!inviteCode.isEmpty()) {
+            writes.append({Write::Kind::Set, schema::invite(inviteCode),
+                           {{QStringLiteral("groupId"), gid},
+                            {QStringLiteral("groupName"), QStringLiteral("Lisbon")},
+                            {QStringLiteral("revoked"), false},
+                            {QStringLiteral("expiresAt"), Value()}}});
+        }
+        sync(realDb->commit(writes));
+    }
+
+    // Documents under a collection, written in commits of at most 500.
+    void seedMany(const CollectionReference &collection, int count, const ValueMap &fields = {})
+    {
+        WriteList writes;
+        for (int i = 0; i < count; ++i) {
+            writes.append({Write::Kind::Set, collection.document(), fields});
+            if (writes.size() == kMaxWritesPerCommit) {
+                sync(realDb->commit(writes));
+                writes.clear();
+            }
+        }
+        if (!writes.isEmpty())
+            sync(realDb->commit(writes));
+    }
+
+    QString upload(const QString &path)
+    {
+        return sync(realStore->upload(path, QByteArray("bytes of ") + path.toUtf8()));
+    }
+    bool objectExists(const QString &path)
+    {
+        try {
+            sync(realStore->download(path, 1 << 20));
+            return true;
+        } catch (const ImageStoreError &error) {
+            if (error.kind == ImageStoreError::Kind::notFound)
+                return false;
+            throw;
+        }
+    }
+};
+
+} // namespace brelic::testing
