@@ -36,19 +36,6 @@ qint64 FirestoreGroupRepository::now() const
     return m_nowMillis ? m_nowMillis() : deviceNowMillis();
 }
 
-QCoro::Task<QString> FirestoreGroupRepository::reserveInviteCode()
-{
-    // Only a look-up: the code is taken when the caller's batch writes its invite.
-    for (int attempt = 0; attempt < kReservationAttempts; ++attempt) {
-        const QString candidate = InviteCodes::generate(6);
-        const docdb::DocumentSnapshot existing = co_await m_db.get(schema::invite(candidate));
-        if (!existing.exists)
-            co_return candidate;
-    }
-    // So crowded a code space is rare enough that a longer code is not looked up.
-    co_return InviteCodes::generate(9);
-}
-
 QCoro::Task<Result<Group>> FirestoreGroupRepository::createGroup(QString name, std::optional<QString> description,
                                                                  std::optional<QUrl> coverUrl)
 {
@@ -77,7 +64,7 @@ QCoro::Task<Result<Group>> FirestoreGroupRepository::createGroup(QString name, s
         const std::optional<QString> creatorPhotoUrl = R::str(profile, QStringLiteral("photoUrl"));
 
         const QString gid = schema::groups().document().id();
-        const QString code = co_await reserveInviteCode();
+        const QString code = co_await m_admin.reserveInviteCode();
         const qint64 createdAt = now();
 
         const Value serverTime = Value::serverTimestamp();

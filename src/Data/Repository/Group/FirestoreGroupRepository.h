@@ -54,14 +54,10 @@ public:
 
     // Names longer than this many user-perceived characters are refused.
     static constexpr int kMaxNameLength = 50;
-    // Six-character candidates tried before the nine-character fallback.
-    static constexpr int kReservationAttempts = 8;
 
 private:
     struct InviteCheck;
 
-    // A code no invite document uses yet, by look-up only; throws on a read error.
-    QCoro::Task<QString> reserveInviteCode();
     // Reads and checks the invite for uid; throws AppErrorException or the database's error.
     QCoro::Task<InviteCheck> checkInvite(QString code, QString uid);
     QCoro::Task<Group> joinOrThrow(QString code, QString uid);

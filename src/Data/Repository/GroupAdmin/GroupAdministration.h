@@ -43,13 +43,16 @@ public:
     // at it. Checks neither sign-in nor role: callers do.
     QCoro::Task<Result<QString>> uploadCover(QString groupId, QUrl url);
 
+    // A code no invite uses yet, by look-up only: it is taken when the
+    // caller's batch writes its invite. Shared with roll creation.
+    QCoro::Task<QString> reserveInviteCode();
+
     // Deletes at most this many documents per commit.
     static constexpr int kDeleteBatchSize = 450;
 
 private:
     QCoro::Task<void> deleteGroupInternal(QString groupId);
     QCoro::Task<QString> uploadCoverOrThrow(QString groupId, QUrl url);
-    QCoro::Task<QString> reserveInviteCode();
     // Throws permissionDenied unless uid's member document holds the admin role.
     QCoro::Task<void> requireAdmin(QString groupId, QString uid);
 

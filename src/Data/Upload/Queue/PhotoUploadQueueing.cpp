@@ -1,0 +1,146 @@
+#include "Data/Upload/Queue/PhotoUploadQueueing.h"
+
+#include "Core/FirebaseErrorMapper.h"
+#include "Core/Text.h"
+#include "Data/Upload/Queue/GuiThread.h"
+#include "Data/Upload/Queue/UploadQueueStore.h"
+#include "Platform/Auth/AuthClient.h"
+
+#include <QCoroFuture>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTextBoundaryFinder>
+#include <QUuid>
+#include <QtConcurrent>
+
+#include <stdexcept>
+
+namespace brelic {
+
+namespace {
+
+const QString kUnreadablePhoto = QStringLiteral("Couldn't read that photo");
+
+struct Staged {
+    QString path;
+    std::optional<AppError> error;
+};
+
+QString newUuidText()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+// Runs on a pool thread. The copy is written beside its final name, synced
+// and renamed, so a queue row never points at a half-written image after a
+// crash.
+Staged stageLocally(QString stagingDir, QUrl source)
+{
+    if (!QDir().mkpath(stagingDir))
+        return {{}, FirebaseErrorMapper::map(std::runtime_error("Couldn't create the upload staging folder"))};
+
+    const QString sourcePath = source.isLocalFile() ? source.toLocalFile() : QString();
+    // Only regular files: a pipe or device would block or never end.
+    if (sourcePath.isEmpty() || !QFileInfo(sourcePath).isFile())
+        return {{}, AppError::validation(kUnreadablePhoto)};
+    QFile in(sourcePath);
+    if (!in.open(QIODevice::ReadOnly))
+        return {{}, AppError::validation(kUnreadablePhoto)};
+
+    const QString target = QDir(stagingDir).filePath(newUuidText() + QStringLiteral(".img"));
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return {{}, AppError::validation(kUnreadablePhoto)};
+    constexpr qint64 kChunk = 1 << 20;
+    while (true) {
+        const QByteArray chunk = in.read(kChunk);
+        if (in.error() != QFileDevice::NoError) {
+            out.cancelWriting();
+            return {{}, AppError::validation(kUnreadablePhoto)};
+        }
+        if (chunk.isEmpty())
+            break;
+        if (out.write(chunk) != chunk.size()) {
+            out.cancelWriting();
+            return {{}, AppError::validation(kUnreadablePhoto)};
+        }
+    }
+    if (!out.commit()) {
+        QFile::remove(target);
+        return {{}, AppError::validation(kUnreadablePhoto)};
+    }
+    return {target, std::nullopt};
+}
+
+QString firstGraphemes(const QString &s, int count)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, s);
+    qsizetype end = 0;
+    for (int i = 0; i < count; ++i) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next < 0)
+            return s;
+        end = next;
+    }
+    return s.left(end);
+}
+
+} // namespace
+
+PhotoUploadQueueing::PhotoUploadQueueing(UploadQueueStore &store, auth::AuthClient &auth, QString stagingDir,
+                                         std::function<void()> startScheduler, NowFunction now)
+    : m_store(store),
+      m_auth(auth),
+      m_stagingDir(std::move(stagingDir)),
+      m_startScheduler(std::move(startScheduler)),
+      m_now(now ? std::move(now) : NowFunction(&deviceNowMillis))
+{
+}
+
+std::optional<QString> PhotoUploadQueueing::normalizeCaption(const std::optional<QString> &caption)
+{
+    if (!caption)
+        return std::nullopt;
+    const QString cut = firstGraphemes(text::trimWhiteSpace(*caption), kMaxCaptionLength);
+    if (cut.isEmpty())
+        return std::nullopt;
+    return cut;
+}
+
+QCoro::Task<Result<QString>> PhotoUploadQueueing::enqueue(QString groupId, QUrl localUrl,
+                                                           std::optional<QString> caption, qint64 capturedAt)
+{
+    const auto user = m_auth.currentUser();
+    if (!user)
+        co_return AppError::notAuthenticated();
+    const QString uid = user->uid;
+
+    const Staged staged = co_await QtConcurrent::run(&stageLocally, m_stagingDir, localUrl);
+    if (staged.error)
+        co_return *staged.error;
+
+    UploadRow row;
+    row.id = newUuidText();
+    row.groupId = groupId;
+    row.ownerUid = uid;
+    row.localUri = QUrl::fromLocalFile(staged.path).toString(QUrl::FullyEncoded);
+    row.caption = normalizeCaption(caption);
+    row.capturedAt = capturedAt;
+    row.createdAt = m_now();
+    row.state = UploadState::queued;
+    const QString id = row.id;
+
+    // A row that only lives in memory would be lost at the next start while
+    // the caller deletes its own file: fail instead, and leave nothing behind.
+    if (!m_store.upsertSaved(std::move(row))) {
+        QFile::remove(staged.path);
+        co_return FirebaseErrorMapper::map(std::runtime_error("Couldn't save the upload queue"));
+    }
+
+    runOnGuiThread(m_startScheduler);
+    co_return QString(id);
+}
+
+} // namespace brelic
