@@ -4,7 +4,7 @@
 // probe that counts and can inject faults, a recorder for streams, and
 // accounts on the real authentication client.
 
-#include "Data/Storage/AuthTokenSource.h"
+#include "Data/Storage/AuthClientTokenSource.h"
 #include "Platform/Auth/AuthClient.h"
 #include "Platform/DocumentDb/DocumentDatabase.h"
 #include "Platform/Error/PlatformError.h"
@@ -148,20 +148,6 @@ inline auth::AuthClientOptions cheapHashing()
     return options;
 }
 
-// The signed-in account's ID token, as the composition root hands it to the store.
-class AuthClientTokens : public AuthTokenSource {
-public:
-    explicit AuthClientTokens(auth::AuthClient &client) : m_client(client) {}
-
-    std::optional<QString> currentUid() const override
-    {
-        const auto user = m_client.currentUser();
-        return user ? std::optional<QString>(user->uid) : std::nullopt;
-    }
-    QCoro::Task<QString> idToken(bool forceRefresh) override { return m_client.getIdToken(forceRefresh); }
-
-private:
-    auth::AuthClient &m_client;
-};
+using AuthClientTokens = AuthClientTokenSource;
 
 } // namespace brelic::testing

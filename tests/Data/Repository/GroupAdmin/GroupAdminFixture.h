@@ -6,7 +6,7 @@
 
 #include "Data/Repository/GroupAdmin/GroupAdministration.h"
 #include "Data/Repository/Schema.h"
-#include "Data/Storage/AuthTokenSource.h"
+#include "Data/Storage/AuthClientTokenSource.h"
 #include "Data/Storage/ImageStoreError.h"
 #include "Data/Storage/SupabaseImageStore.h"
 #include "ObjectStoreServer.h"
@@ -25,22 +25,7 @@ namespace brelic::testing {
 
 using namespace brelic::docdb;
 
-// The composition root's adapter, reduced to what the store needs.
-class AuthClientTokens : public AuthTokenSource {
-public:
-    explicit AuthClientTokens(auth::AuthClient &client) : m_client(client) {}
-    std::optional<QString> currentUid() const override
-    {
-        const auto user = m_client.currentUser();
-        if (!user)
-            return std::nullopt;
-        return user->uid;
-    }
-    QCoro::Task<QString> idToken(bool forceRefresh) override { return m_client.getIdToken(forceRefresh); }
-
-private:
-    auth::AuthClient &m_client;
-};
+using AuthClientTokens = AuthClientTokenSource;
 
 inline PlatformError unavailable()
 {

@@ -7,7 +7,7 @@
 #include "Data/Repository/Photo/FirestorePhotoRepository.h"
 #include "Data/Repository/Photo/PhotoLibrary.h"
 #include "Data/Repository/Schema.h"
-#include "Data/Storage/AuthTokenSource.h"
+#include "Data/Storage/AuthClientTokenSource.h"
 #include "Data/Storage/SupabaseImageStore.h"
 #include "ObjectStoreServer.h"
 #include "Platform/Auth/AuthClient.h"
@@ -29,22 +29,7 @@ namespace brelic::testing {
 
 inline const QString kPassword = QStringLiteral("secret-1");
 
-// The composition root's adapter, reduced to what the store needs.
-class AuthClientTokens : public AuthTokenSource {
-public:
-    explicit AuthClientTokens(auth::AuthClient &client) : m_client(client) {}
-    std::optional<QString> currentUid() const override
-    {
-        const auto user = m_client.currentUser();
-        if (!user)
-            return std::nullopt;
-        return user->uid;
-    }
-    QCoro::Task<QString> idToken(bool forceRefresh) override { return m_client.getIdToken(forceRefresh); }
-
-private:
-    auth::AuthClient &m_client;
-};
+using AuthClientTokens = AuthClientTokenSource;
 
 // What happened, in order, across the store and the library.
 struct EventLog {

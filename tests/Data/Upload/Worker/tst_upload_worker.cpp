@@ -3,7 +3,7 @@
 // store's steps are wrapped in a decorator that records calls and injects
 // failures; everything else is the real component.
 #include "Data/Repository/Schema.h"
-#include "Data/Storage/AuthTokenSource.h"
+#include "Data/Storage/AuthClientTokenSource.h"
 #include "Data/Storage/ImageStoreError.h"
 #include "Data/Storage/SupabaseImageStore.h"
 #include "Data/Upload/ImageProcessor.h"
@@ -36,20 +36,7 @@ const QByteArray kApiKey = "worker-anon-key";
 const QString kGid = QStringLiteral("roll1");
 constexpr qint64 kNow = 1'800'000'000'000;
 
-// The authentication client as the object-store client sees it.
-class AuthSource : public AuthTokenSource {
-public:
-    explicit AuthSource(auth::AuthClient &client) : m_client(client) {}
-    std::optional<QString> currentUid() const override
-    {
-        const auto user = m_client.currentUser();
-        return user ? std::optional<QString>(user->uid) : std::nullopt;
-    }
-    QCoro::Task<QString> idToken(bool forceRefresh) override { return m_client.getIdToken(forceRefresh); }
-
-private:
-    auth::AuthClient &m_client;
-};
+using AuthSource = AuthClientTokenSource;
 
 std::function<void(double)> recording(std::function<void(double)> inner, QList<double> *sink, std::mutex *mutex)
 {
