@@ -1,10 +1,13 @@
 #include "Data/Listeners/ServiceStreams.h"
+#include "Support/CheapHashing.h"
 #include "Domain/Repositories/AuthRepository.h"
 #include "Domain/Repositories/GroupRepository.h"
 #include "Domain/Repositories/PhotoRepository.h"
 #include "Domain/Repositories/UploadQueueRepository.h"
 #include "Domain/Repositories/UserRepository.h"
 #include "Platform/DocumentDb/DocumentDb.h"
+#include "Support/ForwardingDatabase.h"
+#include "Support/Recorder.h"
 #include "Support/TaskSync.h"
 
 #include <QCoroTask>
@@ -15,79 +18,13 @@
 
 using namespace brelic;
 using namespace brelic::docdb;
+using brelic::testing::Recorder;
 using brelic::testing::sync;
+
+using brelic::testing::cheapHashing;
 
 namespace {
 
-// The real database, counting the listeners that are registered and removed.
-class CountingDatabase : public DocumentDatabase {
-public:
-    explicit CountingDatabase(DocumentDatabase &inner) : m_inner(inner) {}
-
-    std::atomic<int> added{0};
-    std::atomic<int> removed{0};
-
-    QCoro::Task<DocumentSnapshot> get(DocumentReference ref) override { return m_inner.get(std::move(ref)); }
-    QCoro::Task<QuerySnapshot> get(Query query) override { return m_inner.get(std::move(query)); }
-    QCoro::Task<void> commit(WriteList writes) override { return m_inner.commit(std::move(writes)); }
-    QCoro::Task<void> runTransactionBody(std::function<void(Transaction &)> body) override
-    {
-        return m_inner.runTransactionBody(std::move(body));
-    }
-    ListenerRegistration addSnapshotListener(DocumentReference ref, bool meta, DocumentCallback callback,
-                                             QObject *context) override
-    {
-        return count(m_inner.addSnapshotListener(std::move(ref), meta, std::move(callback), context));
-    }
-    ListenerRegistration addSnapshotListener(Query query, bool meta, QueryCallback callback,
-                                             QObject *context) override
-    {
-        return count(m_inner.addSnapshotListener(std::move(query), meta, std::move(callback), context));
-    }
-
-private:
-    struct Counted : ListenerRegistration::Control {
-        Counted(ListenerRegistration inner, std::atomic<int> &removed) : inner(std::move(inner)), removed(removed) {}
-        void remove() override
-        {
-            if (!done.exchange(true))
-                ++removed;
-            inner.remove();
-        }
-        ListenerRegistration inner;
-        std::atomic<int> &removed;
-        std::atomic<bool> done{false};
-    };
-
-    ListenerRegistration count(ListenerRegistration inner)
-    {
-        ++added;
-        return ListenerRegistration(std::make_shared<Counted>(std::move(inner), removed));
-    }
-
-    DocumentDatabase &m_inner;
-};
-
-template <typename T>
-struct Recorder {
-    QList<T> values;
-    int failures = 0;
-    int finishes = 0;
-
-    rx::Cancellable subscribe(const rx::Stream<T> &stream)
-    {
-        return stream.subscribe([this](T value) { values.append(std::move(value)); },
-                                [this](std::exception_ptr) { ++failures; }, [this] { ++finishes; });
-    }
-};
-
-auth::AuthClientOptions cheapHashing()
-{
-    auth::AuthClientOptions options;
-    options.passwordOpsLimit = 1;
-    options.passwordMemLimit = 8u * 1024u * 1024u;
-    return options;
-}
 
 } // namespace
 
@@ -104,28 +41,28 @@ private slots:
 
     void twoSubscribersRunTwoListeners()
     {
-        CountingDatabase db(*m_db);
+        testing::ForwardingDatabase db(*m_db);
         const auto ref = collection(QStringLiteral("groups")).document(QStringLiteral("g1"));
         const auto publisher = snapshots(db, ref, false);
 
         Recorder<DocumentSnapshot> first, second;
         auto a = first.subscribe(publisher.stream());
         auto b = second.subscribe(publisher.stream());
-        QCOMPARE(db.added.load(), 2);
+        QCOMPARE(db.listenersAdded.load(), 2);
         // The first snapshot always comes, also for a missing document.
         QTRY_COMPARE(first.values.size(), 1);
         QTRY_COMPARE(second.values.size(), 1);
         QVERIFY(!first.values.first().exists);
 
         a.cancel();
-        QCOMPARE(db.removed.load(), 1);
+        QCOMPARE(db.listenersRemoved.load(), 1);
         sync(m_db->set(ref, {{QStringLiteral("name"), QStringLiteral("Lisbon")}}));
         QTRY_COMPARE(second.values.size(), 2);
         QVERIFY(second.values.last().exists);
         QCOMPARE(first.values.size(), 1);
 
         b.cancel();
-        QCOMPARE(db.removed.load(), 2);
+        QCOMPARE(db.listenersRemoved.load(), 2);
     }
 
     void queryListenerFollowsChanges()
@@ -144,24 +81,24 @@ private slots:
 
     void cancelBeforeFirstRequestRegistersNothing()
     {
-        CountingDatabase db(*m_db);
+        testing::ForwardingDatabase db(*m_db);
         const auto publisher = snapshots(db, collection(QStringLiteral("groups")).document(QStringLiteral("g")), false);
         auto subscription = publisher.receive(rx::Sink<DocumentSnapshot>());
         subscription->cancel();
         subscription->request();
-        QCOMPARE(db.added.load(), 0);
+        QCOMPARE(db.listenersAdded.load(), 0);
     }
 
     void listenerErrorFailsOnceAndDetaches()
     {
-        CountingDatabase db(*m_db);
+        testing::ForwardingDatabase db(*m_db);
         // A bad id segment makes the listener report invalid-argument.
         const auto bad = collection(QStringLiteral("groups")).document(QStringLiteral("../etc"));
         Recorder<DocumentSnapshot> recorder;
         auto subscription = recorder.subscribe(snapshots(db, bad, false).stream());
         QTRY_COMPARE(recorder.failures, 1);
         QCOMPARE(recorder.values.size(), 0);
-        QCOMPARE(db.removed.load(), 1);
+        QCOMPARE(db.listenersRemoved.load(), 1);
         QTest::qWait(50);
         QCOMPARE(recorder.failures, 1);
     }

@@ -1,4 +1,5 @@
 #include "Platform/Auth/AuthClient.h"
+#include "Support/CheapHashing.h"
 #include "Platform/Error/PlatformError.h"
 #include "Platform/GoogleSignIn/GoogleSignInClient.h"
 #include "Support/TaskSync.h"
@@ -33,14 +34,6 @@ public:
         co_return answer;
     }
 };
-
-auth::AuthClientOptions cheap()
-{
-    auth::AuthClientOptions options;
-    options.passwordOpsLimit = 1;
-    options.passwordMemLimit = 8u * 1024u * 1024u;
-    return options;
-}
 
 using brelic::testing::sync;
 
@@ -136,7 +129,7 @@ private slots:
         QVERIFY(!result.accessToken.isEmpty());
         QCOMPARE(result.user.email, QStringLiteral("Ana.Lima@example.com"));
 
-        auth::AuthClient accounts(backend, dir.filePath(QStringLiteral("profile")), cheap());
+        auth::AuthClient accounts(backend, dir.filePath(QStringLiteral("profile")), brelic::testing::cheapHashing());
         const auth::AuthUser user = sync(accounts.signInWithGoogle(*result.idToken, result.accessToken));
         QCOMPARE(user.email, QStringLiteral("Ana.Lima@example.com"));
         QCOMPARE(user.displayName, QStringLiteral("Ana Lima"));
@@ -159,7 +152,7 @@ private slots:
         chooser.answer = choice(QStringLiteral("ana@example.com"));
         const GoogleSignInResult result = sync(google.signIn(&chooser));
 
-        auth::AuthClient accounts(dir.filePath(QStringLiteral("backend")), dir.filePath(QStringLiteral("profile")), cheap());
+        auth::AuthClient accounts(dir.filePath(QStringLiteral("backend")), dir.filePath(QStringLiteral("profile")), brelic::testing::cheapHashing());
         const auto error = failureOf(accounts.signInWithGoogle(*result.idToken, result.accessToken));
         QVERIFY(error);
         QCOMPARE(error->code(), qint64(AuthCode::InvalidCredential));

@@ -7,6 +7,7 @@
 #include "Data/Repository/GroupAdmin/GroupAdministration.h"
 #include "Data/Repository/Schema.h"
 #include "Data/Storage/AuthClientTokenSource.h"
+#include "Support/ForwardingDatabase.h"
 #include "Data/Storage/ImageStoreError.h"
 #include "Data/Storage/SupabaseImageStore.h"
 #include "ObjectStoreServer.h"
@@ -33,9 +34,9 @@ inline PlatformError unavailable()
 }
 
 // The real database; counts requests, records commits and fails on demand.
-class FaultyDatabase : public DocumentDatabase {
+class FaultyDatabase : public ForwardingDatabase {
 public:
-    explicit FaultyDatabase(DocumentDatabase &inner) : m_inner(inner) {}
+    using ForwardingDatabase::ForwardingDatabase;
 
     std::atomic<int> reads{0};
     std::atomic<int> commits{0};
@@ -64,14 +65,14 @@ public:
         ++reads;
         if (!failReadsOf.isEmpty() && ref.path() == failReadsOf)
             throw unavailable();
-        co_return co_await m_inner.get(ref);
+        co_return co_await inner().get(ref);
     }
     QCoro::Task<QuerySnapshot> get(Query query) override
     {
         ++reads;
         if (!failReadsOf.isEmpty() && query.collectionPath() == failReadsOf)
             throw unavailable();
-        co_return co_await m_inner.get(query);
+        co_return co_await inner().get(query);
     }
     QCoro::Task<void> commit(WriteList writes) override
     {
@@ -82,28 +83,16 @@ public:
             std::lock_guard guard(m_lock);
             m_log.append(writes);
         }
-        co_await m_inner.commit(writes);
+        co_await inner().commit(writes);
     }
     QCoro::Task<void> runTransactionBody(std::function<void(Transaction &)> body) override
     {
         const int number = ++commits;
         if (failCommitNumber == -1 || failCommitNumber == number)
             throw unavailable();
-        return m_inner.runTransactionBody(std::move(body));
+        return inner().runTransactionBody(std::move(body));
     }
-    ListenerRegistration addSnapshotListener(DocumentReference ref, bool meta, DocumentCallback callback,
-                                             QObject *context) override
-    {
-        return m_inner.addSnapshotListener(std::move(ref), meta, std::move(callback), context);
-    }
-    ListenerRegistration addSnapshotListener(Query query, bool meta, QueryCallback callback,
-                                             QObject *context) override
-    {
-        return m_inner.addSnapshotListener(std::move(query), meta, std::move(callback), context);
-    }
-
 private:
-    DocumentDatabase &m_inner;
     std::mutex m_lock;
     QList<WriteList> m_log;
 };

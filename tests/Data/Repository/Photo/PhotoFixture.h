@@ -8,6 +8,7 @@
 #include "Data/Repository/Photo/PhotoLibrary.h"
 #include "Data/Repository/Schema.h"
 #include "Data/Storage/AuthClientTokenSource.h"
+#include "Support/Recorder.h"
 #include "Data/Storage/SupabaseImageStore.h"
 #include "ObjectStoreServer.h"
 #include "Platform/Auth/AuthClient.h"
@@ -113,16 +114,6 @@ inline QByteArray jpegBytes(QColor colour, int width = 64, int height = 48)
     image.save(&buffer, "JPEG", 90);
     return bytes;
 }
-
-template <typename T>
-struct Recorder {
-    QList<T> values;
-    rx::Cancellable subscribe(const rx::Stream<T> &stream)
-    {
-        return stream.subscribe([this](T value) { values.append(std::move(value)); });
-    }
-    const T &last() const { return values.last(); }
-};
 
 class PhotoFixture {
 public:

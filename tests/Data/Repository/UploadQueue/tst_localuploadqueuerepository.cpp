@@ -1,4 +1,5 @@
 #include "Data/Repository/UploadQueue/LocalUploadQueueRepository.h"
+#include "Support/CheapHashing.h"
 #include "Data/Upload/Queue/UploadQueueStore.h"
 #include "Platform/Auth/AuthClient.h"
 #include "Support/TaskSync.h"
@@ -14,15 +15,9 @@
 using namespace brelic;
 using brelic::testing::sync;
 
-namespace {
+using brelic::testing::cheapHashing;
 
-auth::AuthClientOptions cheapHashing()
-{
-    auth::AuthClientOptions options;
-    options.passwordOpsLimit = 1;
-    options.passwordMemLimit = 8u * 1024u * 1024u;
-    return options;
-}
+namespace {
 
 UploadRow makeRow(const QString &id, const QString &owner, qint64 createdAt, UploadState state = UploadState::queued,
                   const QString &group = QStringLiteral("G1"))

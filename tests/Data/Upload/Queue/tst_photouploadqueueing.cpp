@@ -1,4 +1,5 @@
 #include "Data/Upload/Queue/PhotoUploadQueueing.h"
+#include "Support/CheapHashing.h"
 #include "Data/Upload/Queue/UploadQueueStore.h"
 #include "Platform/Auth/AuthClient.h"
 #include "Support/FileTree.h"
@@ -17,15 +18,9 @@
 using namespace brelic;
 using brelic::testing::sync;
 
-namespace {
+using brelic::testing::cheapHashing;
 
-auth::AuthClientOptions cheapHashing()
-{
-    auth::AuthClientOptions options;
-    options.passwordOpsLimit = 1;
-    options.passwordMemLimit = 8u * 1024u * 1024u;
-    return options;
-}
+namespace {
 
 QByteArray readAll(const QString &path)
 {
