@@ -134,16 +134,26 @@ public:
     template <typename F>
     auto runTransaction(F body) -> QCoro::Task<std::invoke_result_t<F &, Transaction &>>
     {
+        // Not a coroutine itself: GCC 12 destroys a coroutine's parameters
+        // wrongly when a lambda inside the coroutine captures them.
         using R = std::invoke_result_t<F &, Transaction &>;
         if constexpr (std::is_void_v<R>) {
-            co_await runTransactionBody(std::function<void(Transaction &)>(std::move(body)));
+            return runTransactionBody(std::function<void(Transaction &)>(std::move(body)));
         } else {
             auto result = std::make_shared<std::optional<R>>();
-            co_await runTransactionBody([body = std::move(body), result](Transaction &tx) mutable {
+            std::function<void(Transaction &)> wrapped = [body = std::move(body), result](Transaction &tx) mutable {
                 result->emplace(body(tx));
-            });
-            co_return std::move(**result);
+            };
+            return transactionResult<R>(runTransactionBody(std::move(wrapped)), std::move(result));
         }
+    }
+
+private:
+    template <typename R>
+    static QCoro::Task<R> transactionResult(QCoro::Task<void> run, std::shared_ptr<std::optional<R>> result)
+    {
+        co_await std::move(run);
+        co_return std::move(**result);
     }
 };
 

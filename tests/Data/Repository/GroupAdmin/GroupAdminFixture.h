@@ -7,6 +7,7 @@
 #include "Data/Repository/GroupAdmin/GroupAdministration.h"
 #include "Data/Repository/Schema.h"
 #include "Data/Storage/AuthClientTokenSource.h"
+#include "Support/CheapHashing.h"
 #include "Support/ForwardingDatabase.h"
 #include "Data/Storage/ImageStoreError.h"
 #include "Data/Storage/SupabaseImageStore.h"
@@ -164,10 +165,7 @@ public:
 
         realDb = std::make_unique<DocumentDb>(backend.path());
         db = std::make_unique<FaultyDatabase>(*realDb);
-        auth::AuthClientOptions authOptions;
-        authOptions.passwordOpsLimit = 1;
-        authOptions.passwordMemLimit = 8u * 1024u * 1024u;
-        auth = std::make_unique<auth::AuthClient>(backend.path(), profile.path(), authOptions);
+        auth = std::make_unique<auth::AuthClient>(backend.path(), profile.path(), cheapHashing());
         realStore = std::make_unique<SupabaseImageStore>(
             ImageStoreConfig{server->baseUrl() + QLatin1Char('/'), QStringLiteral("group-admin-key"),
                              QStringLiteral("quor")},

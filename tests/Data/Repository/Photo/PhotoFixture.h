@@ -8,6 +8,7 @@
 #include "Data/Repository/Photo/PhotoLibrary.h"
 #include "Data/Repository/Schema.h"
 #include "Data/Storage/AuthClientTokenSource.h"
+#include "Support/CheapHashing.h"
 #include "Support/Recorder.h"
 #include "Data/Storage/SupabaseImageStore.h"
 #include "ObjectStoreServer.h"
@@ -138,10 +139,7 @@ public:
     {
         QVERIFY(backend.isValid() && profile.isValid() && files.isValid());
         db = std::make_unique<docdb::DocumentDb>(backend.path());
-        auth::AuthClientOptions options;
-        options.passwordOpsLimit = 1;
-        options.passwordMemLimit = 8u * 1024u * 1024u;
-        auth = std::make_unique<auth::AuthClient>(backend.path(), profile.path(), options);
+        auth = std::make_unique<auth::AuthClient>(backend.path(), profile.path(), cheapHashing());
 
         objectstore::ObjectStoreOptions serverOptions;
         serverOptions.backendDir = backend.path();
