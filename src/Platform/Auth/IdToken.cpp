@@ -53,11 +53,13 @@ std::optional<QByteArray> decodeB64(QByteArrayView text)
     return result.decoded;
 }
 
-bool readExact(int fd, char *buffer, qsizetype size)
+// Repeats a read or write until all of size is done; false on an error or end of file.
+template <typename Buffer, typename Io>
+bool transferAll(int fd, Buffer *buffer, qsizetype size, Io io)
 {
     qsizetype done = 0;
     while (done < size) {
-        const ssize_t n = ::read(fd, buffer + done, size_t(size - done));
+        const ssize_t n = io(fd, buffer + done, size_t(size - done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -67,19 +69,8 @@ bool readExact(int fd, char *buffer, qsizetype size)
     return true;
 }
 
-bool writeAll(int fd, const char *data, qsizetype size)
-{
-    qsizetype done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size_t(size - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
+bool readExact(int fd, char *buffer, qsizetype size) { return transferAll(fd, buffer, size, ::read); }
+bool writeAll(int fd, const char *data, qsizetype size) { return transferAll(fd, data, size, ::write); }
 
 std::optional<QByteArray> readSecret(const QByteArray &path)
 {

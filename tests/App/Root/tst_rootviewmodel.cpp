@@ -18,8 +18,6 @@ using Phase = RootViewModel::Phase;
 
 namespace {
 
-const QString kEmail = QStringLiteral("maya@example.com");
-
 QCoro::Task<Result<void>> noRollsToLeave(QString)
 {
     co_return Result<void>::ok();

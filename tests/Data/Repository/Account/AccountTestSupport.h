@@ -4,6 +4,7 @@
 // the local object store, as the app wires them, plus a decorator around the
 // database that injects failures and lets a test act between two steps.
 
+#include "Core/Result.h"
 #include "Data/Storage/AuthClientTokenSource.h"
 #include "Data/Storage/SupabaseImageStore.h"
 #include "ObjectStoreServer.h"
@@ -32,6 +33,19 @@ using docdb::ValueMap;
 
 inline const QString kPassword = QStringLiteral("secret1");
 inline const QByteArray kApiKey = "account-tests-key";
+inline const QString kEmail = QStringLiteral("maya@example.com");
+
+// A result as "ok" or "kind: message", so a failed comparison shows both.
+inline QString describe(const AppError &error)
+{
+    return AppError::kindName(error.kind()) + QStringLiteral(": ") + error.message().value_or(QString());
+}
+
+template <typename T>
+QString describe(const Result<T> &result)
+{
+    return result.isOk() ? QStringLiteral("ok") : describe(result.error());
+}
 
 using ClientTokens = AuthClientTokenSource;
 

@@ -16,19 +16,6 @@ using brelic::testing::sync;
 
 namespace {
 
-const QString kEmail = QStringLiteral("maya@example.com");
-
-QString describe(const AppError &error)
-{
-    return AppError::kindName(error.kind()) + QStringLiteral(": ") + error.message().value_or(QString());
-}
-
-template <typename T>
-QString describe(const Result<T> &result)
-{
-    return result.isOk() ? QStringLiteral("ok") : describe(result.error());
-}
-
 // The roll repository's leaving, as the app wires it into account deletion.
 struct Repo {
     Backend backend{true};

@@ -16,19 +16,6 @@ using brelic::testing::sync;
 
 namespace {
 
-const QString kEmail = QStringLiteral("maya@example.com");
-
-QString describe(const AppError &error)
-{
-    return AppError::kindName(error.kind()) + QStringLiteral(": ") + error.message().value_or(QString());
-}
-
-template <typename T>
-QString describe(const Result<T> &result)
-{
-    return result.isOk() ? QStringLiteral("ok") : describe(result.error());
-}
-
 template <typename T>
 struct Recorder {
     QList<T> values;
