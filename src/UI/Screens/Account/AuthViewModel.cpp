@@ -100,12 +100,20 @@ QCoro::Task<void> AuthViewModel::runSubmit(AuthMode mode, QString name, QString 
     QPointer<AuthViewModel> self(this);
     begin();
     AuthRepository &auth = m_auth;
-    const Result<User> result = mode == AuthMode::signUp
-        ? co_await auth.signUpWithEmail(std::move(name), std::move(email), std::move(password))
-        : co_await auth.signInWithEmail(std::move(email), std::move(password));
+    // One co_await per statement: GCC 12 mishandles co_await inside a conditional expression.
+    std::optional<AppError> failure;
+    if (mode == AuthMode::signUp) {
+        const Result<User> result = co_await auth.signUpWithEmail(name, email, password);
+        if (!result)
+            failure = result.error();
+    } else {
+        const Result<User> result = co_await auth.signInWithEmail(email, password);
+        if (!result)
+            failure = result.error();
+    }
     if (!self)
         co_return;
-    apply(result ? std::nullopt : std::optional(result.error()));
+    apply(failure);
 }
 
 void AuthViewModel::signInWithGoogle() { runGoogle(); }

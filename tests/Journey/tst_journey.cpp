@@ -1,0 +1,220 @@
+// One person's way through the real app: the composition root on a temporary
+// backend with the object store on loopback, the real root view in a window,
+// driven by taps and typing on named items. A second launch of the real
+// `brelic` executable hands a roll link to this running window.
+#include "App/AppContainer.h"
+#include "App/Launch/AppLaunch.h"
+#include "App/Root/RootViewModel.h"
+#include "Domain/Repositories/AuthRepository.h"
+#include "Platform/Links/AppInstance.h"
+#include "Support/TaskSync.h"
+#include "Support/TestBackend.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(Brelic_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Brelic_ComponentsPlugin)
+Q_IMPORT_QML_PLUGIN(Brelic_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Brelic_RootPlugin)
+#include "brelic_screen_plugins.h"
+
+using namespace brelic;
+using brelic::testing::TestBackend;
+
+namespace {
+
+const QString kProfile = QStringLiteral("journey");
+
+} // namespace
+
+class TestJourney : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestBackend> m_backend;
+    QTemporaryDir m_home;
+    AppPaths m_paths;
+    AppContainer *m_container = nullptr;
+    std::unique_ptr<RootViewModel> m_root;
+    std::unique_ptr<QQuickView> m_view;
+    std::unique_ptr<AppInstance> m_instance;
+    std::unique_ptr<LinkRouter> m_links;
+    QString m_shots;
+
+    QQuickItem *item(const QString &name)
+    {
+        return m_view->rootObject()->findChild<QQuickItem *>(name);
+    }
+    // The named item once it is on screen (visible, in the window).
+    QQuickItem *waitFor(const QString &name, int timeoutMs = 10000)
+    {
+        QQuickItem *found = nullptr;
+        const bool ok = QTest::qWaitFor(
+            [&] {
+                found = item(name);
+                return found && found->isVisible() && found->opacity() > 0.99 && found->width() > 0;
+            },
+            timeoutMs);
+        return ok ? found : nullptr;
+    }
+    bool tap(const QString &name)
+    {
+        QQuickItem *target = waitFor(name);
+        if (!target)
+            return false;
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre.toPoint());
+        return true;
+    }
+    bool typeInto(const QString &fieldName, const QString &text)
+    {
+        if (!tap(fieldName))
+            return false;
+        QTest::keyClicks(m_view.get(), text);
+        return true;
+    }
+    bool phaseIs(RootViewModel::Phase phase, int timeoutMs = 15000)
+    {
+        return QTest::qWaitFor([&] { return m_root->phase() == phase; }, timeoutMs);
+    }
+    void shot(const QString &name)
+    {
+        QTest::qWait(400); // the last transition settles
+        const QImage image = m_view->grabWindow();
+        QDir().mkpath(m_shots);
+        image.save(QDir(m_shots).filePath(name + QStringLiteral(".png")));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_backend = std::make_unique<TestBackend>();
+        // The profile as the `brelic` executable finds it, so a second launch
+        // reaches this window.
+        QStandardPaths::setTestModeEnabled(false);
+        qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("data")).toUtf8());
+        QCoreApplication::setApplicationName(QStringLiteral("Brelic"));
+        const auto paths = AppPaths::forProfile(kProfile, m_backend->backendDir());
+        QVERIFY(paths);
+        m_paths = *paths;
+        m_backend->writeConfig(m_paths.configFiles.first());
+        m_paths.picturesDir = m_home.filePath(QStringLiteral("Pictures"));
+
+        QString error;
+        m_container = AppContainer::setUpShared(m_paths, &error, TestBackend::cheapOptions());
+        QVERIFY2(m_container, qPrintable(error));
+        m_shots = QStringLiteral(BRELIC_SHOTS_DIR);
+
+        m_instance = std::make_unique<AppInstance>();
+        QVERIFY(m_instance->listen(AppInstance::serverName(m_paths.profileDir, m_paths.backendDir)));
+        m_links = std::make_unique<LinkRouter>(nullptr);
+        connect(m_instance.get(), &AppInstance::linksReceived, m_links.get(), &LinkRouter::open);
+
+        m_root = std::make_unique<RootViewModel>(m_container->authRepository());
+        m_view = std::make_unique<QQuickView>();
+        m_view->engine()->addImportPath(QStringLiteral("qrc:/"));
+        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+        m_view->resize(390, 844);
+        m_view->setInitialProperties({{QStringLiteral("root"), QVariant::fromValue(m_root.get())}});
+        m_view->setSource(QUrl(QStringLiteral("qrc:/Brelic/Root/RootView.qml")));
+        QCOMPARE(m_view->status(), QQuickView::Ready);
+        m_links->setRoot(m_root.get());
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        QImage loading = m_view->grabWindow();
+        if (m_root->phase() == RootViewModel::Phase::loading)
+            loading.save(QDir(m_shots).filePath(QStringLiteral("AppLoading.png")));
+    }
+
+    void cleanupTestCase()
+    {
+        m_view.reset();
+        m_root.reset();
+    }
+
+    void introductionThenSignUp()
+    {
+        QVERIFY(phaseIs(RootViewModel::Phase::onboarding));
+        shot(QStringLiteral("AppOnboarding1"));
+        QVERIFY(tap(QStringLiteral("primaryButton")));
+        shot(QStringLiteral("AppOnboarding2"));
+        QVERIFY(tap(QStringLiteral("primaryButton")));
+        shot(QStringLiteral("AppOnboarding3"));
+        QVERIFY(tap(QStringLiteral("primaryButton"))); // Get started
+        QVERIFY(phaseIs(RootViewModel::Phase::auth));
+        QVERIFY(waitFor(QStringLiteral("guestButton")));
+        shot(QStringLiteral("AppSignIn"));
+
+        QVERIFY(tap(QStringLiteral("useEmailButton")));
+        QVERIFY(tap(QStringLiteral("modeSwitch")));
+        QVERIFY(typeInto(QStringLiteral("nameField"), QStringLiteral("Maya")));
+        QVERIFY(typeInto(QStringLiteral("emailField"), QStringLiteral("maya@example.com")));
+        QVERIFY(typeInto(QStringLiteral("passwordField"), QStringLiteral("correct horse")));
+        shot(QStringLiteral("AppSignUp"));
+        QVERIFY(tap(QStringLiteral("submitButton")));
+        QVERIFY(phaseIs(RootViewModel::Phase::home));
+        QVERIFY(waitFor(QStringLiteral("tabBar")));
+        shot(QStringLiteral("AppShellHome"));
+    }
+
+    void tabsAndRoutes()
+    {
+        for (const QString &tab : {QStringLiteral("Camera"), QStringLiteral("Activity"), QStringLiteral("You"),
+                                   QStringLiteral("Home")}) {
+            QVERIFY(tap(QStringLiteral("tab_") + tab));
+            shot(QStringLiteral("AppShell") + tab);
+        }
+        // Back does nothing on the tab root; a pushed screen covers the tab bar.
+        QTest::keyClick(m_view.get(), Qt::Key_Escape);
+        QVERIFY(item(QStringLiteral("tabBar"))->isVisible());
+    }
+
+    // A second launch of the same profile hands its link to this window,
+    // which opens the roll on top of the home tab; back returns.
+    void secondLaunchForwardsALink()
+    {
+        QProcess second;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
+        second.setProcessEnvironment(env);
+        second.start(QStringLiteral(BRELIC_APP), {QStringLiteral("--profile"), kProfile, QStringLiteral("--backend"),
+                                                  m_backend->backendDir(), QStringLiteral("quor://group/roll42")});
+        // The running window answers from this thread's event loop.
+        QVERIFY(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 30000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+
+        QVERIFY(waitFor(QStringLiteral("route_0")));
+        QVERIFY(!item(QStringLiteral("tabBar"))->isVisible());
+        shot(QStringLiteral("AppPushedRoute"));
+        QTest::keyClick(m_view.get(), Qt::Key_Left, Qt::AltModifier);
+        QVERIFY(QTest::qWaitFor([&] { return !item(QStringLiteral("route_0")); }, 5000));
+        QVERIFY(waitFor(QStringLiteral("tabBar")));
+    }
+
+    void signOutThenSignIn()
+    {
+        QVERIFY(brelic::testing::sync(m_container->authRepository().signOut()).isOk());
+        QVERIFY(phaseIs(RootViewModel::Phase::auth));
+        QVERIFY(tap(QStringLiteral("useEmailButton")));
+        QVERIFY(typeInto(QStringLiteral("emailField"), QStringLiteral("maya@example.com")));
+        QVERIFY(typeInto(QStringLiteral("passwordField"), QStringLiteral("wrong password")));
+        QVERIFY(tap(QStringLiteral("submitButton")));
+        QVERIFY(waitFor(QStringLiteral("authError")));
+        shot(QStringLiteral("AppSignInError"));
+        QVERIFY(tap(QStringLiteral("passwordField")));
+        QTest::keyClick(m_view.get(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(m_view.get(), QStringLiteral("correct horse"));
+        QTest::keyClick(m_view.get(), Qt::Key_Return); // the done key submits
+        QVERIFY(phaseIs(RootViewModel::Phase::home));
+        QVERIFY(waitFor(QStringLiteral("tabBar")));
+    }
+};
+
+QTEST_MAIN(TestJourney)
+#include "tst_journey.moc"
