@@ -4,6 +4,7 @@
 #include "Data/Repository/Group/FirestoreGroupRepository.h"
 #include "Data/Repository/Schema.h"
 #include "Data/Storage/SupabaseImageStore.h"
+#include "Data/Upload/ImageProcessor.h"
 #include "Platform/DocumentDb/DocumentDb.h"
 
 #include "GroupTestSupport.h"
@@ -45,6 +46,7 @@ class TestGroupStreams : public QObject {
     std::unique_ptr<ProbeDatabase> m_probe;
     std::unique_ptr<auth::AuthClient> m_auth;
     std::unique_ptr<SupabaseImageStore> m_store;
+    ImageProcessor m_processor;
     std::unique_ptr<FirestoreGroupRepository> m_repo;
     QString m_uid;
     int m_accounts = 0;
@@ -72,7 +74,7 @@ private slots:
         m_store = std::make_unique<SupabaseImageStore>(
             ImageStoreConfig{QStringLiteral("http://127.0.0.1:9/"), QStringLiteral("key")},
             std::make_shared<AuthClientTokens>(*m_auth));
-        m_repo = std::make_unique<FirestoreGroupRepository>(*m_probe, *m_auth, *m_store);
+        m_repo = std::make_unique<FirestoreGroupRepository>(*m_probe, *m_auth, *m_store, m_processor);
         m_uid = signUp();
     }
 
