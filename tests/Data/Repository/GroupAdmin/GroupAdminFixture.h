@@ -9,7 +9,7 @@
 #include "Data/Storage/AuthClientTokenSource.h"
 #include "Support/CheapHashing.h"
 #include "Support/ForwardingDatabase.h"
-#include "Data/Storage/ImageStoreError.h"
+#include "Core/ImageStoreError.h"
 #include "Data/Storage/SupabaseImageStore.h"
 #include "Data/Upload/ImageProcessor.h"
 #include "ObjectStoreServer.h"
