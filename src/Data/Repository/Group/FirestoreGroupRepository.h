@@ -24,9 +24,10 @@ namespace auth { class AuthClient; }
 //
 // The database, the authentication client, the store and the image processor
 // must outlive the repository and every subscription of its streams (the
-// composition root keeps all of them for the life of the process). Streams never fail and
-// deliver on the thread of the listener callback that produced each value;
-// commands never throw. Holds no mutable state, so any thread may call it.
+// composition root keeps all of them for the life of the process). Streams
+// never fail and deliver on the application's thread, whichever thread
+// subscribes; commands never throw. Holds no mutable state, so any thread may
+// call it.
 class FirestoreGroupRepository final : public GroupRepository {
 public:
     // nowMillis: the device clock when empty; tests pass a fixed one.
