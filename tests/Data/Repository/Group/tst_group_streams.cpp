@@ -264,6 +264,29 @@ private slots:
                      (QStringList{QStringLiteral("c3"), QStringLiteral("a2"), QStringLiteral("b2")}));
     }
 
+    // A roll whose activity listener fails adds nothing; the feed neither
+    // fails nor stops, and the other rolls keep updating it.
+    void activityFeedOutlivesAFailingRoll()
+    {
+        const QStringList rolls{QStringLiteral("r1"), QStringLiteral("r2"), QStringLiteral("r3")};
+        for (const QString &r : rolls) {
+            put(schema::membership(m_uid, r), {{QStringLiteral("groupId"), r}});
+            put(schema::activity(r).document(r + QStringLiteral("-old")), {{QStringLiteral("createdAt"), at(100)}});
+        }
+        m_probe->failListenersOf = schema::activity(QStringLiteral("r2")).path();
+
+        Recorder<QList<ActivityEvent>> feed;
+        auto subscription = feed.subscribe(m_repo->observeActivity(60));
+        QTRY_VERIFY(!feed.values.isEmpty());
+        QCOMPARE(idsOf(feed.last()), (QStringList{QStringLiteral("r1-old"), QStringLiteral("r3-old")}));
+
+        put(schema::activity(QStringLiteral("r3")).document(QStringLiteral("r3-new")), {{QStringLiteral("createdAt"), at(900)}});
+        QTRY_COMPARE(idsOf(feed.last()),
+                     (QStringList{QStringLiteral("r3-new"), QStringLiteral("r1-old"), QStringLiteral("r3-old")}));
+        QCOMPARE(feed.failures, 0);
+        QCOMPARE(feed.finishes, 0);
+    }
+
     // Members in joining order with their readers' defaults; the caller's own
     // membership goes absent once the member document is gone.
     void membersAndOwnMembership()
