@@ -134,7 +134,8 @@ std::unique_ptr<AppContainer> AppContainer::create(const AppPaths &paths, QStrin
         [self](QString groupId) { return self->m_groupRepository->leaveGroup(std::move(groupId)); });
     c->m_userRepository =
         std::make_unique<FirestoreUserRepository>(*c->m_firestore, *c->m_auth, *c->m_imageStore, *c->m_imageProcessor);
-    c->m_groupRepository = std::make_unique<FirestoreGroupRepository>(*c->m_firestore, *c->m_auth, *c->m_imageStore);
+    c->m_groupRepository = std::make_unique<FirestoreGroupRepository>(*c->m_firestore, *c->m_auth, *c->m_imageStore,
+                                                                      *c->m_imageProcessor);
     PhotoUploadQueueing *queueing = c->m_queueing.get();
     c->m_photoRepository = std::make_unique<FirestorePhotoRepository>(
         *c->m_firestore, *c->m_auth, *c->m_imageStore, *c->m_photoLibrary, c->sharedDir(),

@@ -2,6 +2,11 @@
 
 #include <QTextBoundaryFinder>
 
+#include <unicode/ubrk.h>
+
+#include <limits>
+#include <memory>
+
 namespace brelic::text {
 
 bool isSpace(QChar c)
@@ -47,24 +52,96 @@ bool isBlank(const QString &s)
     return true;
 }
 
-qsizetype graphemeLength(const QString &s)
+namespace {
+
+struct BreakIteratorClose {
+    void operator()(UBreakIterator *it) const { ubrk_close(it); }
+};
+
+// Opening an iterator builds its rule tables, so each thread keeps one.
+UBreakIterator *threadCharacterIterator()
+{
+    thread_local const std::unique_ptr<UBreakIterator, BreakIteratorClose> iterator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        UBreakIterator *it = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);
+        if (U_FAILURE(status)) {
+            ubrk_close(it);
+            it = nullptr;
+        }
+        return std::unique_ptr<UBreakIterator, BreakIteratorClose>(it);
+    }();
+    return iterator.get();
+}
+
+// Calls `atEnd(offset)` at the end of each user-perceived character until it
+// returns false. Qt's own finder follows older rules (it splits an emoji from
+// a following flag); it only stands in when ICU cannot be used.
+template <class AtEnd>
+void forEachGrapheme(const QString &s, AtEnd atEnd)
 {
     if (s.isEmpty())
-        return 0;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, s);
+        return;
+    UBreakIterator *it = threadCharacterIterator();
+    UErrorCode status = U_ZERO_ERROR;
+    if (it && s.size() <= std::numeric_limits<int32_t>::max())
+        ubrk_setText(it, reinterpret_cast<const UChar *>(s.utf16()), int32_t(s.size()), &status);
+    if (!it || s.size() > std::numeric_limits<int32_t>::max() || U_FAILURE(status)) {
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, s);
+        for (qsizetype end = finder.toNextBoundary(); end > 0; end = finder.toNextBoundary()) {
+            if (!atEnd(end))
+                return;
+        }
+        return;
+    }
+    ubrk_first(it);
+    for (int32_t end = ubrk_next(it); end != UBRK_DONE; end = ubrk_next(it)) {
+        if (!atEnd(qsizetype(end)))
+            break;
+    }
+    // The iterator must not keep pointing into a text that may go away.
+    ubrk_setText(it, nullptr, 0, &status);
+}
+
+} // namespace
+
+qsizetype graphemeLength(const QString &s)
+{
     qsizetype count = 0;
-    while (finder.toNextBoundary() != -1)
+    forEachGrapheme(s, [&](qsizetype) {
         ++count;
+        return true;
+    });
     return count;
+}
+
+QList<qsizetype> graphemeBoundaries(const QString &s)
+{
+    QList<qsizetype> ends;
+    forEachGrapheme(s, [&](qsizetype end) {
+        ends.append(end);
+        return true;
+    });
+    return ends;
 }
 
 QString firstGrapheme(const QString &s)
 {
-    if (s.isEmpty())
+    return leftGraphemes(s, 1);
+}
+
+QString leftGraphemes(const QString &s, qsizetype count)
+{
+    if (count <= 0)
         return {};
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, s);
-    const qsizetype next = finder.toNextBoundary();
-    return next <= 0 ? s : s.left(next);
+    qsizetype taken = 0;
+    qsizetype cut = s.size();
+    forEachGrapheme(s, [&](qsizetype end) {
+        if (++taken < count)
+            return true;
+        cut = end;
+        return false;
+    });
+    return s.left(cut);
 }
 
 // Below U+0300 there are no combining marks and no characters that change

@@ -23,10 +23,16 @@ QString trimWhiteSpace(const QString &s);
 // Empty once trimmed of spaces ("  " and "\t" are blank, "\n" is not).
 bool isBlank(const QString &s);
 
-// User-perceived characters: a ZWJ family, a flag, an emoji with skin tone each count 1.
+// User-perceived characters (extended grapheme clusters, as ICU's character
+// break iterator finds them): a ZWJ family, a flag, an emoji with skin tone
+// each count 1.
 qsizetype graphemeLength(const QString &s);
+// Where each user-perceived character ends, as UTF-16 offsets in order.
+QList<qsizetype> graphemeBoundaries(const QString &s);
 // The first user-perceived character, or the empty text.
 QString firstGrapheme(const QString &s);
+// The first `count` user-perceived characters; the whole text when it has fewer.
+QString leftGraphemes(const QString &s, qsizetype count);
 // Locale-independent full case mapping ("ß" becomes "SS").
 inline QString upper(const QString &s) { return s.toUpper(); }
 

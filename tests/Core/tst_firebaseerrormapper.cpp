@@ -1,6 +1,6 @@
 #include "Core/FirebaseErrorMapper.h"
 
-#include "Data/Storage/ImageStoreError.h"
+#include "Core/ImageStoreError.h"
 #include "Platform/Error/PlatformError.h"
 
 #include <QtTest>

@@ -53,6 +53,14 @@ private slots:
                                     << QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
         QTest::newRow("flag") << QStringLiteral("\U0001F1E9\U0001F1EA") << 1 << QStringLiteral("\U0001F1E9\U0001F1EA");
         QTest::newRow("skin tone") << QStringLiteral("\U0001F44B\U0001F3FD!") << 2 << QStringLiteral("\U0001F44B\U0001F3FD");
+        QTest::newRow("emoji then flag") << QStringLiteral("\U0001F600\U0001F1E9\U0001F1EA") << 2
+                                         << QStringLiteral("\U0001F600");
+        QTest::newRow("three regional indicators") << QStringLiteral("\U0001F1E9\U0001F1EA\U0001F1EB") << 2
+                                                   << QStringLiteral("\U0001F1E9\U0001F1EA");
+        QTest::newRow("hangul syllable from jamo") << QStringLiteral("\u1100\u1161\u11A8a") << 2
+                                                   << QStringLiteral("\u1100\u1161\u11A8");
+        QTest::newRow("CR LF is one") << QStringLiteral("\r\nx") << 2 << QStringLiteral("\r\n");
+        QTest::newRow("lone surrogate") << QString(QChar(0xD800)) + QStringLiteral("a") << 2 << QString(QChar(0xD800));
     }
     void graphemes()
     {
@@ -61,6 +69,56 @@ private slots:
         QFETCH(QString, first);
         QCOMPARE(text::graphemeLength(input), qsizetype(length));
         QCOMPARE(text::firstGrapheme(input), first);
+        QCOMPARE(text::leftGraphemes(input, 1), first);
+        QCOMPARE(text::leftGraphemes(input, length), input);
+        QCOMPARE(text::leftGraphemes(input, length + 5), input);
+        if (length > 1)
+            QCOMPARE(text::leftGraphemes(input, length - 1).size(), text::graphemeBoundaries(input).at(length - 2));
+    }
+
+    // Every line of Unicode's own grapheme break test: "÷" marks a break,
+    // "×" none, between code points given in hex.
+    void unicodeGraphemeBreakTest_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QList<qsizetype>>("ends");
+        QFile file(QStringLiteral(BRELIC_GRAPHEME_BREAK_TEST));
+        QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(file.fileName()));
+        int lineNumber = 0;
+        int cases = 0;
+        while (!file.atEnd()) {
+            ++lineNumber;
+            const QString line = QString::fromUtf8(file.readLine()).section(QLatin1Char('#'), 0, 0).trimmed();
+            if (line.isEmpty())
+                continue;
+            QString input;
+            QList<qsizetype> ends;
+            for (const QString &token : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                if (token == QStringLiteral("\u00F7")) {
+                    if (!input.isEmpty())
+                        ends.append(input.size());
+                } else if (token != QStringLiteral("\u00D7")) {
+                    bool ok = false;
+                    const char32_t cp = token.toUInt(&ok, 16);
+                    QVERIFY2(ok, qPrintable(line));
+                    if (cp <= 0xFFFF)
+                        input.append(QChar(char16_t(cp)));
+                    else
+                        input.append(QString::fromUcs4(&cp, 1));
+                }
+            }
+            QTest::addRow("line %d", lineNumber) << input << ends;
+            ++cases;
+        }
+        // An empty file must not pass quietly.
+        QVERIFY(cases > 0);
+    }
+    void unicodeGraphemeBreakTest()
+    {
+        QFETCH(QString, input);
+        QFETCH(QList<qsizetype>, ends);
+        QCOMPARE(text::graphemeBoundaries(input), ends);
+        QCOMPARE(text::graphemeLength(input), ends.size());
     }
 
     void upperIsLocaleIndependentFullMapping()

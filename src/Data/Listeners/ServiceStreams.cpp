@@ -1,10 +1,21 @@
 #include "Data/Listeners/ServiceStreams.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 namespace brelic {
 
 namespace {
+
+// The services call a listener through the event loop of the thread it was
+// attached on. Repositories may be used from any thread, pool threads without
+// an event loop included, so every listener attaches to the application's
+// thread, whose loop runs for the life of the process (the calling thread only
+// when there is no application object).
+QObject *deliveryContext()
+{
+    return QCoreApplication::instance();
+}
 
 template <typename Snapshot, typename Target>
 ListenerPublisher<Snapshot> snapshotPublisher(docdb::DocumentDatabase &db, Target target, bool includeMetadata)
@@ -19,7 +30,8 @@ ListenerPublisher<Snapshot> snapshotPublisher(docdb::DocumentDatabase &db, Targe
                     callback(std::make_exception_ptr(*error));
                 else
                     callback(std::get<Snapshot>(result));
-            });
+            },
+            deliveryContext());
         return typename Publisher::Detach([registration] { registration.remove(); });
     });
 }
@@ -47,7 +59,8 @@ rx::Stream<std::optional<auth::AuthUser>> userStream(auth::AuthClient &client)
         if (!weakClient)
             return Publisher::Detach();
         // The client calls a new listener once with the current account.
-        const auto handle = weakClient->addStateListener([callback](const Account &account) { callback(account); });
+        const auto handle = weakClient->addStateListener([callback](const Account &account) { callback(account); },
+                                                         deliveryContext());
         return Publisher::Detach([weakClient, handle] {
             if (weakClient)
                 weakClient->removeStateListener(handle);

@@ -13,6 +13,7 @@ namespace brelic {
 
 // The database and the client must outlive every subscription of these
 // streams; the composition root keeps both for the life of the process.
+// Whatever thread subscribes, values arrive on the application's thread.
 
 // Each subscription registers its own snapshot listener. Repositories pass
 // includeMetadata = false: only changes of data are reported.

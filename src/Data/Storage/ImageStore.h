@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Data/Storage/ImageStoreError.h"
+#include "Core/ImageStoreError.h"
 
 #include <QByteArray>
 #include <QCoroTask>

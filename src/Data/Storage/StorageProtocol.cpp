@@ -1,12 +1,13 @@
 #include "Data/Storage/StorageProtocol.h"
 
+#include "Core/Text.h"
+
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QRegularExpression>
 #include <QStringDecoder>
-#include <QTextBoundaryFinder>
 
 #include <cmath>
 
@@ -84,15 +85,9 @@ std::optional<QString> utf8Text(const QByteArray &body)
     return text;
 }
 
-QString firstCharacters(const QString &text, int count)
+QString firstCharacters(const QString &s, int count)
 {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int taken = 0;
-    while (taken < count && finder.toNextBoundary() != -1)
-        ++taken;
-    if (taken < count || finder.position() < 0)
-        return text;
-    return text.left(finder.position());
+    return text::leftGraphemes(s, count);
 }
 
 std::optional<qint64> statusFromBody(const QByteArray &body)

@@ -21,6 +21,8 @@ class QtSnackbarTimer final : public SnackbarTimer {
 public:
     QtSnackbarTimer(std::chrono::milliseconds delay, std::function<void()> fire) {
         m_timer.setSingleShot(true);
+        // A coarse timer may fire up to 5% early; the text must stay its full time.
+        m_timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&m_timer, &QTimer::timeout, [fire = std::move(fire)] { fire(); });
         m_timer.start(delay);
     }

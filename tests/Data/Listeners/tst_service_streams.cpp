@@ -13,6 +13,8 @@
 #include <QCoroTask>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
 
@@ -141,6 +143,35 @@ private slots:
         QTRY_COMPARE(uids.values.size(), 3);
         QCOMPARE(uids.values.last(), std::nullopt);
         QCOMPARE(uids.failures + users.failures, 0);
+    }
+
+    // Pool threads run no event loop: a listener attached there must still
+    // deliver, on the application's thread, and keep following changes.
+    void subscribingFromAPoolThreadDelivers()
+    {
+        auth::AuthClient client(m_backend.path() + QStringLiteral("/pool-auth"), m_profile.path(), cheapHashing());
+        const auto ref = collection(QStringLiteral("groups")).document(QStringLiteral("g1"));
+        Recorder<DocumentSnapshot> docs;
+        Recorder<std::optional<QString>> uids;
+        QList<QThread *> threads;
+        rx::Cancellable docsSubscription, uidsSubscription;
+        QtConcurrent::run([&] {
+            docsSubscription = docs.subscribe(snapshots(*m_db, ref, false).stream().map([&](DocumentSnapshot doc) {
+                threads.append(QThread::currentThread());
+                return doc;
+            }));
+            uidsSubscription = uids.subscribe(uidStream(client));
+        }).waitForFinished();
+
+        QTRY_COMPARE(docs.values.size(), 1);
+        QTRY_COMPARE(uids.values.size(), 1);
+        sync(m_db->set(ref, {{QStringLiteral("name"), QStringLiteral("Lisbon")}}));
+        QTRY_COMPARE(docs.values.size(), 2);
+        QVERIFY(docs.last().exists);
+        const auto created = sync(client.createUser(QStringLiteral("pool@example.com"), QStringLiteral("secret-1")));
+        QTRY_COMPARE(uids.values.size(), 2);
+        QCOMPARE(uids.last(), std::optional<QString>(created.uid));
+        QCOMPARE(threads, (QList<QThread *>{QThread::currentThread(), QThread::currentThread()}));
     }
 
 private:

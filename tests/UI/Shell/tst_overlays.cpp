@@ -95,14 +95,24 @@ private slots:
         clock.fire(0);  // must not crash
     }
 
+    // Qt rounds a coarse timer's end to a whole second of the monotonic clock
+    // when that is within 5%. Started where the rounding goes down, the text
+    // must still stay its full 3.2 s.
     void realTimerClearsAfterItsDuration() {
+        const auto phase = [] {
+            const auto now = std::chrono::steady_clock::now().time_since_epoch();
+            return int(std::chrono::duration_cast<std::chrono::milliseconds>(now).count() % 1000);
+        };
+        QVERIFY(QTest::qWaitFor([&] { return phase() >= 880 && phase() < 920; }, 20000));
+
         Overlays overlays;
         QElapsedTimer elapsed;
         elapsed.start();
         overlays.snack(QStringLiteral("Queued"));
         QVERIFY(overlays.hasSnackbar());
         QTRY_VERIFY_WITH_TIMEOUT(!overlays.hasSnackbar(), 15000);
-        QVERIFY(elapsed.elapsed() >= 3100);
+        QVERIFY2(elapsed.elapsed() >= Overlays::kSnackbarDuration.count(),
+                 qPrintable(QStringLiteral("cleared after %1 ms").arg(elapsed.elapsed())));
     }
 
     void assignmentReplacesAndNilCloses() {

@@ -26,8 +26,9 @@ Value orNull(const std::optional<QString> &text)
 } // namespace
 
 FirestoreGroupRepository::FirestoreGroupRepository(docdb::DocumentDatabase &db, auth::AuthClient &auth,
-                                                   ImageStore &store, NowFunction nowMillis)
-    : m_db(db), m_auth(auth), m_nowMillis(std::move(nowMillis)), m_admin(db, auth, store, m_nowMillis)
+                                                   ImageStore &store, const ImageProcessor &processor,
+                                                   NowFunction nowMillis)
+    : m_db(db), m_auth(auth), m_nowMillis(std::move(nowMillis)), m_admin(db, auth, store, processor, m_nowMillis)
 {
 }
 

@@ -12,6 +12,7 @@
 
 namespace brelic {
 
+class ImageProcessor;
 class ImageStore;
 namespace docdb { class DocumentDatabase; }
 namespace auth { class AuthClient; }
@@ -21,16 +22,18 @@ namespace auth { class AuthClient; }
 // in the object store. Leaving, deletion and administration are the work of
 // GroupAdministration, which this class forwards to.
 //
-// The database, the authentication client and the store must outlive the
-// repository and every subscription of its streams (the composition root
-// keeps all of them for the life of the process). Streams never fail and
-// deliver on the thread of the listener callback that produced each value;
-// commands never throw. Holds no mutable state, so any thread may call it.
+// The database, the authentication client, the store and the image processor
+// must outlive the repository and every subscription of its streams (the
+// composition root keeps all of them for the life of the process). Streams
+// never fail and deliver on the application's thread, whichever thread
+// subscribes; commands never throw. Holds no mutable state, so any thread may
+// call it.
 class FirestoreGroupRepository final : public GroupRepository {
 public:
     // nowMillis: the device clock when empty; tests pass a fixed one.
+    // processor: the composition root's shared one, for covers.
     FirestoreGroupRepository(docdb::DocumentDatabase &db, auth::AuthClient &auth, ImageStore &store,
-                             NowFunction nowMillis = {});
+                             const ImageProcessor &processor, NowFunction nowMillis = {});
 
     rx::Stream<QList<Group>> observeMyGroups() const override;
     rx::Stream<std::optional<Group>> observeGroup(QString groupId) const override;

@@ -6,12 +6,14 @@
 #include "Data/DocumentReaders.h"
 #include "Data/Repository/Schema.h"
 #include "Data/Storage/ImageStore.h"
+#include "Data/Upload/ImageProcessor.h"
 #include "Platform/Auth/AuthClient.h"
 #include "Platform/DocumentDb/DocumentDatabase.h"
 
 #include <QCoroFuture>
 #include <QtConcurrent>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -62,6 +64,16 @@ bool holdsAdminRole(const DocumentSnapshot &member)
 {
     const auto role = readers::str(member, field::role);
     return role && text::upper(*role) == kAdmin;
+}
+
+QList<DocumentSnapshot> othersThan(const docdb::QuerySnapshot &members, const QString &uid)
+{
+    QList<DocumentSnapshot> others;
+    for (const DocumentSnapshot &doc : members.documents) {
+        if (doc.id != uid)
+            others.append(doc);
+    }
+    return others;
 }
 
 // A trimmed roll name, or the refusal the person sees.
@@ -128,12 +140,12 @@ struct PreparedCover {
 };
 
 // Decoding and re-encoding is CPU work for a pool thread, never the caller's.
-QFuture<PreparedCover> prepareCoverOffThread(const ImageProcessor &processor, const QUrl &url)
+QFuture<PreparedCover> prepareCoverOffThread(const ImageProcessor *processor, const QUrl &url)
 {
     return QtConcurrent::run([processor, url] {
         PreparedCover out;
         try {
-            out.image = processor.prepareCover(url);
+            out.image = processor->prepareCover(url);
         } catch (...) {
             out.error = std::current_exception();
         }
@@ -163,8 +175,8 @@ std::function<void(docdb::Transaction &)> removalBody(const QString &groupId, co
 } // namespace
 
 GroupAdministration::GroupAdministration(docdb::DocumentDatabase &db, auth::AuthClient &auth, ImageStore &store,
-                                         std::function<qint64()> nowMillis)
-    : m_db(db), m_auth(auth), m_store(store), m_nowMillis(std::move(nowMillis))
+                                         const ImageProcessor &processor, std::function<qint64()> nowMillis)
+    : m_db(db), m_auth(auth), m_store(store), m_processor(processor), m_nowMillis(std::move(nowMillis))
 {
     if (!m_nowMillis)
         m_nowMillis = deviceNowMillis;
@@ -194,15 +206,13 @@ QCoro::Task<Result<void>> GroupAdministration::leaveGroup(QString groupId)
         const QString actorName = readers::str(me, field::name).value_or(kSomeone);
         const bool wasAdmin = holdsAdminRole(me);
 
-        const docdb::QuerySnapshot all = co_await m_db.get(schema::members(gid).orderBy(field::joinedAt));
-        QList<DocumentSnapshot> others;
-        for (const DocumentSnapshot &doc : all.documents) {
-            if (doc.id != uid)
-                others.append(doc);
-        }
+        // Unordered: an order by "joinedAt" skips members lacking the field,
+        // and the leaver would then delete a roll others are still in.
+        const docdb::QuerySnapshot everyone = co_await m_db.get(schema::members(gid));
+        const QList<DocumentSnapshot> others = othersThan(everyone, uid);
 
         if (others.isEmpty()) {
-            co_await deleteGroupInternal(gid);
+            co_await deleteGroupInternal(gid, uid);
             co_await m_db.remove(schema::membership(uid, gid));
             co_return Result<void>();
         }
@@ -211,24 +221,23 @@ QCoro::Task<Result<void>> GroupAdministration::leaveGroup(QString groupId)
         const DocumentSnapshot roll = co_await m_db.get(schema::group(gid));
         const QString groupName = readers::str(roll, field::name).value_or(QString());
 
+        std::optional<QString> heir;
+        if (wasAdmin && std::none_of(others.begin(), others.end(), holdsAdminRole)) {
+            // The longest-standing member takes over; only when nobody else has
+            // a joining time is the heir one of the others in read order.
+            const docdb::QuerySnapshot ordered = co_await m_db.get(schema::members(gid).orderBy(field::joinedAt));
+            const QList<DocumentSnapshot> byJoining = othersThan(ordered, uid);
+            heir = byJoining.isEmpty() ? others.first().id : byJoining.first().id;
+        }
+
         docdb::WriteBatch batch = m_db.batch();
         batch.remove(schema::member(gid, uid));
         batch.remove(schema::membership(uid, gid));
         batch.update(schema::group(gid), {{field::memberCount, Value::increment(-1)},
                                           {field::lastActivityAt, Value::serverTimestamp()}});
-        if (wasAdmin) {
-            bool adminRemains = false;
-            for (const DocumentSnapshot &other : others) {
-                if (holdsAdminRole(other)) {
-                    adminRemains = true;
-                    break;
-                }
-            }
-            if (!adminRemains) {
-                const QString heir = others.first().id;
-                batch.update(schema::member(gid, heir), {{field::role, kAdmin}});
-                batch.update(schema::membership(heir, gid), {{field::role, kAdmin}});
-            }
+        if (heir) {
+            batch.update(schema::member(gid, *heir), {{field::role, kAdmin}});
+            batch.update(schema::membership(*heir, gid), {{field::role, kAdmin}});
         }
         batch.set(schema::activity(gid).document(), {{field::type, kMemberLeft},
                                                      {field::groupName, groupName},
@@ -253,16 +262,17 @@ QCoro::Task<Result<void>> GroupAdministration::deleteGroup(QString groupId)
     const QString gid = groupId;
     try {
         co_await requireAdmin(gid, uid);
-        co_await deleteGroupInternal(gid);
+        co_await deleteGroupInternal(gid, uid);
     } catch (...) {
         co_return FirebaseErrorMapper::mapCurrent();
     }
     co_return Result<void>();
 }
 
-QCoro::Task<void> GroupAdministration::deleteGroupInternal(QString groupId)
+QCoro::Task<void> GroupAdministration::deleteGroupInternal(QString groupId, QString callerUid)
 {
     const QString gid = groupId;
+    const QString caller = callerUid;
 
     const docdb::QuerySnapshot photos = co_await m_db.get(schema::photos(gid));
     for (const DocumentSnapshot &photo : photos.documents) {
@@ -291,14 +301,24 @@ QCoro::Task<void> GroupAdministration::deleteGroupInternal(QString groupId)
     const DocumentSnapshot roll = co_await m_db.get(schema::group(gid));
     const auto inviteCode = readers::str(roll, field::inviteCode);
 
+    const docdb::DocumentReference callerMember = schema::member(gid, caller);
     QList<docdb::DocumentReference> refs;
+    bool callerIsMember = false;
     for (const auto *list : {&photos.documents, &members.documents, &activity.documents}) {
-        for (const DocumentSnapshot &doc : *list)
-            refs.append(docdb::document(doc.path));
+        for (const DocumentSnapshot &doc : *list) {
+            const docdb::DocumentReference ref = docdb::document(doc.path);
+            if (ref == callerMember)
+                callerIsMember = true;
+            else
+                refs.append(ref);
+        }
     }
     if (inviteCode)
         refs.append(schema::invite(*inviteCode));
-    // Last, so a deletion that stops half-way leaves a roll that can be deleted again.
+    // Last and in one batch: a deletion that stops half-way leaves the roll
+    // and the caller's admin rights, so the caller can start it again.
+    if (callerIsMember)
+        refs.append(callerMember);
     refs.append(schema::group(gid));
 
     for (qsizetype start = 0; start < refs.size(); start += kDeleteBatchSize) {
@@ -386,7 +406,7 @@ QCoro::Task<Result<QString>> GroupAdministration::uploadCover(QString groupId, Q
 QCoro::Task<QString> GroupAdministration::uploadCoverOrThrow(QString groupId, QUrl url)
 {
     const QString gid = groupId;
-    const PreparedCover prepared = co_await prepareCoverOffThread(m_processor, url);
+    const PreparedCover prepared = co_await prepareCoverOffThread(&m_processor, url);
     if (prepared.error)
         std::rethrow_exception(prepared.error);
 

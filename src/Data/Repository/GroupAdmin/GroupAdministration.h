@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Core/Result.h"
-#include "Data/Upload/ImageProcessor.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -12,6 +11,7 @@
 
 namespace brelic {
 
+class ImageProcessor;
 class ImageStore;
 namespace docdb { class DocumentDatabase; }
 namespace auth { class AuthClient; }
@@ -20,12 +20,13 @@ namespace auth { class AuthClient; }
 // leaving, deletion, renaming, the cover, member removal and invites. The roll
 // repository forwards its commands here; roll creation uses uploadCover().
 //
-// Holds no state besides its collaborators, which must outlive it. Commands
-// never throw; every failure comes back as an AppError.
+// Holds no state besides its collaborators, which must outlive it (the
+// composition root shares its one image processor). Commands never throw;
+// every failure comes back as an AppError.
 class GroupAdministration {
 public:
     GroupAdministration(docdb::DocumentDatabase &db, auth::AuthClient &auth, ImageStore &store,
-                        std::function<qint64()> nowMillis = {});
+                        const ImageProcessor &processor, std::function<qint64()> nowMillis = {});
 
     QCoro::Task<Result<void>> leaveGroup(QString groupId);
     QCoro::Task<Result<void>> deleteGroup(QString groupId);
@@ -51,7 +52,9 @@ public:
     static constexpr int kDeleteBatchSize = 450;
 
 private:
-    QCoro::Task<void> deleteGroupInternal(QString groupId);
+    // callerUid: whose member document goes with the roll document in the
+    // last batch, so that a deletion that stopped can be run again by them.
+    QCoro::Task<void> deleteGroupInternal(QString groupId, QString callerUid);
     QCoro::Task<QString> uploadCoverOrThrow(QString groupId, QUrl url);
     // Throws permissionDenied unless uid's member document holds the admin role.
     QCoro::Task<void> requireAdmin(QString groupId, QString uid);
@@ -59,8 +62,8 @@ private:
     docdb::DocumentDatabase &m_db;
     auth::AuthClient &m_auth;
     ImageStore &m_store;
+    const ImageProcessor &m_processor;
     std::function<qint64()> m_nowMillis;
-    ImageProcessor m_processor;
 };
 
 } // namespace brelic

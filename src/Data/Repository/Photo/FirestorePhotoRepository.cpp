@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QFuture>
 #include <QSaveFile>
-#include <QTextBoundaryFinder>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcorofuture.h>
@@ -37,18 +36,6 @@ const QString kCreatedAt = QStringLiteral("createdAt");
 
 const QString kFileErrorDomain = QStringLiteral("NSCocoaErrorDomain");
 constexpr qint64 kFileWriteFailed = 512;
-
-QString firstGraphemes(const QString &s, int count)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, s);
-    qsizetype end = 0;
-    for (int i = 0; i < count; ++i) {
-        end = finder.toNextBoundary();
-        if (end < 0)
-            return s;
-    }
-    return s.left(end);
-}
 
 PhotoPage pageFrom(const docdb::QuerySnapshot &snapshot, const QString &groupId, int limit)
 {
@@ -154,7 +141,7 @@ std::optional<QString> FirestorePhotoRepository::normalizedCaption(const std::op
 {
     if (!caption)
         return std::nullopt;
-    const QString cut = firstGraphemes(text::trimWhiteSpace(*caption), kMaxCaptionLength);
+    const QString cut = text::leftGraphemes(text::trimWhiteSpace(*caption), kMaxCaptionLength);
     if (cut.isEmpty())
         return std::nullopt;
     return cut;

@@ -22,8 +22,9 @@ namespace auth { class AuthClient; }
 // authentication client, the store and the library must outlive it and every
 // subscription of its streams.
 //
-// Observations never fail; commands never throw. Safe to use from any thread
-// that runs an event loop.
+// Observations never fail; commands never throw. Observations and paging may
+// be used from any thread and deliver on the application's thread; a thread
+// that awaits a command needs an event loop, as every awaiting thread does.
 class FirestorePhotoRepository final : public PhotoRepository {
 public:
     // What queueing an upload runs: roll id, local file, caption, capture time

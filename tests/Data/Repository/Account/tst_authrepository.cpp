@@ -5,6 +5,7 @@
 #include "Data/Repository/Account/FirebaseAuthRepository.h"
 #include "Data/Repository/GroupAdmin/GroupAdministration.h"
 #include "Data/Repository/Schema.h"
+#include "Data/Upload/ImageProcessor.h"
 #include "Platform/Auth/IdToken.h"
 #include "Platform/GoogleSignIn/GoogleToken.h"
 
@@ -19,7 +20,8 @@ namespace {
 // The roll repository's leaving, as the app wires it into account deletion.
 struct Repo {
     Backend backend{true};
-    GroupAdministration groups{*backend.db, *backend.auth, *backend.images};
+    ImageProcessor processor;
+    GroupAdministration groups{*backend.db, *backend.auth, *backend.images, processor};
     FirebaseAuthRepository repo{*backend.auth, *backend.db,
                                 [this](QString gid) { return groups.leaveGroup(std::move(gid)); }};
 
@@ -448,6 +450,10 @@ private slots:
         const QString uid = me.value().uid;
         seedRoll(r.backend, QStringLiteral("shared"), {{uid, QStringLiteral("ADMIN")}, {QStringLiteral("bob"), QStringLiteral("MEMBER")}});
         seedRoll(r.backend, QStringLiteral("alone"), {{uid, QStringLiteral("ADMIN")}});
+        // Someone whose member document lacks a joining time is still in the roll.
+        seedRoll(r.backend, QStringLiteral("quiet"), {{uid, QStringLiteral("ADMIN")}, {QStringLiteral("cy"), QStringLiteral("MEMBER")}});
+        r.backend.write(schema::member(QStringLiteral("quiet"), QStringLiteral("cy")),
+                        ValueMap{{QStringLiteral("name"), QStringLiteral("Cy")}, {QStringLiteral("role"), QStringLiteral("MEMBER")}});
 
         QCOMPARE(describe(sync(r.repo.deleteAccount())), QStringLiteral("ok"));
         QCOMPARE(r.repo.currentUid(), std::nullopt);
@@ -461,6 +467,10 @@ private slots:
         QCOMPARE(r.backend.read(schema::group(QStringLiteral("shared"))).fields.value(QStringLiteral("memberCount")),
                  Value(qint64(1)));
         QVERIFY(!r.backend.read(schema::group(QStringLiteral("alone"))).exists);
+        QCOMPARE(r.backend.read(schema::group(QStringLiteral("quiet"))).fields.value(QStringLiteral("memberCount")),
+                 Value(qint64(1)));
+        QCOMPARE(r.backend.read(schema::member(QStringLiteral("quiet"), QStringLiteral("cy"))).fields.value(QStringLiteral("role")),
+                 Value(QStringLiteral("ADMIN")));
         QVERIFY(testing::sync(r.backend.store->get(docdb::Query(schema::memberships(uid)))).isEmpty());
     }
 

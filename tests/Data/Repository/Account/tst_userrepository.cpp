@@ -287,6 +287,7 @@ private slots:
 
         const auto outcome = sync(r.repo.updateProfilePhoto(QUrl::fromLocalFile(path)));
         QVERIFY(!outcome.isOk());
+        QCOMPARE(outcome.error(), AppError::validation(QStringLiteral("Could not read that image")));
         QVERIFY(!QFile::exists(r.backend.objectFile(schema::avatarObject(uid))));
         QVERIFY(r.field(schema::user(uid), QStringLiteral("photoUrl")).isNull());
         QCOMPARE(r.backend.auth->currentUser()->photoUrl, std::nullopt);

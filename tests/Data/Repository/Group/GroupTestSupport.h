@@ -36,6 +36,9 @@ public:
     std::atomic<int> takenInvites{0};
     bool failCommits = false;
     QString failReadsUnder;
+    // Query listeners of this collection report permission-denied instead of
+    // their snapshots, as for a roll the user lost access to.
+    QString failListenersOf;
 
     QStringList readPaths() const
     {
@@ -74,6 +77,19 @@ public:
         }
         co_return co_await inner().get(std::move(ref));
     }
+    docdb::ListenerRegistration addSnapshotListener(docdb::Query query, bool meta, docdb::QueryCallback callback,
+                                                    QObject *context) override
+    {
+        if (!failListenersOf.isEmpty() && query.collectionPath() == failListenersOf) {
+            callback = [callback](const docdb::SnapshotResult<docdb::QuerySnapshot> &) {
+                callback(PlatformError(ErrorDomain::Firestore, FirestoreCode::PermissionDenied,
+                                       QStringLiteral("no access")));
+            };
+        }
+        return ForwardingDatabase::addSnapshotListener(std::move(query), meta, std::move(callback), context);
+    }
+    using ForwardingDatabase::addSnapshotListener;
+
     QCoro::Task<void> commit(docdb::WriteList writes) override
     {
         ++commits;

@@ -5,6 +5,7 @@
 #include "Data/Repository/Group/FirestoreGroupRepository.h"
 #include "Data/Repository/Schema.h"
 #include "Data/Storage/SupabaseImageStore.h"
+#include "Data/Upload/ImageProcessor.h"
 #include "ObjectStoreServer.h"
 #include "Platform/DocumentDb/DocumentDb.h"
 
@@ -53,6 +54,7 @@ class TestGroupCommands : public QObject {
     std::unique_ptr<DocumentDb> m_db;
     std::unique_ptr<ProbeDatabase> m_probe;
     QList<std::shared_ptr<Phone>> m_phones;
+    ImageProcessor m_processor;
     int m_accounts = 0;
 
     int m_run = 0;
@@ -73,7 +75,8 @@ class TestGroupCommands : public QObject {
         p->store = std::make_unique<SupabaseImageStore>(
             ImageStoreConfig{m_server->baseUrl() + QLatin1Char('/'), QString::fromLatin1(kApiKey)},
             std::make_shared<AuthClientTokens>(*p->auth));
-        p->repo = std::make_unique<FirestoreGroupRepository>(*m_probe, *p->auth, *p->store, [] { return kNow; });
+        p->repo = std::make_unique<FirestoreGroupRepository>(*m_probe, *p->auth, *p->store, m_processor,
+                                                             [] { return kNow; });
         p->uid = sync(p->auth->createUser(QStringLiteral("person%1@example.com").arg(n), QStringLiteral("secret-1"))).uid;
         if (name) {
             ValueMap profile{{QStringLiteral("name"), *name}};

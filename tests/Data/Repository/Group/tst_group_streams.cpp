@@ -4,6 +4,7 @@
 #include "Data/Repository/Group/FirestoreGroupRepository.h"
 #include "Data/Repository/Schema.h"
 #include "Data/Storage/SupabaseImageStore.h"
+#include "Data/Upload/ImageProcessor.h"
 #include "Platform/DocumentDb/DocumentDb.h"
 
 #include "GroupTestSupport.h"
@@ -45,6 +46,7 @@ class TestGroupStreams : public QObject {
     std::unique_ptr<ProbeDatabase> m_probe;
     std::unique_ptr<auth::AuthClient> m_auth;
     std::unique_ptr<SupabaseImageStore> m_store;
+    ImageProcessor m_processor;
     std::unique_ptr<FirestoreGroupRepository> m_repo;
     QString m_uid;
     int m_accounts = 0;
@@ -72,7 +74,7 @@ private slots:
         m_store = std::make_unique<SupabaseImageStore>(
             ImageStoreConfig{QStringLiteral("http://127.0.0.1:9/"), QStringLiteral("key")},
             std::make_shared<AuthClientTokens>(*m_auth));
-        m_repo = std::make_unique<FirestoreGroupRepository>(*m_probe, *m_auth, *m_store);
+        m_repo = std::make_unique<FirestoreGroupRepository>(*m_probe, *m_auth, *m_store, m_processor);
         m_uid = signUp();
     }
 
@@ -260,6 +262,29 @@ private slots:
         entry(QStringLiteral("r3"), QStringLiteral("c3"), {{QStringLiteral("createdAt"), at(900)}});
         QTRY_COMPARE(idsOf(three.last()),
                      (QStringList{QStringLiteral("c3"), QStringLiteral("a2"), QStringLiteral("b2")}));
+    }
+
+    // A roll whose activity listener fails adds nothing; the feed neither
+    // fails nor stops, and the other rolls keep updating it.
+    void activityFeedOutlivesAFailingRoll()
+    {
+        const QStringList rolls{QStringLiteral("r1"), QStringLiteral("r2"), QStringLiteral("r3")};
+        for (const QString &r : rolls) {
+            put(schema::membership(m_uid, r), {{QStringLiteral("groupId"), r}});
+            put(schema::activity(r).document(r + QStringLiteral("-old")), {{QStringLiteral("createdAt"), at(100)}});
+        }
+        m_probe->failListenersOf = schema::activity(QStringLiteral("r2")).path();
+
+        Recorder<QList<ActivityEvent>> feed;
+        auto subscription = feed.subscribe(m_repo->observeActivity(60));
+        QTRY_VERIFY(!feed.values.isEmpty());
+        QCOMPARE(idsOf(feed.last()), (QStringList{QStringLiteral("r1-old"), QStringLiteral("r3-old")}));
+
+        put(schema::activity(QStringLiteral("r3")).document(QStringLiteral("r3-new")), {{QStringLiteral("createdAt"), at(900)}});
+        QTRY_COMPARE(idsOf(feed.last()),
+                     (QStringList{QStringLiteral("r3-new"), QStringLiteral("r1-old"), QStringLiteral("r3-old")}));
+        QCOMPARE(feed.failures, 0);
+        QCOMPARE(feed.finishes, 0);
     }
 
     // Members in joining order with their readers' defaults; the caller's own

@@ -9,8 +9,9 @@
 #include "Data/Storage/AuthClientTokenSource.h"
 #include "Support/CheapHashing.h"
 #include "Support/ForwardingDatabase.h"
-#include "Data/Storage/ImageStoreError.h"
+#include "Core/ImageStoreError.h"
 #include "Data/Storage/SupabaseImageStore.h"
+#include "Data/Upload/ImageProcessor.h"
 #include "ObjectStoreServer.h"
 #include "Platform/Auth/AuthClient.h"
 #include "Platform/DocumentDb/DocumentDb.h"
@@ -132,7 +133,7 @@ struct MemberSeed {
     QString uid;
     QString role;       // empty: no "role" field
     QString name;       // empty: no "name" field
-    qint64 joinedAtMs = 0;
+    qint64 joinedAtMs = 0; // below 0: no "joinedAt" field
 };
 
 // A roll's last activity before a test touches it; server times are later.
@@ -148,6 +149,7 @@ public:
     std::unique_ptr<auth::AuthClient> auth;
     std::unique_ptr<SupabaseImageStore> realStore;
     std::unique_ptr<FaultyStore> store;
+    ImageProcessor processor;
     std::unique_ptr<GroupAdministration> admin;
     QString adminUid;
     QString memberUid;
@@ -171,7 +173,7 @@ public:
                              QStringLiteral("quor")},
             std::make_shared<AuthClientTokens>(*auth));
         store = std::make_unique<FaultyStore>(*realStore);
-        admin = std::make_unique<GroupAdministration>(*db, *auth, *store);
+        admin = std::make_unique<GroupAdministration>(*db, *auth, *store, processor);
 
         memberUid = sync(auth->createUser(QStringLiteral("member@example.com"), QStringLiteral("secret-1"))).uid;
         adminUid = sync(auth->createUser(QStringLiteral("admin@example.com"), QStringLiteral("secret-1"))).uid;
@@ -225,9 +227,9 @@ public:
                         {QStringLiteral("inviteExpiresAt"), Value()},
                         {QStringLiteral("recentMemberPhotos"), ValueList{QStringLiteral("https://img/a.jpg")}}}});
         for (const MemberSeed &m : members) {
-            ValueMap member{{QStringLiteral("photoUrl"), Value()},
-                            {QStringLiteral("joinedAt"), Timestamp::fromMillis(m.joinedAtMs)},
-                            {QStringLiteral("photoCount"), 0}};
+            ValueMap member{{QStringLiteral("photoUrl"), Value()}, {QStringLiteral("photoCount"), 0}};
+            if (m.joinedAtMs >= 0)
+                member.insert(QStringLiteral("joinedAt"), Timestamp::fromMillis(m.joinedAtMs));
             if (!m.role.isEmpty())
                 member.insert(QStringLiteral("role"), m.role);
             if (!m.name.isEmpty())

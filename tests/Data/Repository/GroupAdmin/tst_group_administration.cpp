@@ -224,9 +224,11 @@ private slots:
         QTest::addColumn<bool>("storeDown");
         QTest::addColumn<bool>("rollGone");
         QTest::addColumn<int>("kind");
-        QTest::newRow("not an image") << true << false << false << int(AppError::Kind::validation);
-        QTest::newRow("store unreachable") << false << true << false << int(AppError::Kind::offline);
-        QTest::newRow("roll deleted") << false << false << true << int(AppError::Kind::groupNotFound);
+        QTest::addColumn<QString>("message"); // empty: whatever the mapping says
+        QTest::newRow("not an image") << true << false << false << int(AppError::Kind::validation)
+                                      << QStringLiteral("Could not read that image");
+        QTest::newRow("store unreachable") << false << true << false << int(AppError::Kind::offline) << QString();
+        QTest::newRow("roll deleted") << false << false << true << int(AppError::Kind::groupNotFound) << QString();
     }
     void coverFailuresAreReported()
     {
@@ -234,6 +236,7 @@ private slots:
         QFETCH(bool, storeDown);
         QFETCH(bool, rollGone);
         QFETCH(int, kind);
+        QFETCH(QString, message);
         const QString gid = adminRoll(QString());
         QUrl url = picture(50, 50);
         if (notAnImage) {
@@ -248,10 +251,13 @@ private slots:
 
         const auto result = sync(f.admin->uploadCover(gid, url));
         QVERIFY(!result.isOk());
-        if (!notAnImage)
-            QCOMPARE(int(result.error().kind()), kind);
-        if (!rollGone)
+        QCOMPARE(int(result.error().kind()), kind);
+        if (!message.isEmpty())
+            QCOMPARE(result.error().message(), std::optional<QString>(message));
+        if (!rollGone) {
             QCOMPARE(f.field(schema::group(gid), QStringLiteral("coverPhotoUrl")), Value());
+            QVERIFY(!f.objectExists(schema::coverObject(gid)));
+        }
     }
 
     void removeMemberDropsCountOnly()

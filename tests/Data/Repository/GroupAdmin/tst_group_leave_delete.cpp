@@ -118,6 +118,58 @@ private slots:
         QVERIFY(isAfterOld(entry.value(QStringLiteral("createdAt"))));
     }
 
+    // A member document may lack "joinedAt"; such a member still counts as
+    // being in the roll, and as an admin, but is heir only when nobody else
+    // has a joining time.
+    void leaveCountsMembersWithoutJoiningTime_data()
+    {
+        QTest::addColumn<QString>("callerRole");
+        QTest::addColumn<QStringList>("otherRoles");
+        QTest::addColumn<QList<int>>("otherJoined"); // -1: no "joinedAt"
+        QTest::addColumn<int>("heir");               // index into the others; -1: nobody promoted
+
+        QTest::newRow("plain member beside one without joining time")
+            << "MEMBER" << QStringList{"MEMBER"} << QList<int>{-1} << -1;
+        QTest::newRow("admin beside one without joining time")
+            << "ADMIN" << QStringList{"MEMBER"} << QList<int>{-1} << 0;
+        QTest::newRow("admin: the one with a joining time is heir")
+            << "ADMIN" << QStringList{"MEMBER", "MEMBER"} << QList<int>{-1, 300} << 1;
+        QTest::newRow("admin: an admin without joining time remains")
+            << "ADMIN" << QStringList{"ADMIN", "MEMBER"} << QList<int>{-1, 200} << -1;
+    }
+    void leaveCountsMembersWithoutJoiningTime()
+    {
+        QFETCH(QString, callerRole);
+        QFETCH(QStringList, otherRoles);
+        QFETCH(QList<int>, otherJoined);
+        QFETCH(int, heir);
+
+        const QString gid = f.newId(QStringLiteral("nojoin"));
+        const QString code = f.newId(QStringLiteral("N"));
+        QList<MemberSeed> members{{f.memberUid, callerRole, QStringLiteral("Maya"), 100}};
+        QStringList others;
+        for (int i = 0; i < otherRoles.size(); ++i) {
+            others.append(QStringLiteral("other-%1").arg(i));
+            members.append({others.last(), otherRoles.at(i), QStringLiteral("Other"), otherJoined.at(i)});
+        }
+        f.seedRoll(gid, members, code);
+        f.signInAs(f.memberUid);
+
+        QVERIFY(sync(f.admin->leaveGroup(gid)).isOk());
+
+        // The roll stays for those still in it.
+        QVERIFY(f.exists(schema::group(gid)));
+        QVERIFY(f.exists(schema::invite(code)));
+        QCOMPARE(f.field(schema::group(gid), QStringLiteral("memberCount")), Value(qint64(others.size())));
+        QVERIFY(!f.exists(schema::member(gid, f.memberUid)));
+        QCOMPARE(f.read(schema::activity(gid)).documents.size(), 1);
+        for (int i = 0; i < others.size(); ++i) {
+            const QString expected = i == heir ? QStringLiteral("ADMIN") : otherRoles.at(i);
+            QCOMPARE(f.field(schema::member(gid, others.at(i)), QStringLiteral("role")), Value(expected));
+            QCOMPARE(f.field(schema::membership(others.at(i), gid), QStringLiteral("role")), Value(expected));
+        }
+    }
+
     void leaveWhenNoLongerMemberWritesNothing()
     {
         const QString gid = f.newId(QStringLiteral("gone"));
@@ -318,6 +370,56 @@ private slots:
         QVERIFY(sync(f.admin->deleteGroup(gid)).isOk());
         QVERIFY(!f.exists(schema::group(gid)));
         QVERIFY(f.read(schema::photos(gid)).isEmpty());
+    }
+
+    // A deletion that stops at any batch leaves the roll document and the
+    // caller's member document, so the same caller can run it again: an admin
+    // deleting, or the last member leaving.
+    void deletionStoppedAtAnyBatchCanRunAgain_data()
+    {
+        QTest::addColumn<bool>("byLeaving");
+        QTest::addColumn<int>("failingBatch");
+        for (const bool byLeaving : {false, true}) {
+            for (int batch = 1; batch <= 3; ++batch) {
+                QTest::addRow("%s, batch %d fails", byLeaving ? "last member leaves" : "admin deletes", batch)
+                    << byLeaving << batch;
+            }
+        }
+    }
+    void deletionStoppedAtAnyBatchCanRunAgain()
+    {
+        QFETCH(bool, byLeaving);
+        QFETCH(int, failingBatch);
+
+        const QString gid = f.newId(QStringLiteral("again"));
+        const QString code = f.newId(QStringLiteral("A"));
+        const QString caller = byLeaving ? f.memberUid : f.adminUid;
+        QList<MemberSeed> members{{caller, byLeaving ? "MEMBER" : "ADMIN", "Ann", 10}};
+        if (!byLeaving)
+            members += QList<MemberSeed>{{QStringLiteral("b"), "MEMBER", "B", 20}, {QStringLiteral("c"), "MEMBER", "C", 30}};
+        f.seedRoll(gid, members, code);
+        // About 905 references: batches of 450, 450 and a few.
+        f.seedMany(schema::photos(gid), 600, {{QStringLiteral("caption"), QStringLiteral("no objects")}});
+        f.seedMany(schema::activity(gid), 300, {{QStringLiteral("type"), QStringLiteral("PHOTOS_ADDED")}});
+        f.signInAs(caller);
+        auto run = [&] { return sync(byLeaving ? f.admin->leaveGroup(gid) : f.admin->deleteGroup(gid)); };
+
+        f.db->reset();
+        // Each member's membership entry is deleted with a commit of its own first.
+        f.db->failCommitNumber = int(members.size()) + failingBatch;
+        QCOMPARE(run().error().kind(), AppError::Kind::offline);
+        QVERIFY(f.exists(schema::group(gid)));
+        QVERIFY(f.exists(schema::member(gid, caller)));
+
+        f.db->reset();
+        QVERIFY(run().isOk());
+        QVERIFY(!f.exists(schema::group(gid)));
+        QVERIFY(!f.exists(schema::invite(code)));
+        QVERIFY(f.read(schema::photos(gid)).isEmpty());
+        QVERIFY(f.read(schema::activity(gid)).isEmpty());
+        QVERIFY(f.read(schema::members(gid)).isEmpty());
+        for (const MemberSeed &m : members)
+            QVERIFY(!f.exists(schema::membership(m.uid, gid)));
     }
 
     void deleteStopsAtAFailedRead()

@@ -251,9 +251,11 @@ private slots:
     {
         f.signInAs(QStringLiteral("ana"));
         const QString gid = PhotoFixture::newGroupId();
-        QVERIFY(!sync(f.repo->setCaption(gid, QStringLiteral("gone"), QStringLiteral("x"))).isOk());
-        QVERIFY(!sync(f.repo->setFavorite(gid, QStringLiteral("gone"), true)).isOk());
-        QVERIFY(!sync(f.repo->setReaction(gid, QStringLiteral("gone"), Reaction::heart)).isOk());
+        // The database's not-found, mapped like any other.
+        const auto notFound = AppError::Kind::groupNotFound;
+        QCOMPARE(sync(f.repo->setCaption(gid, QStringLiteral("gone"), QStringLiteral("x"))).error().kind(), notFound);
+        QCOMPARE(sync(f.repo->setFavorite(gid, QStringLiteral("gone"), true)).error().kind(), notFound);
+        QCOMPARE(sync(f.repo->setReaction(gid, QStringLiteral("gone"), Reaction::heart)).error().kind(), notFound);
         QVERIFY(!f.read(photoRef(gid, QStringLiteral("gone"))).exists);
         QVERIFY(!f.read(schema::reaction(gid, QStringLiteral("gone"), ana)).exists);
     }

@@ -1,6 +1,8 @@
 // The paged photo list and the single-photo view over the real database.
 #include "PhotoFixture.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
 using namespace brelic;
 using namespace brelic::testing;
 
@@ -90,6 +92,26 @@ private slots:
         QCOMPARE(pages.last().photos.size(), secondPage);
         QCOMPARE(pages.last().hasMore, secondHasMore);
         QCOMPARE(ids(pages.last()).mid(0, firstPage), ids(pages.values.first()));
+    }
+
+    // The repository may be called from any thread: a page request from a
+    // pool thread, which runs no event loop, still reaches the open list.
+    void loadOlderFromAPoolThread()
+    {
+        const QString gid = seedRoll(90);
+        Recorder<PhotoPage> pages;
+        auto sub = pages.subscribe(f.repo->observePhotos(gid, PhotoFilter::all()));
+        QTRY_COMPARE(pages.values.size(), 1);
+        QCOMPARE(pages.last().photos.size(), 60);
+
+        QtConcurrent::run([this, gid] { auto done = f.repo->loadOlder(gid); }).waitForFinished();
+        QTRY_COMPARE(pages.values.size(), 2);
+        QCOMPARE(pages.last().photos.size(), 90);
+
+        // The list keeps following the roll afterwards.
+        f.seedPhoto(gid, QStringLiteral("p999"), QStringLiteral("u-ana"), 9000);
+        QTRY_COMPARE(pages.last().photos.size(), 91);
+        QCOMPARE(pages.last().photos.first().id, QStringLiteral("p999"));
     }
 
     void filters()

@@ -2,7 +2,7 @@
 // failures into final and worth a retry.
 #include "Core/AppError.h"
 #include "Data/Repository/Schema.h"
-#include "Data/Storage/ImageStoreError.h"
+#include "Core/ImageStoreError.h"
 #include "Data/Upload/Worker/PhotoDocumentBatch.h"
 #include "Platform/DocumentDb/DocumentDb.h"
 #include "Support/TaskSync.h"

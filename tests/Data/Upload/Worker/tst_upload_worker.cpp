@@ -4,7 +4,7 @@
 // failures; everything else is the real component.
 #include "Data/Repository/Schema.h"
 #include "Data/Storage/AuthClientTokenSource.h"
-#include "Data/Storage/ImageStoreError.h"
+#include "Core/ImageStoreError.h"
 #include "Data/Storage/SupabaseImageStore.h"
 #include "Data/Upload/ImageProcessor.h"
 #include "Data/Upload/TestImages.h"
