@@ -27,11 +27,12 @@ Column {
     property color textColor: Theme.ivory
     property int textAlignment: Text.AlignLeft
     property color chipBackground: Theme.ink
-    // When true the field shows `text` only: an edit reaches `edited` and shows
-    // once the owner writes it back (a refused value keeps the old text).
-    property bool controlled: false
     default property alias trailing: trailingSlot.data
 
+    // The field shows `text` and nothing else: an edit is offered through
+    // `edited` and shows once the owner writes it back into `text`; an edit the
+    // owner does not take is undone. `text` is never assigned from inside, so a
+    // binding to the owner's state holds.
     signal edited(string text)
     signal submit()
 
@@ -51,10 +52,8 @@ Column {
 
     function acceptEdit(value) {
         root.edited(value)
-        if (!root.controlled)
-            root.text = value
-        else if (input.item && input.item.text !== root.text)
-            input.item.text = root.text
+        if (input.item && input.item.text !== root.text)
+            input.item.showText(root.text)
     }
 
     readonly property int hints: {
@@ -181,8 +180,18 @@ Column {
             objectName: "input"
             readonly property bool fieldFocus: activeFocus
             function focusInput() { forceActiveFocus() }
-            text: root.text
+            // The caret stays where it was when the owner rewrites the text.
+            function showText(t) {
+                var at = cursorPosition
+                text = t
+                cursorPosition = Math.min(at, length)
+            }
+            // Set by hand, not bound: a binding would put the caret back to
+            // the start whenever the owner rewrites the text.
+            Component.onCompleted: text = root.text
             echoMode: root.isSecure ? TextInput.Password : TextInput.Normal
+            // The default mask, U+25CF, is missing from the app's faces.
+            passwordCharacter: "\u2022"
             font: Fonts.font(root.textStyle.face, root.textStyle.size, root.textStyle.tracking)
             color: root.textColor
             selectionColor: Theme.withOpacity(Theme.gold, 0.4)
@@ -196,7 +205,7 @@ Column {
             onAccepted: root.submit()
             Connections {
                 target: root
-                function onTextChanged() { if (singleInput.text !== root.text) singleInput.text = root.text }
+                function onTextChanged() { if (singleInput.text !== root.text) singleInput.showText(root.text) }
             }
         }
     }
@@ -223,12 +232,28 @@ Column {
             // Focus of the edit stands for the field's focus.
             readonly property bool fieldFocus: edit.activeFocus
             function focusInput() { edit.forceActiveFocus() }
+            // Not from inside the edit's own change: the edit would go on
+            // with the keystroke on the text it had.
+            property bool editing: false
+            function showText() {
+                if (editing)
+                    Qt.callLater(flick.syncText)
+                else
+                    syncText()
+            }
+            function syncText() {
+                if (edit.text === root.text)
+                    return
+                var at = edit.cursorPosition
+                edit.text = root.text
+                edit.cursorPosition = Math.min(at, edit.length)
+            }
 
             TextEdit {
                 id: edit
                 objectName: "input"
                 width: flick.width
-                text: root.text
+                Component.onCompleted: text = root.text
                 wrapMode: TextEdit.Wrap
                 textFormat: TextEdit.PlainText
                 font: Fonts.font(root.textStyle.face, root.textStyle.size, root.textStyle.tracking)
@@ -239,11 +264,21 @@ Column {
                 horizontalAlignment: root.textAlignment
                 inputMethodHints: root.hints
                 onCursorRectangleChanged: flick.ensureVisible(cursorRectangle)
-                onTextChanged: if (text !== root.text) root.acceptEdit(text)
+                TextLineSpacing {
+                    document: edit.textDocument
+                    spacing: root.lineSpacing
+                }
+                onTextChanged: {
+                    if (text === root.text)
+                        return
+                    flick.editing = true
+                    root.acceptEdit(text)
+                    flick.editing = false
+                }
                 Keys.onReturnPressed: function(event) { event.accepted = false; root.submit() }
                 Connections {
                     target: root
-                    function onTextChanged() { if (edit.text !== root.text) edit.text = root.text }
+                    function onTextChanged() { if (edit.text !== root.text) flick.showText(root.text) }
                 }
             }
         }
