@@ -9,7 +9,7 @@ Item {
     implicitHeight: 20
 
     // The lead spoke moves on eight times a second, on the animation clock.
-    property real phase: 0
+    property real phase
     readonly property int step: Math.floor(phase) % 8
     NumberAnimation on phase {
         from: 0

@@ -24,8 +24,9 @@ Item {
     function trigger() {
         if (!base.enabled || !base.tappable)
             return
-        if (typeof base.action === "function")
-            base.action()
+        const run = base.action
+        if (typeof run === "function")
+            run()
         base.clicked()
     }
 

@@ -23,7 +23,7 @@ Column {
     property int minLines: 1
     property int maxLines: 1
     property real cornerRadius: 16
-    property var textStyle: ({ face: "Manrope-Regular", size: 16, lineHeight: 24, tracking: 0 })
+    property quorTextStyle textStyle: Fonts.style("Manrope-Regular", 16, 24, 0)
     property color textColor: Theme.ivory
     property int textAlignment: Text.AlignLeft
     property color chipBackground: Theme.ink
@@ -36,24 +36,26 @@ Column {
     signal edited(string text)
     signal submit()
 
-    readonly property bool focused: input.item ? input.item.fieldFocus : false
+    // The loaded input, untyped: its two kinds share these members.
+    readonly property var field: input.item
+    readonly property bool focused: field ? field.fieldFocus : false
     readonly property bool floating: focused || text.length > 0
     readonly property string prompt: (floating || label.length === 0) ? placeholder : label
     readonly property bool autocorrection: !(keyboard === "emailAddress" || isSecure)
     readonly property string kind: isSecure ? "secure" : (singleLine ? "single" : "multi")
     readonly property int lineLimit: Math.max(minLines, maxLines)
     readonly property real lineSpacing: Fonts.lineSpacing(textStyle.face, textStyle.size, textStyle.lineHeight)
-    readonly property Item inputItem: input.item
+    readonly property Item inputItem: input.item as Item
 
     function forceInputFocus() {
-        if (input.item)
-            input.item.focusInput()
+        if (field)
+            field.focusInput()
     }
 
     function acceptEdit(value) {
         root.edited(value)
-        if (input.item && input.item.text !== root.text)
-            input.item.showText(root.text)
+        if (field && field.text !== root.text)
+            field.showText(root.text)
     }
 
     readonly property int hints: {
@@ -102,7 +104,7 @@ Column {
         Item {
             id: inputRow
             readonly property real vpad: root.singleLine ? 0 : 16
-            readonly property real contentHeight: Math.max(input.item ? input.item.implicitHeight : 0,
+            readonly property real contentHeight: Math.max(root.inputItem ? root.inputItem.implicitHeight : 0,
                                                            trailingSlot.implicitHeight) + 2 * vpad
             x: 16
             width: root.width - 16 - 12
@@ -168,7 +170,7 @@ Column {
         x: 16
         width: root.width - 32
         text: root.supportingText
-        style: ({ face: "Manrope-Regular", size: 13, lineHeight: 18, tracking: 0 })
+        style: Fonts.style("Manrope-Regular", 13, 18, 0)
         color: Theme.muted
         wrapMode: Text.Wrap
     }
@@ -196,7 +198,7 @@ Column {
             color: root.textColor
             selectionColor: Theme.withOpacity(Theme.gold, 0.4)
             selectedTextColor: root.textColor
-            cursorDelegate: Rectangle { width: 2; color: Theme.gold; visible: parent.activeFocus && parent.cursorVisible }
+            cursorDelegate: Rectangle { width: 2; color: Theme.gold; visible: singleInput.activeFocus && singleInput.cursorVisible }
             horizontalAlignment: root.textAlignment
             inputMethodHints: root.hints
             EnterKey.type: root.enterKeyType
@@ -234,10 +236,15 @@ Column {
             function focusInput() { edit.forceActiveFocus() }
             // Not from inside the edit's own change: the edit would go on
             // with the keystroke on the text it had.
+            Timer {
+                id: deferredSync
+                interval: 0
+                onTriggered: flick.syncText()
+            }
             property bool editing: false
             function showText() {
                 if (editing)
-                    Qt.callLater(flick.syncText)
+                    deferredSync.restart()
                 else
                     syncText()
             }

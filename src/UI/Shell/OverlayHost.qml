@@ -97,7 +97,7 @@ Item {
                 width: parent.width - 32
                 wrapMode: Text.Wrap
                 text: host.shownSnackbar
-                style: ({ face: "Manrope-Regular", size: 14, lineHeight: 20, tracking: 0 })
+                style: Fonts.style("Manrope-Regular", 14, 20, 0)
                 color: Theme.ink
             }
         }

@@ -165,6 +165,8 @@ qreal Fonts::lineSpacing(const QuorTextStyle &style)
 
 FontsQml::FontsQml(QObject *parent) : QObject(parent) { Fonts::ensureLoaded(); }
 
+QFont FontsQml::defaultFont() const { return QGuiApplication::font(); }
+
 QuorTextStyle FontsQml::style(const QString &face, qreal size, qreal lineHeight, qreal tracking) const
 {
     return QuorTextStyle{face, size, lineHeight, tracking};

@@ -48,9 +48,13 @@ class FontsQml : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(Fonts)
     QML_SINGLETON
+    // The platform's default font, for text without a style.
+    Q_PROPERTY(QFont defaultFont READ defaultFont CONSTANT)
 
 public:
     explicit FontsQml(QObject *parent = nullptr);
+
+    QFont defaultFont() const;
 
     Q_INVOKABLE brelic::ui::QuorTextStyle style(const QString &face, qreal size, qreal lineHeight,
                                                 qreal tracking) const;
