@@ -6,7 +6,7 @@ PageFrame {
     title: "MULTI-LINE FIELD FOCUSED"
     spacing: 8
 
-    Caption { text: "focused multi-line, 16/24 body, three lines of 2-5, supporting text" }
+    Caption { text: "focused, 3 lines of 2 to 5, 16/24, supporting text" }
     QuorTextField {
         id: focusedField
         width: parent.width; label: "Description"; singleLine: false; minLines: 2; maxLines: 5

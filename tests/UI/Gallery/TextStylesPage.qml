@@ -9,17 +9,18 @@ PageFrame {
     missingFaces: ["Nowhere-Regular"]
 
     component Specimen: Column {
+        id: spec
         property string face
         property real size
         property real lineHeight
         property real tracking
         property string sample: "Ski trip, day three"
         width: parent ? parent.width : 358
-        Caption { text: face + " " + size + "/" + lineHeight + " " + tracking }
+        Caption { text: spec.face + " " + spec.size + "/" + spec.lineHeight + " " + spec.tracking }
         QuorText {
             width: parent.width
-            text: parent.sample
-            style: Fonts.style(parent.face, parent.size, parent.lineHeight, parent.tracking)
+            text: spec.sample
+            style: Fonts.style(spec.face, spec.size, spec.lineHeight, spec.tracking)
             color: Theme.ivory
             elide: Text.ElideRight
             maximumLineCount: 1

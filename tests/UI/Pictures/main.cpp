@@ -1,7 +1,7 @@
 // Renders QML pages or single components at 390 x 844 logical pixels, device
 // pixel ratio 2, and writes one PNG per picture.
 //
-//   brelic-pictures [--out DIR] [--settle MS] PAGE.qml|DIR ...
+//   brelic-pictures [--out DIR] [--settle MS] [--probe X,Y,#RRGGBB] PAGE.qml|DIR ...
 //   brelic-pictures [--out DIR] [--settle MS] --component Brelic.Components/GoldButton
 //                   [--props '{"text":"Continue","loading":true}'] [--name NAME]
 //
@@ -9,7 +9,8 @@
 // `property int settleMs` to wait longer (or shorter) before the grab, and
 // `property var missingFaces` naming faces it shows missing on purpose.
 // Animations run on a clock of fixed 16 ms steps, never faster than real
-// time, so a picture does not depend on how busy the machine is; the grab
+// time, so a picture does not depend on how busy the machine is (pauses alone
+// run in real time, as Qt times them); the grab
 // waits until every finite animation of the page has ended. Text is drawn
 // with grey anti-aliasing, as on a phone. Exits non-zero when nothing was
 // rendered or any picture failed, including a page that logs a missing face
@@ -36,6 +37,7 @@
 #include "UI/Theme/Fonts.h"
 
 #include <algorithm>
+#include <optional>
 
 Q_IMPORT_QML_PLUGIN(Brelic_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Brelic_ComponentsPlugin)
@@ -148,13 +150,18 @@ bool finiteAnimationRunning(QObject *root)
     return false;
 }
 
-// Steps the clock until the page's finite animations have ended (ten seconds
-// of animation time at most: a longer one is held, not waited for).
+// Steps the clock until the page's finite animations have ended (five seconds
+// at most: a longer one is held, not waited for). While only pauses run, Qt
+// stops the clock and times them in real time, so real time passes then.
 void drainAnimations(QObject *root)
 {
-    for (int t = 0; t < 10000 && finiteAnimationRunning(root); t += 16) {
-        g_clock->step(16);
-        QCoreApplication::processEvents();
+    for (int t = 0; t < 5000 && finiteAnimationRunning(root); t += 16) {
+        if (g_clock->isRunning()) {
+            g_clock->step(16);
+            QCoreApplication::processEvents();
+        } else {
+            wait(16);
+        }
     }
 }
 
@@ -170,6 +177,13 @@ bool isFlat(const QImage &image)
     }
     return true;
 }
+
+// A colour the picture must have at a point (logical pixels).
+struct Probe {
+    QPointF at;
+    QColor color;
+};
+std::optional<Probe> g_probe;
 
 struct Picture {
     QString name;
@@ -282,6 +296,14 @@ bool render(QQmlEngine &engine, const Picture &picture, const QString &outDir, i
         err() << picture.name << ": nothing drew" << Qt::endl;
         return false;
     }
+    if (g_probe) {
+        const QColor seen = image.pixelColor((g_probe->at * kRatio).toPoint());
+        if (seen.rgb() != g_probe->color.rgb()) {
+            err() << picture.name << ": " << seen.name() << " at " << g_probe->at.x() << "," << g_probe->at.y()
+                  << ", expected " << g_probe->color.name() << Qt::endl;
+            return false;
+        }
+    }
     const QString path = QDir(outDir).filePath(picture.name + QStringLiteral(".png"));
     if (!image.save(path, "PNG")) {
         err() << picture.name << ": cannot write " << path << Qt::endl;
@@ -329,9 +351,21 @@ int main(int argc, char **argv)
                                QStringLiteral("name"));
     QCommandLineOption importOpt(QStringLiteral("import"), QStringLiteral("An extra QML import path."),
                                  QStringLiteral("path"));
-    parser.addOptions({outOpt, settleOpt, componentOpt, propsOpt, nameOpt, importOpt});
+    QCommandLineOption probeOpt(QStringLiteral("probe"), QStringLiteral("A colour each picture must have at a point."),
+                                QStringLiteral("x,y,#rrggbb"));
+    parser.addOptions({outOpt, settleOpt, componentOpt, propsOpt, nameOpt, importOpt, probeOpt});
     parser.addPositionalArgument(QStringLiteral("pages"), QStringLiteral("Page files or folders of *Page.qml files."));
     parser.process(app);
+
+    if (parser.isSet(probeOpt)) {
+        const QStringList parts = parser.value(probeOpt).split(QLatin1Char(','));
+        const QColor color(parts.value(2));
+        if (parts.size() != 3 || !color.isValid()) {
+            err() << "--probe takes x,y,#rrggbb" << Qt::endl;
+            return 2;
+        }
+        g_probe = Probe{QPointF(parts[0].toDouble(), parts[1].toDouble()), color};
+    }
 
     QList<Picture> pictures;
     if (parser.isSet(componentOpt)) {
