@@ -220,7 +220,9 @@ Column {
                                                                  : Fonts.naturalLineHeight(root.textStyle.face, root.textStyle.size)
             readonly property int shownLines: Math.min(root.lineLimit, Math.max(root.minLines, edit.lineCount))
             property alias text: edit.text
-            implicitHeight: shownLines * lineStep
+            // The spacing also follows the last line; only the space between
+            // lines counts, so the box does not grow by it.
+            implicitHeight: shownLines * lineStep - root.lineSpacing
             height: implicitHeight
             contentWidth: width
             contentHeight: edit.contentHeight

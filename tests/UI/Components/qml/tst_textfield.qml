@@ -239,9 +239,10 @@ Item {
             compare(flick.shownLines, data.shown)
             var perLine = flick.lineStep
             verify(perLine > 10)
-            fuzzyCompare(flick.height, data.shown * perLine, 0.5)
+            // Spacing between the lines, none after the last.
+            fuzzyCompare(flick.height, data.shown * perLine - f.lineSpacing, 0.5)
             // 16 points above and below, and never under 56.
-            fuzzyCompare(findChild(f, "box").height, Math.max(56, data.shown * perLine + 32), 0.5)
+            fuzzyCompare(findChild(f, "box").height, Math.max(56, flick.height + 32), 0.5)
         }
 
         function test_multiLineSpacing_data() {
