@@ -8,12 +8,15 @@ Item {
     implicitWidth: 20
     implicitHeight: 20
 
-    property int step: 0
-    Timer {
-        interval: 1000 / 8
-        repeat: true
+    // The lead spoke moves on eight times a second, on the animation clock.
+    property real phase
+    readonly property int step: Math.floor(phase) % 8
+    NumberAnimation on phase {
+        from: 0
+        to: 8
+        duration: 1000
+        loops: Animation.Infinite
         running: root.running
-        onTriggered: root.step = (root.step + 1) % 8
     }
     Repeater {
         model: 8

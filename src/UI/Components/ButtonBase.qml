@@ -1,4 +1,5 @@
 import QtQuick
+import Brelic.Theme
 import Brelic.Components
 
 // The tap handling shared by the design system's buttons. `isEnabled` is the
@@ -23,8 +24,9 @@ Item {
     function trigger() {
         if (!base.enabled || !base.tappable)
             return
-        if (typeof base.action === "function")
-            base.action()
+        const run = base.action
+        if (typeof run === "function")
+            run()
         base.clicked()
     }
 
@@ -34,6 +36,20 @@ Item {
     Accessible.onPressAction: trigger()
     Keys.onSpacePressed: trigger()
     Keys.onReturnPressed: trigger()
+
+    // Keyboard focus: a thin gold-light ring just outside the control's own
+    // shape, clear of a gold fill and readable on the ink ground.
+    ContinuousShape {
+        objectName: "focusRing"
+        visible: base.activeFocus
+        z: 9
+        anchors.fill: parent
+        anchors.margins: -4
+        circle: hit.kind === HitShape.Circle
+        radius: hit.kind === HitShape.Rectangle ? 6 : -1
+        strokeColor: Theme.goldLight
+        strokeWidth: 2
+    }
 
     MouseArea {
         id: area

@@ -43,7 +43,7 @@ Item {
             objectName: "title"
             width: parent.width
             text: root.title
-            style: ({ face: "CormorantGaramond-SemiBold", size: 26, lineHeight: 30, tracking: 0 })
+            style: Fonts.style("CormorantGaramond-SemiBold", 26, 30, 0)
             color: Theme.ivory
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -53,7 +53,7 @@ Item {
             objectName: "body"
             width: parent.width
             text: root.body
-            style: ({ face: "Manrope-Regular", size: 14, lineHeight: 20, tracking: 0 })
+            style: Fonts.style("Manrope-Regular", 14, 20, 0)
             color: Theme.ivoryMuted
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap

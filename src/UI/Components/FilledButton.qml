@@ -29,7 +29,7 @@ ButtonBase {
             icon: root.icon
             iconSize: 15
             text: root.text
-            textStyle: ({ face: "Manrope-Bold", size: 16, lineHeight: 20, tracking: 0.1 })
+            textStyle: Fonts.style("Manrope-Bold", 16, 20, 0.1)
             color: Theme.onGold
             spacing: 8
         }

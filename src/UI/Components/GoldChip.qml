@@ -33,7 +33,7 @@ ButtonBase {
             icon: root.icon
             iconSize: 13
             text: root.text
-            textStyle: ({ face: "Manrope-SemiBold", size: 14, lineHeight: 20, tracking: 0 })
+            textStyle: Fonts.style("Manrope-SemiBold", 14, 20, 0)
             color: root.selected ? Theme.onGold : Theme.ivory
             iconColor: root.selected ? Theme.onGold : Theme.gold
         }

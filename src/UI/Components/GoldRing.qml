@@ -35,13 +35,21 @@ Item {
         color: Theme.gold
     }
 
+    // The rings are centred on the frame's circle (as the shutter's are), so
+    // half the line width lies outside the frame; the shape is widened by that
+    // much so its layer does not cut it off.
     Shape {
-        anchors.fill: parent
+        id: rings
+        objectName: "rings"
+        readonly property real overhang: Math.ceil(root.lineWidth / 2) + 1
+        x: -overhang
+        y: -overhang
+        width: root.size + 2 * overhang
+        height: root.size + 2 * overhang
         visible: root.determinate
         antialiasing: true
         layer.enabled: true
         layer.samples: 4
-        readonly property real r: (root.size - root.lineWidth) / 2
 
         ShapePath {
             strokeColor: root.track
@@ -49,20 +57,21 @@ Item {
             fillColor: "transparent"
             capStyle: ShapePath.FlatCap
             PathAngleArc {
-                centerX: root.size / 2; centerY: root.size / 2
-                radiusX: (root.size - root.lineWidth) / 2; radiusY: radiusX
+                objectName: "trackCircle"
+                centerX: rings.width / 2; centerY: rings.height / 2
+                radiusX: root.size / 2; radiusY: radiusX
                 startAngle: 0; sweepAngle: 360
             }
         }
         ShapePath {
-            objectName: "arc"
             strokeColor: root.shown > 0 ? Theme.gold : "transparent"
             strokeWidth: root.lineWidth
             fillColor: "transparent"
             capStyle: ShapePath.RoundCap
             PathAngleArc {
-                centerX: root.size / 2; centerY: root.size / 2
-                radiusX: (root.size - root.lineWidth) / 2; radiusY: radiusX
+                objectName: "arcCircle"
+                centerX: rings.width / 2; centerY: rings.height / 2
+                radiusX: root.size / 2; radiusY: radiusX
                 startAngle: -90; sweepAngle: 360 * root.shown
             }
         }

@@ -23,7 +23,7 @@ ButtonBase {
             icon: root.icon
             iconSize: 17
             text: root.text
-            textStyle: ({ face: "Manrope-SemiBold", size: 16, lineHeight: 22, tracking: 0 })
+            textStyle: Fonts.style("Manrope-SemiBold", 16, 22, 0)
             color: Theme.ivory
             spacing: 10
         }

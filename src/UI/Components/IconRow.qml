@@ -8,7 +8,7 @@ Row {
     property string icon
     property real iconSize: 17
     property string text
-    property var textStyle: null
+    property quorTextStyle textStyle
     property color color: Theme.ivory
     property color iconColor: color
     spacing: 10

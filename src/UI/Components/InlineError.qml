@@ -27,7 +27,7 @@ Item {
         width: root.width - 16 - 8 - (root.hasAction ? button.width + 8 : 0)
         anchors.verticalCenter: parent.verticalCenter
         text: root.message
-        style: ({ face: "Manrope-Regular", size: 14, lineHeight: 20, tracking: 0 })
+        style: Fonts.style("Manrope-Regular", 14, 20, 0)
         color: Theme.onErrorContainer
         wrapMode: Text.Wrap
     }
@@ -42,7 +42,7 @@ Item {
         height: implicitHeight
         text: root.actionLabel
         color: Theme.onErrorContainer
-        style: ({ face: "Manrope-Bold", size: 16, lineHeight: 20, tracking: 0.1 })
+        style: Fonts.style("Manrope-Bold", 16, 20, 0.1)
         action: function() { if (typeof root.action === "function") root.action() }
     }
 }

@@ -25,7 +25,7 @@ ButtonBase {
         QuorText {
             anchors.centerIn: parent
             text: root.text
-            style: ({ face: "Manrope-Bold", size: 16, lineHeight: 20, tracking: 0.1 })
+            style: Fonts.style("Manrope-Bold", 16, 20, 0.1)
             color: Theme.ivory
         }
         ContinuousShape {

@@ -20,7 +20,7 @@ ButtonBase {
         QuorText {
             anchors.centerIn: parent
             text: root.text
-            style: ({ face: "Manrope-Regular", size: 13, lineHeight: 18, tracking: 0 })
+            style: Fonts.style("Manrope-Regular", 13, 18, 0)
             color: root.color
         }
     }

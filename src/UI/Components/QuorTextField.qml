@@ -23,38 +23,39 @@ Column {
     property int minLines: 1
     property int maxLines: 1
     property real cornerRadius: 16
-    property var textStyle: ({ face: "Manrope-Regular", size: 16, lineHeight: 24, tracking: 0 })
+    property quorTextStyle textStyle: Fonts.style("Manrope-Regular", 16, 24, 0)
     property color textColor: Theme.ivory
     property int textAlignment: Text.AlignLeft
     property color chipBackground: Theme.ink
-    // When true the field shows `text` only: an edit reaches `edited` and shows
-    // once the owner writes it back (a refused value keeps the old text).
-    property bool controlled: false
     default property alias trailing: trailingSlot.data
 
+    // The field shows `text` and nothing else: an edit is offered through
+    // `edited` and shows once the owner writes it back into `text`; an edit the
+    // owner does not take is undone. `text` is never assigned from inside, so a
+    // binding to the owner's state holds.
     signal edited(string text)
     signal submit()
 
-    readonly property bool focused: input.item ? input.item.fieldFocus : false
+    // The loaded input, untyped: its two kinds share these members.
+    readonly property var field: input.item
+    readonly property bool focused: field ? field.fieldFocus : false
     readonly property bool floating: focused || text.length > 0
     readonly property string prompt: (floating || label.length === 0) ? placeholder : label
     readonly property bool autocorrection: !(keyboard === "emailAddress" || isSecure)
     readonly property string kind: isSecure ? "secure" : (singleLine ? "single" : "multi")
     readonly property int lineLimit: Math.max(minLines, maxLines)
     readonly property real lineSpacing: Fonts.lineSpacing(textStyle.face, textStyle.size, textStyle.lineHeight)
-    readonly property Item inputItem: input.item
+    readonly property Item inputItem: input.item as Item
 
     function forceInputFocus() {
-        if (input.item)
-            input.item.focusInput()
+        if (field)
+            field.focusInput()
     }
 
     function acceptEdit(value) {
         root.edited(value)
-        if (!root.controlled)
-            root.text = value
-        else if (input.item && input.item.text !== root.text)
-            input.item.text = root.text
+        if (field && field.text !== root.text)
+            field.showText(root.text)
     }
 
     readonly property int hints: {
@@ -103,7 +104,7 @@ Column {
         Item {
             id: inputRow
             readonly property real vpad: root.singleLine ? 0 : 16
-            readonly property real contentHeight: Math.max(input.item ? input.item.implicitHeight : 0,
+            readonly property real contentHeight: Math.max(root.inputItem ? root.inputItem.implicitHeight : 0,
                                                            trailingSlot.implicitHeight) + 2 * vpad
             x: 16
             width: root.width - 16 - 12
@@ -169,7 +170,7 @@ Column {
         x: 16
         width: root.width - 32
         text: root.supportingText
-        style: ({ face: "Manrope-Regular", size: 13, lineHeight: 18, tracking: 0 })
+        style: Fonts.style("Manrope-Regular", 13, 18, 0)
         color: Theme.muted
         wrapMode: Text.Wrap
     }
@@ -181,13 +182,23 @@ Column {
             objectName: "input"
             readonly property bool fieldFocus: activeFocus
             function focusInput() { forceActiveFocus() }
-            text: root.text
+            // The caret stays where it was when the owner rewrites the text.
+            function showText(t) {
+                var at = cursorPosition
+                text = t
+                cursorPosition = Math.min(at, length)
+            }
+            // Set by hand, not bound: a binding would put the caret back to
+            // the start whenever the owner rewrites the text.
+            Component.onCompleted: text = root.text
             echoMode: root.isSecure ? TextInput.Password : TextInput.Normal
+            // The default mask, U+25CF, is missing from the app's faces.
+            passwordCharacter: "\u2022"
             font: Fonts.font(root.textStyle.face, root.textStyle.size, root.textStyle.tracking)
             color: root.textColor
             selectionColor: Theme.withOpacity(Theme.gold, 0.4)
             selectedTextColor: root.textColor
-            cursorDelegate: Rectangle { width: 2; color: Theme.gold; visible: parent.activeFocus && parent.cursorVisible }
+            cursorDelegate: Rectangle { width: 2; color: Theme.gold; visible: singleInput.activeFocus && singleInput.cursorVisible }
             horizontalAlignment: root.textAlignment
             inputMethodHints: root.hints
             EnterKey.type: root.enterKeyType
@@ -196,7 +207,7 @@ Column {
             onAccepted: root.submit()
             Connections {
                 target: root
-                function onTextChanged() { if (singleInput.text !== root.text) singleInput.text = root.text }
+                function onTextChanged() { if (singleInput.text !== root.text) singleInput.showText(root.text) }
             }
         }
     }
@@ -209,7 +220,9 @@ Column {
                                                                  : Fonts.naturalLineHeight(root.textStyle.face, root.textStyle.size)
             readonly property int shownLines: Math.min(root.lineLimit, Math.max(root.minLines, edit.lineCount))
             property alias text: edit.text
-            implicitHeight: shownLines * lineStep
+            // The spacing also follows the last line; only the space between
+            // lines counts, so the box does not grow by it.
+            implicitHeight: shownLines * lineStep - root.lineSpacing
             height: implicitHeight
             contentWidth: width
             contentHeight: edit.contentHeight
@@ -223,12 +236,33 @@ Column {
             // Focus of the edit stands for the field's focus.
             readonly property bool fieldFocus: edit.activeFocus
             function focusInput() { edit.forceActiveFocus() }
+            // Not from inside the edit's own change: the edit would go on
+            // with the keystroke on the text it had.
+            Timer {
+                id: deferredSync
+                interval: 0
+                onTriggered: flick.syncText()
+            }
+            property bool editing: false
+            function showText() {
+                if (editing)
+                    deferredSync.restart()
+                else
+                    syncText()
+            }
+            function syncText() {
+                if (edit.text === root.text)
+                    return
+                var at = edit.cursorPosition
+                edit.text = root.text
+                edit.cursorPosition = Math.min(at, edit.length)
+            }
 
             TextEdit {
                 id: edit
                 objectName: "input"
                 width: flick.width
-                text: root.text
+                Component.onCompleted: text = root.text
                 wrapMode: TextEdit.Wrap
                 textFormat: TextEdit.PlainText
                 font: Fonts.font(root.textStyle.face, root.textStyle.size, root.textStyle.tracking)
@@ -239,11 +273,21 @@ Column {
                 horizontalAlignment: root.textAlignment
                 inputMethodHints: root.hints
                 onCursorRectangleChanged: flick.ensureVisible(cursorRectangle)
-                onTextChanged: if (text !== root.text) root.acceptEdit(text)
+                TextLineSpacing {
+                    document: edit.textDocument
+                    spacing: root.lineSpacing
+                }
+                onTextChanged: {
+                    if (text === root.text)
+                        return
+                    flick.editing = true
+                    root.acceptEdit(text)
+                    flick.editing = false
+                }
                 Keys.onReturnPressed: function(event) { event.accepted = false; root.submit() }
                 Connections {
                     target: root
-                    function onTextChanged() { if (edit.text !== root.text) edit.text = root.text }
+                    function onTextChanged() { if (edit.text !== root.text) flick.showText(root.text) }
                 }
             }
         }

@@ -4,6 +4,7 @@ import Brelic.Components
 
 // The screen header: an optional back button, the title in the display serif,
 // and the screen's own actions at the trailing end, on the ink ground.
+// Laid out by hand: the 16-point leading space has no height, and a Row would skip it.
 Item {
     id: root
     property string title
@@ -14,11 +15,11 @@ Item {
     default property alias actions: actionsRow.data
 
     readonly property bool hasBack: typeof backAction === "function"
-    // Where the title text starts, from the bar's leading edge.
-    readonly property real titleX: row.x + titleText.x + titleText.leftPadding
+    readonly property real leadingWidth: hasBack ? 48 : 16
+    readonly property real contentHeight: Math.max(hasBack ? 48 : 0, titleText.implicitHeight, actionsRow.height)
 
     implicitWidth: 390
-    implicitHeight: row.height + 12
+    implicitHeight: contentHeight + 4 + 8
 
     Rectangle {
         objectName: "ground"
@@ -29,44 +30,35 @@ Item {
         color: Theme.ink
     }
 
-    Row {
-        id: row
+    IconButton {
+        objectName: "backButton"
+        visible: root.hasBack
         x: 4
-        y: 4
-        width: root.width - 8
-        height: Math.max(leading.height, titleText.implicitHeight, actionsRow.height)
-
-        Item {
-            id: leading
-            width: root.hasBack ? 48 : 16
-            height: root.hasBack ? 48 : 0
-            anchors.verticalCenter: parent.verticalCenter
-            IconButton {
-                objectName: "backButton"
-                visible: root.hasBack
-                icon: "chevron.left"
-                tint: Theme.ivory
-                size: 20
-                label: "Back"
-                action: function() { if (root.hasBack) root.backAction() }
-            }
-        }
-        QuorText {
-            id: titleText
-            objectName: "title"
-            anchors.verticalCenter: parent.verticalCenter
-            leftPadding: 4
-            width: row.width - leading.width - actionsRow.width
-            text: root.title
-            style: ({ face: "CormorantGaramond-SemiBold", size: 26, lineHeight: 30, tracking: 0 })
-            color: Theme.ivory
-            maximumLineCount: 1
-            elide: Text.ElideRight
-            wrapMode: Text.NoWrap
-        }
-        Row {
-            id: actionsRow
-            anchors.verticalCenter: parent.verticalCenter
-        }
+        y: 4 + (root.contentHeight - height) / 2
+        icon: "chevron.left"
+        tint: Theme.ivory
+        size: 20
+        label: "Back"
+        action: function() { if (root.hasBack) root.backAction() }
+    }
+    QuorText {
+        id: titleText
+        objectName: "title"
+        x: 4 + root.leadingWidth
+        y: 4 + (root.contentHeight - height) / 2
+        leftPadding: 4
+        width: Math.max(0, root.width - 4 - root.leadingWidth - actionsRow.width - 4)
+        text: root.title
+        style: Fonts.style("CormorantGaramond-SemiBold", 26, 30, 0)
+        color: Theme.ivory
+        maximumLineCount: 1
+        elide: Text.ElideRight
+        wrapMode: Text.NoWrap
+    }
+    Row {
+        id: actionsRow
+        objectName: "actions"
+        x: root.width - 4 - width
+        y: 4 + (root.contentHeight - height) / 2
     }
 }

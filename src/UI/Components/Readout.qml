@@ -19,7 +19,7 @@ Item {
         width: root.width
         anchors.verticalCenter: parent.verticalCenter
         text: root.text.toUpperCase()
-        style: ({ face: "JetBrainsMono-Medium", size: 10, lineHeight: 12, tracking: 0.9 })
+        style: Fonts.style("JetBrainsMono-Medium", 10, 12, 0.9)
         color: root.color
         horizontalAlignment: root.alignment
         maximumLineCount: 1

@@ -44,5 +44,9 @@ Item {
         if (progress === 0)
             entrance.start()
     }
-    Component.onCompleted: Qt.callLater(begin)
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: root.begin()
+    }
 }

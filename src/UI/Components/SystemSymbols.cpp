@@ -1,5 +1,9 @@
 #include "UI/Components/SystemSymbols.h"
 
+#include "UI/Theme/Fonts.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QHash>
 #include <QLoggingCategory>
 #include <QSet>
@@ -65,12 +69,27 @@ const QHash<QString, QString> &table()
 
 } // namespace
 
+bool SystemSymbols::fontAvailable()
+{
+    if (!qGuiApp)
+        return false;
+    Fonts::ensureLoaded();
+    return QFontDatabase::families().contains(family());
+}
+
 QString SystemSymbols::ligatureFor(const QString &name)
 {
     const auto &t = table();
     auto it = t.constFind(name);
-    if (it != t.constEnd())
-        return *it;
+    if (it != t.constEnd()) {
+        if (fontAvailable())
+            return *it;
+        static std::once_flag reported;
+        std::call_once(reported, [] {
+            qCWarning(lcSymbols) << "the symbol font" << family() << "is missing; symbols draw nothing";
+        });
+        return {};
+    }
     static std::mutex m;
     static QSet<QString> reported;
     std::lock_guard lock(m);

@@ -8,7 +8,9 @@
 namespace brelic::ui {
 
 // The platform symbol names the screens pass, drawn with the Material Icons
-// ligature font. An unknown name draws nothing and is logged once.
+// ligature font. An unknown name draws nothing and is logged once per name;
+// without the font every symbol draws nothing (logged once), never its
+// ligature's name as text.
 class SystemSymbols : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -22,6 +24,8 @@ public:
     // The ligature for `name`, or an empty text (logged once per name) when unknown.
     static QString ligatureFor(const QString &name);
     static bool isKnown(const QString &name);
+    // Whether the symbol font is in the font database now.
+    static bool fontAvailable();
     static QStringList names();
 
     QString fontFamily() const { return family(); }

@@ -7,7 +7,7 @@ ButtonBase {
     id: root
     property string text
     property color color: Theme.gold
-    property var style: ({ face: "Manrope-Bold", size: 16, lineHeight: 20, tracking: 0.1 })
+    property quorTextStyle style: Fonts.style("Manrope-Bold", 16, 20, 0.1)
 
     accessibleName: text
     implicitWidth: label.implicitWidth + 24

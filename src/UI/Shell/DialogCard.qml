@@ -86,7 +86,7 @@ Item {
             width: parent.width
             wrapMode: Text.Wrap
             text: card.title
-            style: ({ face: "CormorantGaramond-MediumItalic", size: 22, lineHeight: 26, tracking: 0 })
+            style: Fonts.style("CormorantGaramond-MediumItalic", 22, 26, 0)
             color: Theme.ivory
         }
         QuorText {
@@ -95,7 +95,7 @@ Item {
             width: parent.width
             wrapMode: Text.Wrap
             text: card.message
-            style: ({ face: "Manrope-Regular", size: 14, lineHeight: 20, tracking: 0 })
+            style: Fonts.style("Manrope-Regular", 14, 20, 0)
             color: Theme.ivoryMuted
         }
         Loader {

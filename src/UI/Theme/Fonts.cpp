@@ -39,26 +39,47 @@ QFont faceFont(const FontFace &f, qreal size)
     return font;
 }
 
-// Families a face may be registered under besides its own: the bundled web-font
-// files of Cormorant Garamond name their family "Cormorant Garamond Light".
-QStringList candidateFamilies(const QString &family)
-{
-    if (family == QLatin1String("Cormorant Garamond"))
-        return {family, QStringLiteral("Cormorant Garamond Light")};
-    return {family};
-}
-
 // The installed family that has a style of exactly the face's weight and slant.
 std::optional<QString> resolveFamily(const FontFace &f)
 {
-    for (const QString &family : candidateFamilies(f.family)) {
-        const QStringList styles = QFontDatabase::styles(family);
-        for (const QString &style : styles) {
-            if (QFontDatabase::weight(family, style) == f.weight && QFontDatabase::italic(family, style) == f.italic)
-                return family;
-        }
+    const QStringList styles = QFontDatabase::styles(f.family);
+    for (const QString &style : styles) {
+        if (QFontDatabase::weight(f.family, style) == f.weight && QFontDatabase::italic(f.family, style) == f.italic)
+            return f.family;
     }
     return std::nullopt;
+}
+
+struct Bundle {
+    bool ok = true;
+    QStringList families;
+};
+
+const Bundle &bundle()
+{
+    static const Bundle b = [] {
+        Bundle out;
+        QDirIterator it(QStringLiteral(":/brelic/fonts"), {QStringLiteral("*.ttf"), QStringLiteral("*.otf")});
+        QStringList paths;
+        while (it.hasNext())
+            paths.append(it.next());
+        paths.sort();
+        if (paths.isEmpty()) {
+            qCWarning(lcFonts) << "no bundled font files; every face falls back";
+            out.ok = false;
+        }
+        for (const QString &path : std::as_const(paths)) {
+            const int id = QFontDatabase::addApplicationFont(path);
+            if (id < 0) {
+                qCWarning(lcFonts) << "could not register" << path;
+                out.ok = false;
+                continue;
+            }
+            out.families.append(QFontDatabase::applicationFontFamilies(id));
+        }
+        return out;
+    }();
+    return b;
 }
 
 std::mutex &resolutionMutex()
@@ -97,17 +118,18 @@ std::optional<FontFace> Fonts::face(const QString &name)
     return *it;
 }
 
-void Fonts::ensureLoaded()
+bool Fonts::registerBundled()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        QDirIterator it(QStringLiteral(":/brelic/fonts"), {QStringLiteral("*.woff2"), QStringLiteral("*.ttf")});
-        while (it.hasNext()) {
-            const QString path = it.next();
-            if (QFontDatabase::addApplicationFont(path) < 0)
-                qCWarning(lcFonts) << "could not register" << path;
-        }
-    });
+    if (!qGuiApp)
+        return false;
+    return bundle().ok;
+}
+
+QStringList Fonts::bundledFamilies()
+{
+    if (!qGuiApp)
+        return {};
+    return bundle().families;
 }
 
 bool Fonts::isAvailable(const QString &name) { return resolvedFamily(name).has_value(); }
@@ -142,6 +164,8 @@ qreal Fonts::lineSpacing(const QuorTextStyle &style)
 }
 
 FontsQml::FontsQml(QObject *parent) : QObject(parent) { Fonts::ensureLoaded(); }
+
+QFont FontsQml::defaultFont() const { return QGuiApplication::font(); }
 
 QuorTextStyle FontsQml::style(const QString &face, qreal size, qreal lineHeight, qreal tracking) const
 {

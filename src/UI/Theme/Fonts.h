@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
@@ -24,8 +25,15 @@ class Fonts {
 public:
     // The family, weight and slant a face name stands for; nothing for an unknown name.
     static std::optional<FontFace> face(const QString &name);
-    // Registers the bundled faces with the font database; safe to call repeatedly.
-    static void ensureLoaded();
+    // Registers the app's own font files (every face of the table and the symbol
+    // font) with the font database. The app calls it once its QGuiApplication
+    // exists, before the first view loads; later calls do nothing. False when a
+    // bundled file could not be registered (each is logged).
+    static bool registerBundled();
+    // The same, for code that may run before the app registered them.
+    static void ensureLoaded() { registerBundled(); }
+    // The families the bundled files brought, in file order.
+    static QStringList bundledFamilies();
     static bool isAvailable(const QString &name);
     // The face at `size` points (logical pixels), or the default font when missing.
     static QFont font(const QString &name, qreal size);
@@ -40,9 +48,13 @@ class FontsQml : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(Fonts)
     QML_SINGLETON
+    // The platform's default font, for text without a style.
+    Q_PROPERTY(QFont defaultFont READ defaultFont CONSTANT)
 
 public:
     explicit FontsQml(QObject *parent = nullptr);
+
+    QFont defaultFont() const;
 
     Q_INVOKABLE brelic::ui::QuorTextStyle style(const QString &face, qreal size, qreal lineHeight,
                                                 qreal tracking) const;

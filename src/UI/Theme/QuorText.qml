@@ -7,15 +7,16 @@ import Brelic.Theme
 Text {
     id: root
 
-    // A QuorTextStyle (Fonts.style(...)) or any object with face, size, lineHeight, tracking.
-    property var style: null
+    // Built with Fonts.style(face, size, lineHeight, tracking); size 0 is no style.
+    property quorTextStyle style
+    readonly property bool styled: style.size > 0
 
-    readonly property real naturalLineHeight: style ? Fonts.naturalLineHeight(style.face, style.size) : 0
-    readonly property real extraLineSpacing: style ? Fonts.lineSpacing(style.face, style.size, style.lineHeight) : 0
+    readonly property real naturalLineHeight: styled ? Fonts.naturalLineHeight(style.face, style.size) : 0
+    readonly property real extraLineSpacing: styled ? Fonts.lineSpacing(style.face, style.size, style.lineHeight) : 0
     readonly property bool spaced: extraLineSpacing > 0 && lineCount > 1
 
     textFormat: Text.PlainText
-    font: style ? Fonts.font(style.face, style.size, style.tracking) : Qt.application.font
+    font: styled ? Fonts.font(style.face, style.size, style.tracking) : Fonts.defaultFont
     lineHeightMode: spaced ? Text.FixedHeight : Text.ProportionalHeight
     lineHeight: spaced ? naturalLineHeight + extraLineSpacing : 1.0
 }

@@ -11,7 +11,7 @@ PageFrame {
         id: focusedField
         width: parent.width; label: "Roll name"; text: "Ski trip 2026"; placeholder: "Name your roll"
     }
-    Caption { text: "focused multi-line on Ink chip, supporting text" }
+    Caption { text: "multi-line, not focused, supporting text (focused: FocusedMultiLinePage)" }
     QuorTextField {
         width: parent.width; label: "Description"; singleLine: false; minLines: 3; maxLines: 5
         text: "Three days of snow"; supportingText: "Shown to everyone in the roll."

@@ -20,6 +20,11 @@ Rectangle {
             IconButton { icon: "ellipsis"; tint: Theme.ivory; size: 20 }
         }
         QuorTopBar { width: parent.width; title: "Activity" }
+        QuorTopBar {
+            width: parent.width
+            title: "Members"
+            IconButton { icon: "link.badge.plus"; tint: Theme.gold; size: 20 }
+        }
         QuorTopBar { width: parent.width; title: "Profile"; backAction: function() {} }
         Item {
             width: parent.width

@@ -17,7 +17,7 @@ PageFrame {
         QuorText {
             required property string modelData
             text: modelData
-            style: ({ face: "Manrope-SemiBold", size: 16, lineHeight: 22, tracking: 0 })
+            style: Fonts.style("Manrope-SemiBold", 16, 22, 0)
             color: Theme.ivory
         }
     }

@@ -7,6 +7,8 @@ Rectangle {
     id: page
     property string title
     property int settleMs: -1
+    // Faces the page shows missing on purpose (the pictures tool accepts their warning).
+    property var missingFaces: []
     default property alias content: column.data
     property alias spacing: column.spacing
 

@@ -1,14 +1,22 @@
 // Renders QML pages or single components at 390 x 844 logical pixels, device
 // pixel ratio 2, and writes one PNG per picture.
 //
-//   brelic-pictures [--out DIR] [--settle MS] PAGE.qml|DIR ...
+//   brelic-pictures [--out DIR] [--settle MS] [--probe X,Y,#RRGGBB] PAGE.qml|DIR ...
 //   brelic-pictures [--out DIR] [--settle MS] --component Brelic.Components/GoldButton
 //                   [--props '{"text":"Continue","loading":true}'] [--name NAME]
 //
 // A directory stands for every *Page.qml file in it. A page may declare
-// `property int settleMs` to wait longer (or shorter) before the grab. Exits
-// non-zero when nothing was rendered or any picture failed.
+// `property int settleMs` to wait longer (or shorter) before the grab, and
+// `property var missingFaces` naming faces it shows missing on purpose.
+// Animations run on a clock of fixed 16 ms steps, never faster than real
+// time, so a picture does not depend on how busy the machine is (pauses alone
+// run in real time, as Qt times them); the grab
+// waits until every finite animation of the page has ended. Text is drawn
+// with grey anti-aliasing, as on a phone. Exits non-zero when nothing was
+// rendered or any picture failed, including a page that logs a missing face
+// or symbol font.
 
+#include <QAnimationDriver>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
@@ -25,6 +33,11 @@
 #include <QTextStream>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
+
+#include "UI/Theme/Fonts.h"
+
+#include <algorithm>
+#include <optional>
 
 Q_IMPORT_QML_PLUGIN(Brelic_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Brelic_ComponentsPlugin)
@@ -60,9 +73,34 @@ bool waitExposed(QQuickView &view, int timeoutMs)
     return view.isExposed();
 }
 
+// Animation time: advanced only by step(), 16 ms at a time.
+class StepClock : public QAnimationDriver {
+public:
+    qint64 elapsed() const override { return m_now; }
+    void step(int ms)
+    {
+        m_now += ms;
+        advance();
+    }
+
+protected:
+    void start() override
+    {
+        // The timer adds this clock to where it left off.
+        m_now = 0;
+        QAnimationDriver::start();
+    }
+
+private:
+    qint64 m_now = 0;
+};
+
 // QML warnings (a failed binding, an unknown name) while a picture renders fail it:
-// the picture would show something other than the control.
+// the picture would show something other than the control. So does a missing
+// face or symbol font, unless the page names the face as missing on purpose.
 int g_qmlWarnings = 0;
+QStringList g_fontProblems;
+QStringList g_allowedMissingFaces;
 QtMessageHandler g_previousHandler = nullptr;
 
 void countWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
@@ -73,7 +111,60 @@ void countWarnings(QtMsgType type, const QMessageLogContext &context, const QStr
     if (type >= QtWarningMsg && type != QtInfoMsg
         && (fromQml || message.contains(QLatin1String(".qml:"))))
         ++g_qmlWarnings;
+    const QByteArray category(context.category ? context.category : "");
+    if (type >= QtWarningMsg && (category == "com.tavisto.shared.Fonts" || category == "com.tavisto.shared.SystemSymbol")) {
+        bool allowed = false;
+        for (const QString &face : std::as_const(g_allowedMissingFaces))
+            allowed = allowed || message.contains(QLatin1Char('"') + face + QLatin1Char('"'));
+        if (!allowed)
+            g_fontProblems.append(message);
+    }
     g_previousHandler(type, context, message);
+}
+
+StepClock *g_clock = nullptr;
+
+// Runs `ms` of animation time in 16 ms steps; real time is let pass at least as
+// fast, so timers and loads keep their pace.
+void runClock(int ms)
+{
+    QElapsedTimer real;
+    real.start();
+    for (int t = 16; t <= ms; t += 16) {
+        g_clock->step(16);
+        const qint64 ahead = t - real.elapsed();
+        if (ahead > 0)
+            wait(int(ahead));
+        else
+            QCoreApplication::processEvents();
+    }
+}
+
+// A declared animation of finite length that is still running.
+bool finiteAnimationRunning(QObject *root)
+{
+    const auto all = root->findChildren<QObject *>();
+    for (QObject *o : all) {
+        if (o->inherits("QQuickAbstractAnimation") && o->property("running").toBool()
+            && o->property("loops").toInt() >= 0)
+            return true;
+    }
+    return false;
+}
+
+// Steps the clock until the page's finite animations have ended (five seconds
+// at most: a longer one is held, not waited for). While only pauses run, Qt
+// stops the clock and times them in real time, so real time passes then.
+void drainAnimations(QObject *root)
+{
+    for (int t = 0; t < 5000 && finiteAnimationRunning(root); t += 16) {
+        if (g_clock->isRunning()) {
+            g_clock->step(16);
+            QCoreApplication::processEvents();
+        } else {
+            wait(16);
+        }
+    }
 }
 
 // A picture that is one flat colour means nothing drew.
@@ -88,6 +179,13 @@ bool isFlat(const QImage &image)
     }
     return true;
 }
+
+// A colour the picture must have at a point (logical pixels).
+struct Probe {
+    QPointF at;
+    QColor color;
+};
+std::optional<Probe> g_probe;
 
 struct Picture {
     QString name;
@@ -153,6 +251,17 @@ bool render(QQmlEngine &engine, const Picture &picture, const QString &outDir, i
         }
     }
 
+    // Faces the page shows missing on purpose.
+    g_allowedMissingFaces = view.rootObject()->property("missingFaces").toStringList();
+    g_fontProblems.erase(std::remove_if(g_fontProblems.begin(), g_fontProblems.end(),
+                                        [](const QString &m) {
+                                            for (const QString &face : std::as_const(g_allowedMissingFaces)) {
+                                                if (m.contains(QLatin1Char('"') + face + QLatin1Char('"')))
+                                                    return true;
+                                            }
+                                            return false;
+                                        }),
+                         g_fontProblems.end());
     view.show();
     view.requestActivate();
     if (!waitExposed(view, 10000)) {
@@ -163,11 +272,16 @@ bool render(QQmlEngine &engine, const Picture &picture, const QString &outDir, i
     const QVariant own = view.rootObject()->property("settleMs");
     if (own.isValid() && own.toInt() >= 0)
         settle = own.toInt();
-    wait(settle);
+    runClock(settle);
+    drainAnimations(view.rootObject());
 
     const QImage image = view.grabWindow();
     if (g_qmlWarnings > 0) {
         err() << picture.name << ": " << g_qmlWarnings << " QML warning(s)" << Qt::endl;
+        return false;
+    }
+    if (!g_fontProblems.isEmpty()) {
+        err() << picture.name << ": " << g_fontProblems.join(QStringLiteral("; ")) << Qt::endl;
         return false;
     }
     if (image.isNull()) {
@@ -183,6 +297,14 @@ bool render(QQmlEngine &engine, const Picture &picture, const QString &outDir, i
     if (isFlat(image)) {
         err() << picture.name << ": nothing drew" << Qt::endl;
         return false;
+    }
+    if (g_probe) {
+        const QColor seen = image.pixelColor((g_probe->at * kRatio).toPoint());
+        if (seen.rgb() != g_probe->color.rgb()) {
+            err() << picture.name << ": " << seen.name() << " at " << g_probe->at.x() << "," << g_probe->at.y()
+                  << ", expected " << g_probe->color.name() << Qt::endl;
+            return false;
+        }
     }
     const QString path = QDir(outDir).filePath(picture.name + QStringLiteral(".png"));
     if (!image.save(path, "PNG")) {
@@ -202,8 +324,17 @@ int main(int argc, char **argv)
     qunsetenv("QT_SCREEN_SCALE_FACTORS");
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    // Grey anti-aliasing, as a phone draws text, and one thread: the clock below
+    // drives every animation.
+    qputenv("QSG_DISTANCEFIELD_ANTIALIASING", "gray");
+    qputenv("QSG_RENDER_LOOP", "basic");
     QGuiApplication app(argc, argv);
     g_previousHandler = qInstallMessageHandler(countWarnings);
+    // Installed before the first window, so the scene graph's own driver stays out.
+    StepClock clock;
+    clock.install();
+    g_clock = &clock;
+    brelic::ui::Fonts::registerBundled();
     QGuiApplication::setApplicationName(QStringLiteral("brelic-pictures"));
 
     QCommandLineParser parser;
@@ -222,9 +353,21 @@ int main(int argc, char **argv)
                                QStringLiteral("name"));
     QCommandLineOption importOpt(QStringLiteral("import"), QStringLiteral("An extra QML import path."),
                                  QStringLiteral("path"));
-    parser.addOptions({outOpt, settleOpt, componentOpt, propsOpt, nameOpt, importOpt});
+    QCommandLineOption probeOpt(QStringLiteral("probe"), QStringLiteral("A colour each picture must have at a point."),
+                                QStringLiteral("x,y,#rrggbb"));
+    parser.addOptions({outOpt, settleOpt, componentOpt, propsOpt, nameOpt, importOpt, probeOpt});
     parser.addPositionalArgument(QStringLiteral("pages"), QStringLiteral("Page files or folders of *Page.qml files."));
     parser.process(app);
+
+    if (parser.isSet(probeOpt)) {
+        const QStringList parts = parser.value(probeOpt).split(QLatin1Char(','));
+        const QColor color(parts.value(2));
+        if (parts.size() != 3 || !color.isValid()) {
+            err() << "--probe takes x,y,#rrggbb" << Qt::endl;
+            return 2;
+        }
+        g_probe = Probe{QPointF(parts[0].toDouble(), parts[1].toDouble()), color};
+    }
 
     QList<Picture> pictures;
     if (parser.isSet(componentOpt)) {
@@ -271,6 +414,8 @@ int main(int argc, char **argv)
     for (const Picture &picture : std::as_const(pictures)) {
         // A fresh engine per picture, so one page's state cannot leak into the next.
         g_qmlWarnings = 0;
+        g_fontProblems.clear();
+        g_allowedMissingFaces.clear();
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral(BRELIC_QML_DIR));
         if (parser.isSet(importOpt))

@@ -15,6 +15,7 @@ Item {
     Component { id: filledButton; FilledButton { text: "Retry" } }
     Component { id: pillButton; OutlinedPillButton { width: 300; height: 48; text: "Retake" } }
     Component { id: iconButton; IconButton { icon: "xmark"; size: 20 } }
+    Component { id: focusStart; TextInput { width: 50; height: 20; activeFocusOnTab: true } }
     Component {
         id: disabledContainer
         Item {
@@ -188,6 +189,32 @@ Item {
             compare(make(goldButton, {}).height, 56)
             compare(make(hairlineButton, {}).height, 56)
             compare(make(quietButton, {}).height, 44)
+        }
+
+        function test_keyboardFocusShowsARingAndTriggers_data() {
+            return [
+                { tag: "GoldButton", component: goldButton, circle: false },
+                { tag: "TextButton", component: textButton, circle: false },
+                { tag: "IconButton", component: iconButton, circle: true },
+            ]
+        }
+        function test_keyboardFocusShowsARingAndTriggers(data) {
+            var o = createTemporaryObject(focusStart, top)
+            var b = make(data.component, { y: 100 })
+            var ring = findChild(b, "focusRing")
+            verify(ring)
+            verify(!ring.visible)
+            o.forceActiveFocus()
+            keyClick(Qt.Key_Tab)
+            verify(b.activeFocus)
+            verify(ring.visible)
+            compare(ring.circle, data.circle)
+            // Around the control, not over it.
+            verify(ring.width > b.width && ring.height > b.height)
+            keyClick(Qt.Key_Space)
+            compare(taps, 1)
+            o.forceActiveFocus()
+            verify(!ring.visible)
         }
 
         function test_pressLooks() {

@@ -18,6 +18,32 @@ Item {
         }
     }
     Component { id: other; TextInput { width: 100; height: 20 } }
+    Component { id: plainEdit; TextEdit { width: 300; textFormat: TextEdit.PlainText } }
+
+    // An owner the way a screen's view model is one: the field's text is bound
+    // to its state and every edit goes through it.
+    Component {
+        id: owned
+        Item {
+            id: owner
+            property string value
+            // "take", "refuse" or "upper"
+            property string rule: "take"
+            property alias field: ownedField
+            function offer(t) {
+                if (rule === "take") value = t
+                else if (rule === "upper") value = t.toUpperCase()
+            }
+            width: 320; height: 200
+            QuorTextField {
+                id: ownedField
+                width: 320
+                label: "Name"
+                text: owner.value
+                onEdited: function(t) { owner.offer(t) }
+            }
+        }
+    }
 
     TestCase {
         name: "QuorTextField"
@@ -102,22 +128,63 @@ Item {
             verify(f.focused)
         }
 
-        function test_typingReachesTheBinding() {
-            var f = make({ label: "Name" })
-            f.forceInputFocus()
+        function test_ownerDecidesWhatShows_data() {
+            return [
+                { tag: "single, taken", single: true, rule: "take", shown: "ab" },
+                { tag: "single, refused", single: true, rule: "refuse", shown: "" },
+                { tag: "single, changed by the owner", single: true, rule: "upper", shown: "AB" },
+                { tag: "multi, taken", single: false, rule: "take", shown: "ab" },
+                { tag: "multi, refused", single: false, rule: "refuse", shown: "" },
+                { tag: "multi, changed by the owner", single: false, rule: "upper", shown: "AB" },
+            ]
+        }
+        function test_ownerDecidesWhatShows(data) {
+            var o = createTemporaryObject(owned, top, { rule: data.rule })
+            o.field.singleLine = data.single
+            var offers = []
+            o.field.edited.connect(function(t) { offers.push(t) })
+            o.field.forceInputFocus()
             keyClick(Qt.Key_A)
             keyClick(Qt.Key_B)
-            compare(f.text, "ab")
+            compare(offers.length, 2)
+            compare(offers[0], "a")
+            compare(o.field.text, data.shown)
+            tryCompare(findChild(o.field, "input"), "text", data.shown)
+            // The binding to the owner survives the typing: a reset shows.
+            o.value = "reset by the owner"
+            tryCompare(findChild(o.field, "input"), "text", "reset by the owner")
+            o.value = ""
+            tryCompare(findChild(o.field, "input"), "text", "")
+            compare(o.field.floating, true, "still focused")
+        }
+
+        function test_fieldWithoutOwnerKeepsItsText() {
+            // Nobody takes the edits: the field goes on showing what it was given.
+            var f = make({ label: "Name", text: "fixed" })
+            f.forceInputFocus()
+            keyClick(Qt.Key_End)
+            keyClick(Qt.Key_X)
+            compare(f.text, "fixed")
+            compare(findChild(f, "input").text, "fixed")
+        }
+
+        function test_returnSubmits() {
+            var o = createTemporaryObject(owned, top)
             var submitted = 0
-            f.submit.connect(function() { submitted += 1 })
+            o.field.submit.connect(function() { submitted += 1 })
+            o.field.forceInputFocus()
+            keyClick(Qt.Key_A)
             keyClick(Qt.Key_Return)
             compare(submitted, 1)
+            compare(o.value, "a")
         }
 
         function test_secureToggle() {
             var f = createTemporaryObject(fieldWithTrailing, top, { text: "hunter22" })
             var input = findChild(f, "input")
             compare(input.echoMode, TextInput.Password)
+            compare(input.passwordCharacter, "\u2022")
+            compare(input.displayText, "\u2022".repeat(8))
             verify(!f.autocorrection)
             f.isSecure = false
             input = findChild(f, "input")
@@ -172,9 +239,46 @@ Item {
             compare(flick.shownLines, data.shown)
             var perLine = flick.lineStep
             verify(perLine > 10)
-            fuzzyCompare(flick.height, data.shown * perLine, 0.5)
+            // Spacing between the lines, none after the last.
+            fuzzyCompare(flick.height, data.shown * perLine - f.lineSpacing, 0.5)
             // 16 points above and below, and never under 56.
-            fuzzyCompare(findChild(f, "box").height, Math.max(56, data.shown * perLine + 32), 0.5)
+            fuzzyCompare(findChild(f, "box").height, Math.max(56, flick.height + 32), 0.5)
+        }
+
+        function test_multiLineSpacing_data() {
+            return [
+                { tag: "body 16/24", face: "Manrope-Regular", size: 16, lineHeight: 24 },
+                { tag: "body 14/20", face: "Manrope-Regular", size: 14, lineHeight: 20 },
+                { tag: "missing face 16/24", face: "Nowhere-Regular", size: 16, lineHeight: 24 },
+            ]
+        }
+        function test_multiLineSpacing(data) {
+            if (data.face === "Nowhere-Regular")
+                ignoreWarning(/Nowhere-Regular/)
+            var style = Fonts.style(data.face, data.size, data.lineHeight, 0)
+            var o = createTemporaryObject(owned, top)
+            o.field.singleLine = false
+            o.field.minLines = 1
+            o.field.maxLines = 6
+            o.field.textStyle = style
+            var extra = Fonts.lineSpacing(data.face, data.size, data.lineHeight)
+            verify(extra > 0, "the style asks for space between lines")
+            var edit = findChild(o.field, "input")
+            // The same lines in the same font without any spacing.
+            var plain = createTemporaryObject(plainEdit, top, { font: edit.font, text: "one\ntwo\nthree" })
+            var natural = plain.contentHeight / 3
+            o.value = "one\ntwo\nthree"
+            compare(edit.lineCount, 3)
+            var flick = edit.parent.parent
+            fuzzyCompare(flick.lineStep, natural + extra, 0.01)
+            // A line typed by hand is spaced like the others.
+            o.field.forceInputFocus()
+            edit.cursorPosition = edit.length
+            keyClick(Qt.Key_Return)
+            keyClick(Qt.Key_F)
+            compare(o.value, "one\ntwo\nthree\nf")
+            compare(edit.lineCount, 4)
+            fuzzyCompare(edit.contentHeight / 4, natural + extra, 0.01)
         }
 
         function test_supportingText() {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import Brelic.Theme
 import Brelic.Shell
 
 Item {
@@ -35,6 +36,24 @@ Item {
             overlays.closeDialog()
             beneath.taps = 0
             tryCompare(findChild(host, "dim"), "visible", false)
+        }
+
+        // Dim, card and snackbar ease out along the same curve as every other control.
+        function test_transitionsUseTheDesignEaseOut_data() {
+            return [
+                { tag: "dim", name: "dimFade", duration: 200 },
+                { tag: "card fade", name: "cardFade", duration: 200 },
+                { tag: "card scale", name: "cardScale", duration: 200 },
+                { tag: "snackbar move", name: "snackbarMove", duration: 250 },
+                { tag: "snackbar fade", name: "snackbarFade", duration: 250 },
+            ]
+        }
+        function test_transitionsUseTheDesignEaseOut(data) {
+            var a = findChild(host, data.name)
+            verify(a, data.name)
+            compare(a.duration, data.duration)
+            compare(a.easing.type, Easing.BezierSpline)
+            compare(a.easing.bezierCurve.slice(0, 4), Theme.easeOutCurve.slice(0, 4))
         }
 
         function card() { return findChild(host, "dialogCard") }

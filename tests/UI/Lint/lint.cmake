@@ -1,0 +1,21 @@
+# Lints each file on its own: Qt 6.4's qmllint resolves types wrongly when one
+# run is given files from several folders of a module.
+set(_args --bare)
+foreach(dir IN LISTS IMPORTS)
+  list(APPEND _args -I ${dir})
+endforeach()
+list(APPEND _args ${OPTIONS})
+set(_failed 0)
+foreach(file IN LISTS FILES)
+  execute_process(COMMAND ${QMLLINT} ${_args} ${file}
+    RESULT_VARIABLE _rc OUTPUT_VARIABLE _out ERROR_VARIABLE _out)
+  if(NOT _rc EQUAL 0)
+    message("${_out}")
+    math(EXPR _failed "${_failed} + 1")
+  endif()
+endforeach()
+list(LENGTH FILES _count)
+if(_failed GREATER 0)
+  message(FATAL_ERROR "qmllint: ${_failed} of ${_count} files have warnings")
+endif()
+message("qmllint: ${_count} files clean")
