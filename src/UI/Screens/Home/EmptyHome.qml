@@ -26,7 +26,7 @@ Item {
         width: root.width - 48
         y: prints.height + Math.max(0, (buttons.y - prints.height - height) / 2)
 
-        RiseIn {
+        Entrance {
             width: parent.width
             height: title.height
             delay: 0.5
@@ -43,7 +43,7 @@ Item {
             }
         }
         Item { width: 1; height: 10 }
-        RiseIn {
+        Entrance {
             width: 120
             height: 1
             anchors.horizontalCenter: parent.horizontalCenter
@@ -52,7 +52,7 @@ Item {
             HairlineRule { width: 120 }
         }
         Item { width: 1; height: 12 }
-        RiseIn {
+        Entrance {
             width: parent.width
             height: body.height
             delay: 0.65
@@ -76,7 +76,7 @@ Item {
         x: 24
         width: root.width - 48
         y: root.height - height
-        RiseIn {
+        Entrance {
             width: parent.width
             height: 56
             delay: 0.78
@@ -90,7 +90,7 @@ Item {
             }
         }
         Item { width: 1; height: 4 }
-        RiseIn {
+        Entrance {
             width: parent.width
             height: 44
             delay: 0.86

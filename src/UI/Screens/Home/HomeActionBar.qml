@@ -29,7 +29,7 @@ Item {
         y: 64
         width: root.width - 48
         spacing: 4
-        RiseIn {
+        Entrance {
             width: parent.width
             height: 56
             delay: 0.62
@@ -42,7 +42,7 @@ Item {
                 onClicked: root.createGroup()
             }
         }
-        RiseIn {
+        Entrance {
             width: parent.width
             height: 44
             delay: 0.7

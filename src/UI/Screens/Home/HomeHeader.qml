@@ -23,7 +23,7 @@ Item {
             width: parent.width
             height: Math.max(titleBlock.height, avatarRise.height)
 
-            RiseIn {
+            Entrance {
                 id: titleBlock
                 anchors.left: parent.left
                 anchors.bottom: parent.bottom
@@ -51,7 +51,7 @@ Item {
                     }
                 }
             }
-            RiseIn {
+            Entrance {
                 id: avatarRise
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom

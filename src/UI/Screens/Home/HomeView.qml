@@ -46,7 +46,8 @@ Item {
 
         header: Item {
             width: ListView.view.width
-            height: headerColumn.height
+            // The list's spacing again before the first card.
+            height: headerColumn.height + 16
             Column {
                 id: headerColumn
                 x: 24
@@ -74,8 +75,6 @@ Item {
                     visible: root.topSlot === HomeFormat.Pending
                     count: root.pendingCount
                 }
-                // Leaves the list's spacing before the first card.
-                Item { width: 1; height: 0 }
             }
         }
         footer: Item { width: 1; height: 200 }
@@ -94,7 +93,7 @@ Item {
             width: ListView.view.width
             height: 214
 
-            RiseIn {
+            Entrance {
                 x: 24
                 width: parent.width - 48
                 height: parent.height
