@@ -88,6 +88,14 @@ QString HomeFormat::lastActivity(qint64 lastActivityAt) const
     return homeFormat::lastActivity(lastActivityAt, deviceNowMillis());
 }
 
+QVariantList HomeFormat::sprocketRows(qreal height) const
+{
+    QVariantList rows;
+    for (qreal y : homeFormat::sprocketRows(height))
+        rows.append(y);
+    return rows;
+}
+
 int HomeFormat::topSlot(qint64 failedCount, qint64 pendingCount) const
 {
     switch (homeFormat::topSlot(failedCount, pendingCount)) {

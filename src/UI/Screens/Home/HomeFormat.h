@@ -5,6 +5,7 @@
 #include <QString>
 #include <QList>
 #include <QStringList>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 namespace brelic::ui {
@@ -68,7 +69,7 @@ public:
         return homeFormat::showsList(isLoading, rollCount);
     }
     Q_INVOKABLE double entranceDelay(int position) const { return homeFormat::entranceDelay(position); }
-    Q_INVOKABLE QList<qreal> sprocketRows(qreal height) const { return homeFormat::sprocketRows(height); }
+    Q_INVOKABLE QVariantList sprocketRows(qreal height) const;
 };
 
 } // namespace brelic::ui
