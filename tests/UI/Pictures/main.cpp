@@ -29,27 +29,8 @@
 Q_IMPORT_QML_PLUGIN(Brelic_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Brelic_ComponentsPlugin)
 Q_IMPORT_QML_PLUGIN(Brelic_ShellPlugin)
-#ifdef BRELIC_PICTURES_SCREENS_HOME
-Q_IMPORT_QML_PLUGIN(Brelic_Screens_HomePlugin)
-#endif
-#ifdef BRELIC_PICTURES_SCREENS_ROLLS
-Q_IMPORT_QML_PLUGIN(Brelic_Screens_RollsPlugin)
-#endif
-#ifdef BRELIC_PICTURES_SCREENS_MEMBERS
-Q_IMPORT_QML_PLUGIN(Brelic_Screens_MembersPlugin)
-#endif
-#ifdef BRELIC_PICTURES_SCREENS_ACTIVITY
-Q_IMPORT_QML_PLUGIN(Brelic_Screens_ActivityPlugin)
-#endif
-#ifdef BRELIC_PICTURES_SCREENS_PROFILE
-Q_IMPORT_QML_PLUGIN(Brelic_Screens_ProfilePlugin)
-#endif
-#ifdef BRELIC_PICTURES_SCREENS_ACCOUNT
-Q_IMPORT_QML_PLUGIN(Brelic_Screens_AccountPlugin)
-#endif
-#ifdef BRELIC_PICTURES_SCREENS_CAMERA
-Q_IMPORT_QML_PLUGIN(Brelic_Screens_CameraPlugin)
-#endif
+Q_IMPORT_QML_PLUGIN(Brelic_RootPlugin)
+#include "brelic_screen_plugins.h"
 
 namespace {
 
