@@ -15,6 +15,7 @@
 Q_IMPORT_QML_PLUGIN(Brelic_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Brelic_ComponentsPlugin)
 Q_IMPORT_QML_PLUGIN(Brelic_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Brelic_Screens_CameraPlugin)
 Q_IMPORT_QML_PLUGIN(Brelic_Screens_HomePlugin)
 
 using namespace brelic;
