@@ -18,8 +18,9 @@ ButtonBase {
 
     // Not trimmed: any character at all makes a thumbnail.
     readonly property bool hasPreview: previewPhotoUrl.length > 0
-    // Taken when the row is built; no timer refreshes it.
-    readonly property string timeText: ActivityTexts.relativeTime(createdAt)
+    // The feed's delivery count: a new feed retakes the time; no timer does.
+    property int feedRevision: 0
+    readonly property string timeText: feedRevision, ActivityTexts.relativeTime(createdAt)
 
     accessibleName: sentence
     hitKind: HitShape.Rectangle

@@ -60,6 +60,7 @@ Item {
             actorPhotoUrl: model.actorPhotoUrl
             createdAt: model.createdAt
             previewPhotoUrl: model.previewPhotoUrl
+            feedRevision: root.events ? root.events.revision : 0
             onClicked: root.rowTapped(model.groupId)
         }
 

@@ -66,7 +66,14 @@ void ActivityListModel::show(const QVariantList &events)
     QList<ActivityEvent> list;
     for (const QVariant &v : events)
         list.append(fromMap(v.toMap()));
-    apply(list);
+    deliver(list);
+}
+
+void ActivityListModel::deliver(const QList<ActivityEvent> &events)
+{
+    apply(events);
+    ++m_revision;
+    emit revisionChanged();
 }
 
 QVariant ActivityListModel::data(const QModelIndex &index, int role) const
@@ -119,7 +126,7 @@ ActivityViewModel::ActivityViewModel(AppContainer &container, QObject *parent)
 {
     m_subscription = container.groupRepository().observeActivity(kLimit).receiveOn(this).subscribe(
         [this](QList<ActivityEvent> events) {
-            m_model->apply(events);
+            m_model->deliver(events);
             emit eventsChanged();
         });
 }

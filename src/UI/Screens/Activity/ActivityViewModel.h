@@ -24,6 +24,9 @@ class ActivityListModel : public KeyedListModel<ActivityEvent, std::pair<QString
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
+    // Counts deliveries: rows bind their times to it, so every new feed
+    // recomputes them as a rebuild of every row would.
+    Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
 
 public:
     enum Role {
@@ -43,12 +46,19 @@ public:
     // stored code), "photoCount" and "reactionKey" (previews, pictures).
     Q_INVOKABLE void show(const QVariantList &events);
     static ActivityEvent fromMap(const QVariantMap &map);
+    // Applies a delivered feed and counts it.
+    void deliver(const QList<ActivityEvent> &events);
+    int revision() const { return m_revision; }
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
     int count() const { return rowCount(); }
 
 signals:
     void countChanged();
+    void revisionChanged();
+
+private:
+    int m_revision = 0;
 };
 
 class ActivityViewModel : public QObject {

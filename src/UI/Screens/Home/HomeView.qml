@@ -109,6 +109,7 @@ Item {
                     photoCount: row.photoCount
                     lastActivityAt: row.lastActivityAt
                     recentMemberPhotos: row.recentMemberPhotos
+                    listRevision: root.rolls && root.rolls.revision !== undefined ? root.rolls.revision : 0
                     onClicked: root.rollTapped(row.rollId)
                 }
             }

@@ -51,7 +51,14 @@ void RollListModel::show(const QVariantList &rolls)
         g.recentMemberPhotos = m.value(QStringLiteral("recentMemberPhotos")).toStringList();
         groups.append(g);
     }
+    deliver(groups);
+}
+
+void RollListModel::deliver(const QList<Group> &groups)
+{
     apply(groups);
+    ++m_revision;
+    emit revisionChanged();
 }
 
 QVariant RollListModel::data(const QModelIndex &index, int role) const
@@ -118,7 +125,7 @@ HomeViewModel::~HomeViewModel() = default;
 void HomeViewModel::assign(HomeUiState state)
 {
     // The list model first, so a screen reacting to the state finds the rows in place.
-    m_rolls->apply(state.groups);
+    m_rolls->deliver(state.groups);
     m_state = std::move(state);
     emit stateChanged();
 }

@@ -56,6 +56,9 @@ public:
 class RollListModel : public KeyedListModel<Group> {
     Q_OBJECT
     QML_ELEMENT
+    // Counts deliveries: cards bind their relative times to it, so every new
+    // list recomputes them as a redraw of the whole list would.
+    Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
 
 public:
     enum Role {
@@ -71,8 +74,17 @@ public:
     explicit RollListModel(QObject *parent = nullptr);
     // Shows rolls given as maps keyed by the role names (previews, pictures).
     Q_INVOKABLE void show(const QVariantList &rolls);
+    // Applies a delivered list and counts it.
+    void deliver(const QList<Group> &groups);
+    int revision() const { return m_revision; }
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
+
+signals:
+    void revisionChanged();
+
+private:
+    int m_revision = 0;
 };
 
 class HomeViewModel : public QObject {

@@ -17,8 +17,9 @@ ButtonBase {
     property var recentMemberPhotos: []
 
     readonly property bool hasCover: coverPhotoUrl.length > 0
-    // Taken when the card is built or its roll changes; no timer refreshes it.
-    readonly property string activityText: HomeFormat.lastActivity(lastActivityAt)
+    // The list's delivery count: a new state retakes the time; no timer does.
+    property int listRevision: 0
+    readonly property string activityText: listRevision, HomeFormat.lastActivity(lastActivityAt)
     readonly property bool hasAvatars: recentMemberPhotos !== undefined && recentMemberPhotos !== null
                                        && recentMemberPhotos.length > 0
 

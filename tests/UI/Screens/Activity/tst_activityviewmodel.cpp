@@ -135,6 +135,12 @@ private slots:
                  QStringLiteral("https://p/1"));
         QCOMPARE(model.data(model.index(1), ActivityListModel::PreviewPhotoUrlRole).toString(), QString());
         QCOMPARE(model.count(), 2);
+        // Every delivery counts, also an unchanged one, so rows retake their times.
+        const int revision = model.revision();
+        QSignalSpy revisions(&model, &ActivityListModel::revisionChanged);
+        model.deliver(model.items());
+        QCOMPARE(model.revision(), revision + 1);
+        QCOMPARE(revisions.count(), 1);
     }
 
     // Two phones on one backend: what B does in A's roll reaches A's feed

@@ -289,12 +289,15 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!vm.state().isLoading, kWait);
 
         StateLog log(vm);
+        const int revisionBefore = vm.rolls()->revision();
         // Rows of another account change the queue but not this person's list.
         phone->queueStore().upsert(row(QStringLiteral("someone-else"), UploadState::queued, 1));
         phone->queueStore().upsert(row(QStringLiteral("someone-else"), UploadState::queued, 2));
         QTRY_VERIFY_WITH_TIMEOUT(log.states.size() >= 2, kWait);
         QCOMPARE(log.states.at(0), log.states.at(1));
         QCOMPARE(log.states.at(0), vm.state());
+        // Each delivery, equal or not, counts for the cards' times.
+        QCOMPARE(vm.rolls()->revision(), revisionBefore + int(log.states.size()));
     }
 
     // Retry puts failed rows back in the queue; signed out it changes nothing.
