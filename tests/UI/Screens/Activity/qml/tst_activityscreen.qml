@@ -101,9 +101,18 @@ Item {
         }
     }
 
+    Loader { id: byUrl; anchors.fill: parent }
+
     TestCase {
         name: "ActivityScreen"
         when: windowShown
+
+        // The shell builds the screen from its module's resource.
+        function test_loadsByUrl() {
+            byUrl.setSource("qrc:/Brelic/Screens/Activity/ActivityScreen.qml", { overlays: appOverlays })
+            compare(byUrl.status, Loader.Ready)
+            byUrl.source = ""
+        }
 
         // The screen's own view model over the shared container: a roll made
         // by the signed-in person shows up live and opens on a tap.

@@ -16,9 +16,19 @@ Item {
         HomeScreen { anchors.fill: parent; overlays: appOverlays }
     }
 
+    Loader { id: byUrl; anchors.fill: parent }
+
     TestCase {
         name: "HomeScreen"
         when: windowShown
+
+        // The shell builds the screen from its module's resource with these properties.
+        function test_loadsByUrl() {
+            byUrl.setSource("qrc:/Brelic/Screens/Home/HomeScreen.qml", { overlays: appOverlays, cameraFirst: true })
+            compare(byUrl.status, Loader.Ready)
+            compare(byUrl.item.cameraFirst, true)
+            byUrl.source = ""
+        }
 
         function cardOf(screen, rollId) { return findChild(screen, "rollCard_" + rollId) }
         function opened(screen) {
