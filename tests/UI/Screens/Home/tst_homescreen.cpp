@@ -1,0 +1,75 @@
+// Qt Quick tests of the home screen and its parts (the qml/ folder), over a
+// temporary backend whose process-wide container the screen's view model uses.
+#include "Data/Upload/Queue/UploadQueueStore.h"
+#include "Domain/Repositories/AuthRepository.h"
+#include "Domain/Repositories/GroupRepository.h"
+#include "Support/TaskSync.h"
+#include "Support/TestBackend.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QUuid>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest>
+
+Q_IMPORT_QML_PLUGIN(Brelic_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Brelic_ComponentsPlugin)
+Q_IMPORT_QML_PLUGIN(Brelic_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Brelic_Screens_CameraPlugin)
+Q_IMPORT_QML_PLUGIN(Brelic_Screens_HomePlugin)
+
+using namespace brelic;
+using brelic::testing::sync;
+
+// What the QML tests do to the shared container's account, rolls and queue.
+class Backend : public QObject {
+    Q_OBJECT
+public:
+    explicit Backend(AppContainer &container, QObject *parent = nullptr) : QObject(parent), m_c(container) {}
+
+    Q_INVOKABLE QString signUp(const QString &name, const QString &email)
+    {
+        const auto user = sync(m_c.authRepository().signUpWithEmail(name, email, QStringLiteral("secret-1")));
+        return user.isOk() ? user.value().uid : QString();
+    }
+    Q_INVOKABLE void signOut() { sync(m_c.authRepository().signOut()); }
+    Q_INVOKABLE QString createRoll(const QString &name)
+    {
+        const auto roll = sync(m_c.groupRepository().createGroup(name, std::nullopt, std::nullopt));
+        return roll.isOk() ? roll.value().id : QString();
+    }
+    // A failed upload of the signed-in person; its staged file does not exist.
+    Q_INVOKABLE void addFailedUpload()
+    {
+        UploadRow row;
+        row.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        row.groupId = QStringLiteral("g1");
+        row.ownerUid = m_c.authRepository().currentUid().value_or(QString());
+        row.localUri = QStringLiteral("file:///nonexistent/%1.jpg").arg(row.id);
+        row.createdAt = 1;
+        row.state = UploadState::failed;
+        m_c.queueStore().upsert(row);
+    }
+
+private:
+    AppContainer &m_c;
+};
+
+class Setup : public QObject {
+    Q_OBJECT
+public slots:
+    void applicationAvailable() { m_backend = std::make_unique<testing::TestBackend>(); }
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        engine->addImportPath(QStringLiteral(BRELIC_QML_DIR));
+        AppContainer &container = m_backend->sharedContainer();
+        engine->rootContext()->setContextProperty(QStringLiteral("backend"), new Backend(container, engine));
+    }
+
+private:
+    std::unique_ptr<testing::TestBackend> m_backend;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(homescreen, Setup)
+
+#include "tst_homescreen.moc"
