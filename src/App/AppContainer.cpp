@@ -1,5 +1,9 @@
 #include "App/AppContainer.h"
 
+#include "Platform/GoogleSignIn/GoogleSignInClient.h"
+
+#include <QFileInfo>
+
 #include "Data/Repository/Account/FirebaseAuthRepository.h"
 #include "Data/Repository/Account/FirestoreUserRepository.h"
 #include "Data/Repository/Group/FirestoreGroupRepository.h"
@@ -60,6 +64,16 @@ GroupRepository &AppContainer::groupRepository() const
 QString AppContainer::sharedDir() const
 {
     return QDir(m_paths.cachesDir).filePath(QStringLiteral("shared"));
+}
+
+QString AppContainer::googleServiceInfoFile() const
+{
+    for (const QString &config : m_paths.configFiles) {
+        const QFileInfo info(config);
+        if (info.exists())
+            return info.dir().filePath(google::GoogleSignInConfiguration::kConfigFileName);
+    }
+    return {};
 }
 
 std::unique_ptr<AppContainer> AppContainer::create(const AppPaths &paths, QString *error, AppContainerOptions options)
@@ -129,6 +143,8 @@ std::unique_ptr<AppContainer> AppContainer::create(const AppPaths &paths, QStrin
         });
     c->m_uploadQueueRepository = std::make_unique<LocalUploadQueueRepository>(
         *c->m_queueStore, *c->m_auth, [scheduler] { scheduler->restartNow(); });
+
+    c->m_googleSignIn = std::make_unique<google::GoogleSignInClient>(paths.backendDir);
 
     configureImageLoader(paths.cachesDir, {paths.applicationSupportDir, paths.cachesDir});
     return c;

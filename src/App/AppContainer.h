@@ -11,6 +11,10 @@
 
 namespace brelic {
 
+namespace google {
+class GoogleSignInClient;
+}
+
 class AuthRepository;
 class BackgroundExecution;
 class FirestoreGroupRepository;
@@ -75,6 +79,12 @@ public:
     // Where copies prepared for sharing go; made only when first needed.
     QString sharedDir() const;
 
+    // The Google sign-in client, and the hosted-services configuration file
+    // that names its client ID: "GoogleService-Info.plist" beside the
+    // Config.plist in use (empty when there is none).
+    google::GoogleSignInClient &googleSignIn() const { return *m_googleSignIn; }
+    QString googleServiceInfoFile() const;
+
 private:
     AppContainer() = default;
     static void configureImageLoader(const QString &cacheDir, const QStringList &localRoots);
@@ -102,6 +112,7 @@ private:
     std::unique_ptr<FirestoreGroupRepository> m_groupRepository;
     std::unique_ptr<PhotoRepository> m_photoRepository;
     std::unique_ptr<UploadQueueRepository> m_uploadQueueRepository;
+    std::unique_ptr<google::GoogleSignInClient> m_googleSignIn;
 };
 
 } // namespace brelic

@@ -79,4 +79,9 @@ std::optional<QString> fromLink(const QString &input)
     return code;
 }
 
+QString joinLink(const QString &code)
+{
+    return QStringLiteral("https://brelic.app/join/") + code;
+}
+
 } // namespace brelic::InviteCodes

@@ -26,4 +26,8 @@ bool isWellFormed(const QString &code);
 // component, or none when that is not a valid code.
 std::optional<QString> fromLink(const QString &text);
 
+// The join link shared for a code: "https://", the invite-link host, "/join/"
+// and the code.
+QString joinLink(const QString &code);
+
 } // namespace brelic::InviteCodes

@@ -98,6 +98,16 @@ private slots:
             QCOMPARE(code, std::optional<QString>(expected));
     }
 
+    // The link we share must parse back to its code.
+    void joinLinkRoundTrips()
+    {
+        const QString code = InviteCodes::generate(6);
+        const QString link = InviteCodes::joinLink(code);
+        QVERIFY(link.startsWith(QStringLiteral("https://")));
+        QVERIFY(link.contains(QStringLiteral("/join/")));
+        QCOMPARE(InviteCodes::fromLink(link), std::optional<QString>(code));
+    }
+
     void wellFormed_data()
     {
         QTest::addColumn<QString>("code");

@@ -1,0 +1,130 @@
+// The process entry: one window per device profile and backend folder, the
+// composition root, links opened from outside and the upload scheduler's kicks.
+#include "App/AppContainer.h"
+#include "App/Launch/AppLaunch.h"
+#include "App/Root/RootViewModel.h"
+#include "Data/Upload/Worker/UploadScheduler.h"
+#include "Platform/GoogleSignIn/GoogleSignInClient.h"
+#include "Platform/Links/AppInstance.h"
+#include "Platform/Scene/ScenePhase.h"
+#include "UI/Theme/Colors.h"
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPalette>
+#include <QQmlEngine>
+#include <QQuickView>
+#include <QTextStream>
+#include <QUrl>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include "brelic_screen_plugins.h"
+
+Q_IMPORT_QML_PLUGIN(Brelic_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Brelic_ComponentsPlugin)
+Q_IMPORT_QML_PLUGIN(Brelic_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Brelic_RootPlugin)
+
+using namespace brelic;
+
+namespace {
+
+// Everything the platform draws for the app (pickers, sheets) is dark.
+void useDarkAppearance(QGuiApplication &app)
+{
+    QPalette palette;
+    const QColor ink = ui::Colors::Ink;
+    const QColor raised = ui::Colors::Raised;
+    const QColor ivory = ui::Colors::Ivory;
+    palette.setColor(QPalette::Window, ink);
+    palette.setColor(QPalette::WindowText, ivory);
+    palette.setColor(QPalette::Base, raised);
+    palette.setColor(QPalette::AlternateBase, ui::Colors::Surface);
+    palette.setColor(QPalette::Text, ivory);
+    palette.setColor(QPalette::Button, raised);
+    palette.setColor(QPalette::ButtonText, ivory);
+    palette.setColor(QPalette::Highlight, ui::Colors::Gold);
+    palette.setColor(QPalette::HighlightedText, ui::Colors::OnGold);
+    palette.setColor(QPalette::PlaceholderText, ui::Colors::Muted);
+    app.setPalette(palette);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("Brelic"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Brelic"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("brelic"));
+    QTextStream err(stderr);
+
+    QString error;
+    const auto options = LaunchOptions::parse(QGuiApplication::arguments(), &error);
+    if (!options) {
+        err << error << Qt::endl;
+        return 2;
+    }
+    const auto paths = AppPaths::forProfile(options->profile, options->backendDir);
+    if (!paths) {
+        err << "brelic: the profile name must be a plain folder name" << Qt::endl;
+        return 2;
+    }
+
+    // One window per profile and backend: a later launch hands over its links.
+    const QString instanceName = AppInstance::serverName(paths->profileDir, paths->backendDir);
+    if (AppInstance::forward(instanceName, options->links, 1500))
+        return 0;
+    AppInstance instance;
+    if (!instance.listen(instanceName)) {
+        if (AppInstance::forward(instanceName, options->links))
+            return 0;
+        err << "brelic: could not take over links for this profile; opened links will not reach this window"
+            << Qt::endl;
+    }
+
+    // Launch step: the composition root, then the background task's handler.
+    AppContainer *container = AppContainer::setUpShared(*paths, &error);
+    if (!container) {
+        err << "brelic: " << error << Qt::endl;
+        return 1;
+    }
+    container->uploadScheduler().registerBackgroundTask();
+
+    google::GoogleSignInClient *google = &container->googleSignIn();
+    LinkRouter links([google](const QString &link) { return google->handle(QUrl(link)); });
+    links.open(options->links);
+    QObject::connect(&instance, &AppInstance::linksReceived, &links, &LinkRouter::open);
+
+    useDarkAppearance(app);
+    QQuickView view;
+    view.setTitle(QStringLiteral("Brelic"));
+    view.setColor(ui::Colors::Ink);
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(390, 844);
+    QObject::connect(view.engine(), &QQmlEngine::quit, &app, &QGuiApplication::quit);
+    // Our QML modules are built into the binary under qrc:/<URI>.
+    view.engine()->addImportPath(QStringLiteral("qrc:/"));
+
+    // The root view model is made with the window's content and lives as long as the app.
+    RootViewModel root(container->authRepository());
+    view.setInitialProperties({{QStringLiteral("root"), QVariant::fromValue(&root)}});
+    view.setSource(QUrl(QStringLiteral("qrc:/Brelic/Root/RootView.qml")));
+    if (view.status() != QQuickView::Ready) {
+        err << "brelic: the window could not be built" << Qt::endl;
+        return 1;
+    }
+    links.setRoot(&root);
+    // A later launch also brings the window forward.
+    QObject::connect(&instance, &AppInstance::linksReceived, &view, [&view] {
+        view.showNormal();
+        view.raise();
+        view.requestActivate();
+    });
+
+    view.show();
+    WindowScenePhase phase(&view);
+    ScenePhaseHook::forScheduler(phase, container->uploadScheduler(), &app);
+
+    return QGuiApplication::exec();
+}

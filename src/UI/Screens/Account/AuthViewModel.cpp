@@ -1,0 +1,162 @@
+#include "UI/Screens/Account/AuthViewModel.h"
+
+#include "App/AppContainer.h"
+#include "Core/Text.h"
+#include "Domain/Repositories/AuthRepository.h"
+
+#include <QPointer>
+
+namespace brelic::ui {
+
+bool AuthUiState::canSubmit() const
+{
+    if (isSubmitting)
+        return false;
+    if (!email.contains(u'@'))
+        return false;
+    if (text::graphemeLength(password) <= 5)
+        return false;
+    if (mode == AuthMode::signIn)
+        return true;
+    return !text::trimSpaces(name).isEmpty();
+}
+
+QString AuthUiState::errorText() const
+{
+    if (!error)
+        return {};
+    return error->message().value_or(QStringLiteral("Something went wrong"));
+}
+
+AuthViewModel::AuthViewModel(QObject *parent) : AuthViewModel(AppContainer::shared(), {}, parent) {}
+
+AuthViewModel::AuthViewModel(AppContainer &container, TokenSource tokens, QObject *parent)
+    : QObject(parent), m_auth(container.authRepository()), m_tokens(std::move(tokens))
+{
+    if (!m_tokens) {
+        AppContainer *c = &container;
+        m_tokens = [c] { return GoogleSignInHelper::getTokens(*c); };
+    }
+}
+
+AuthViewModel::~AuthViewModel() = default;
+
+// Each change is its own published write.
+template <class F>
+void AuthViewModel::write(F &&change)
+{
+    change(m_state);
+    emit stateChanged();
+}
+
+void AuthViewModel::onNameChange(const QString &text)
+{
+    write([&](AuthUiState &s) { s.name = text; });
+    write([](AuthUiState &s) { s.error.reset(); });
+}
+
+void AuthViewModel::onEmailChange(const QString &text)
+{
+    write([&](AuthUiState &s) { s.email = text; });
+    write([](AuthUiState &s) { s.error.reset(); });
+}
+
+void AuthViewModel::onPasswordChange(const QString &text)
+{
+    write([&](AuthUiState &s) { s.password = text; });
+    write([](AuthUiState &s) { s.error.reset(); });
+}
+
+void AuthViewModel::switchMode()
+{
+    write([](AuthUiState &s) { s.mode = s.mode == AuthMode::signIn ? AuthMode::signUp : AuthMode::signIn; });
+    write([](AuthUiState &s) { s.error.reset(); });
+}
+
+void AuthViewModel::begin()
+{
+    write([](AuthUiState &s) { s.isSubmitting = true; });
+    write([](AuthUiState &s) { s.error.reset(); });
+}
+
+void AuthViewModel::apply(const std::optional<AppError> &failure)
+{
+    write([](AuthUiState &s) { s.isSubmitting = false; });
+    if (failure)
+        write([&](AuthUiState &s) { s.error = *failure; });
+    else
+        write([](AuthUiState &s) { s.signedIn = true; });
+}
+
+void AuthViewModel::submit()
+{
+    if (!m_state.canSubmit())
+        return;
+    runSubmit(m_state.mode, m_state.name, m_state.email, m_state.password);
+}
+
+QCoro::Task<void> AuthViewModel::runSubmit(AuthMode mode, QString name, QString email, QString password)
+{
+    QPointer<AuthViewModel> self(this);
+    begin();
+    AuthRepository &auth = m_auth;
+    const Result<User> result = mode == AuthMode::signUp
+        ? co_await auth.signUpWithEmail(std::move(name), std::move(email), std::move(password))
+        : co_await auth.signInWithEmail(std::move(email), std::move(password));
+    if (!self)
+        co_return;
+    apply(result ? std::nullopt : std::optional(result.error()));
+}
+
+void AuthViewModel::signInWithGoogle() { runGoogle(); }
+
+QCoro::Task<void> AuthViewModel::runGoogle()
+{
+    QPointer<AuthViewModel> self(this);
+    begin();
+    AuthRepository &auth = m_auth;
+    const Result<GoogleTokens> tokens = co_await m_tokens();
+    if (!self)
+        co_return;
+    if (!tokens) {
+        write([](AuthUiState &s) { s.isSubmitting = false; });
+        write([&](AuthUiState &s) { s.error = tokens.error(); });
+        co_return;
+    }
+    const Result<User> result = co_await auth.signInWithGoogle(tokens.value().idToken, tokens.value().accessToken);
+    if (!self)
+        co_return;
+    apply(result ? std::nullopt : std::optional(result.error()));
+}
+
+void AuthViewModel::continueAsGuest() { runGuest(); }
+
+QCoro::Task<void> AuthViewModel::runGuest()
+{
+    QPointer<AuthViewModel> self(this);
+    begin();
+    AuthRepository &auth = m_auth;
+    const Result<User> result = co_await auth.signInAnonymously();
+    if (!self)
+        co_return;
+    apply(result ? std::nullopt : std::optional(result.error()));
+}
+
+void AuthViewModel::sendPasswordReset() { runReset(m_state.email); }
+
+QCoro::Task<void> AuthViewModel::runReset(QString email)
+{
+    QPointer<AuthViewModel> self(this);
+    begin();
+    AuthRepository &auth = m_auth;
+    const Result<void> result = co_await auth.sendPasswordReset(std::move(email));
+    if (!self)
+        co_return;
+    write([](AuthUiState &s) { s.isSubmitting = false; });
+    if (result)
+        write([](AuthUiState &s) { s.passwordResetSent = true; });
+    else
+        write([&](AuthUiState &s) { s.error = result.error(); });
+}
+
+} // namespace brelic::ui
