@@ -9,6 +9,7 @@
 #include "Platform/DocumentDb/DocumentDb.h"
 #include "Support/TaskSync.h"
 #include "Support/TestBackend.h"
+#include "UI/Shell/Sharing.h"
 
 #include <QHash>
 #include <QObject>
@@ -19,16 +20,27 @@
 
 namespace brelic::testing {
 
-class ScreenFixture : public QObject {
+class ScreenFixture : public QObject, public ui::SharePresenter {
     Q_OBJECT
     Q_PROPERTY(QString myUid READ myUid CONSTANT)
+    // The texts of the last share sheet, one after the other.
+    Q_PROPERTY(QString lastShared READ lastShared NOTIFY shared)
 
 public:
     ScreenFixture()
     {
         AppContainer &shared = m_backend.sharedContainer();
         m_myUid = signUp(shared, QStringLiteral("Maya"));
+        ui::Sharing::setTopPresenter(this);
     }
+    ~ScreenFixture() override { ui::Sharing::setTopPresenter(nullptr); }
+
+    void presentShare(const ui::ShareRequest &request) override
+    {
+        m_lastShared = request.texts.join(QLatin1Char('\n'));
+        emit shared();
+    }
+    QString lastShared() const { return m_lastShared; }
 
     static void registerIn(QQmlEngine *engine)
     {
@@ -64,6 +76,10 @@ public:
         sync(AppContainer::shared().firestore().update(schema::member(gid, uid),
                                                        {{QStringLiteral("photoCount"), qint64(count)}}));
     }
+signals:
+    void shared();
+
+public:
     Q_INVOKABLE int memberCount(const QString &gid)
     {
         return int(sync(AppContainer::shared().firestore().get(schema::group(gid)))
@@ -102,6 +118,7 @@ private:
 
     TestBackend m_backend;
     QString m_myUid;
+    QString m_lastShared;
     QHash<QString, std::shared_ptr<AppContainer>> m_phones;
 };
 

@@ -2,7 +2,6 @@ import QtQuick
 import Brelic.Theme
 import Brelic.Components
 import Brelic.Shell
-import Brelic.Screens.Interim
 import Brelic.Screens.Members
 
 // The members of one roll: the invite while it is active, then one row each.

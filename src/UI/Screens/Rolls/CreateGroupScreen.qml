@@ -3,7 +3,6 @@ import Qt5Compat.GraphicalEffects
 import Brelic.Theme
 import Brelic.Components
 import Brelic.Shell
-import Brelic.Screens.Interim
 import Brelic.Screens.Rolls
 
 // "New roll": cover, name and description, then the ready dialog with the invite.

@@ -3,7 +3,7 @@ import Qt5Compat.GraphicalEffects
 import Brelic.Theme
 import Brelic.Components
 import Brelic.Shell
-import Brelic.Screens.Interim
+import Brelic.Screens.Camera
 import Brelic.Screens.Rolls
 
 // "Join a roll": the code (typed, scanned or from a link), then the roll it names.
@@ -11,6 +11,8 @@ Item {
     id: root
     // The code of an invite link, or empty.
     property string initialCode
+    // Given by the shell like every pushed screen; this one raises no dialogs.
+    property Overlays overlays
 
     signal back()
     signal joined(string groupId)

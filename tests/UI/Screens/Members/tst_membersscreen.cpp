@@ -9,7 +9,6 @@
 Q_IMPORT_QML_PLUGIN(Brelic_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Brelic_ComponentsPlugin)
 Q_IMPORT_QML_PLUGIN(Brelic_ShellPlugin)
-Q_IMPORT_QML_PLUGIN(Brelic_Screens_InterimPlugin)
 Q_IMPORT_QML_PLUGIN(Brelic_Screens_MembersPlugin)
 
 class Setup : public QObject {

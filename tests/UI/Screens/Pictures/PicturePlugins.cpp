@@ -1,7 +1,5 @@
-// The screen modules and their picture fixtures, linked into the pictures tool.
+// The picture fixtures, linked into the pictures tool (the screens themselves
+// come with every screen module).
 #include <QtQml/qqmlextensionplugin.h>
 
-Q_IMPORT_QML_PLUGIN(Brelic_Screens_InterimPlugin)
-Q_IMPORT_QML_PLUGIN(Brelic_Screens_RollsPlugin)
-Q_IMPORT_QML_PLUGIN(Brelic_Screens_MembersPlugin)
 Q_IMPORT_QML_PLUGIN(Brelic_ScreenPicturesPlugin)

@@ -1,7 +1,6 @@
 import QtQuick
 import QtTest
 import Brelic.Shell
-import Brelic.Screens.Interim
 import Brelic.Screens.Members
 import Brelic.TestFixture
 
@@ -62,7 +61,7 @@ Item {
             compare(block.visible, true)
             compare(findChild(screen, "inviteButton").text, "Invite friends · " + roll.code)
             mouseClick(findChild(screen, "inviteButton"))
-            verify(Sharing.lastShared.indexOf("\"Ski Trip\"") >= 0)
+            verify(Fixture.lastShared.indexOf("\"Ski Trip\"") >= 0)
         }
 
         function test_memberSeesNoMenus() {

@@ -1,7 +1,6 @@
 import QtQuick
 import QtTest
 import Brelic.Shell
-import Brelic.Screens.Interim
 import Brelic.Screens.Rolls
 import Brelic.TestFixture
 
@@ -98,8 +97,8 @@ Item {
             compare(appOverlays.hasDialog, true)
 
             mouseClick(findChild(host, "confirmFilledButton"))
-            verify(Sharing.lastShared.endsWith("Or enter the code in Brelic: " + code))
-            verify(Sharing.lastShared.indexOf("https://brelic.app/join/" + code) >= 0)
+            verify(Fixture.lastShared.endsWith("Or enter the code in Brelic: " + code))
+            verify(Fixture.lastShared.indexOf("https://brelic.app/join/" + code) >= 0)
             compare(appOverlays.hasDialog, true)
 
             compare(readySpy.count, 0)

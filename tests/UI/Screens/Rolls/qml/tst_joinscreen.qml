@@ -1,6 +1,5 @@
 import QtQuick
 import QtTest
-import Brelic.Screens.Interim
 import Brelic.Screens.Rolls
 import Brelic.TestFixture
 
