@@ -1,0 +1,136 @@
+#pragma once
+
+#include "Core/AppError.h"
+#include "Domain/Group.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+namespace brelic {
+class AppContainer;
+class GroupRepository;
+} // namespace brelic
+
+namespace brelic::ui {
+
+// What the join screen shows: the code, the roll behind it, and how far joining got.
+struct JoinGroupUiState {
+    Q_GADGET
+    QML_VALUE_TYPE(joinGroupUiState)
+    Q_PROPERTY(QString code READ getCode)
+    Q_PROPERTY(bool hasPreview READ hasPreview)
+    Q_PROPERTY(QString previewId READ previewId)
+    Q_PROPERTY(QString previewName READ previewName)
+    Q_PROPERTY(QString previewDescription READ previewDescription)
+    Q_PROPERTY(QString previewCoverUrl READ previewCoverUrl)
+    Q_PROPERTY(QString previewCounts READ previewCounts)
+    Q_PROPERTY(bool alreadyMember READ alreadyMember)
+    Q_PROPERTY(QString primaryLabel READ primaryLabel)
+    Q_PROPERTY(bool isLookingUp READ getIsLookingUp)
+    Q_PROPERTY(bool isJoining READ getIsJoining)
+    Q_PROPERTY(bool hasError READ hasError)
+    Q_PROPERTY(QString codeErrorMessage READ codeErrorMessage)
+    Q_PROPERTY(QString previewErrorMessage READ previewErrorMessage)
+    Q_PROPERTY(bool canFind READ canFind)
+    Q_PROPERTY(QString joinedGroupId READ getJoinedGroupId)
+
+public:
+    // What a person may type: the fallback codes are this long.
+    static constexpr int kMaxTypedCode = 9;
+    static constexpr int kMinFindCode = 6;
+
+    QString code;
+    std::optional<GroupPreview> preview;
+    bool isLookingUp = false;
+    bool isJoining = false;
+    std::optional<AppError> error;
+    std::optional<QString> joinedGroupId;
+
+    bool operator==(const JoinGroupUiState &) const = default;
+
+    QString getCode() const { return code; }
+    bool hasPreview() const { return preview.has_value(); }
+    QString previewId() const { return preview ? preview->id : QString(); }
+    QString previewName() const { return preview ? preview->name : QString(); }
+    QString previewDescription() const;
+    QString previewCoverUrl() const;
+    // "3 members · 1 photo".
+    QString previewCounts() const;
+    bool alreadyMember() const { return preview && preview->alreadyMember; }
+    QString primaryLabel() const;
+    bool getIsLookingUp() const { return isLookingUp; }
+    bool getIsJoining() const { return isJoining; }
+    bool hasError() const { return error.has_value(); }
+    QString codeErrorMessage() const;
+    QString previewErrorMessage() const;
+    bool canFind() const;
+    QString getJoinedGroupId() const { return joinedGroupId.value_or(QString()); }
+};
+
+// Finds the roll behind an invite code and joins it.
+class JoinGroupViewModel : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+    Q_PROPERTY(brelic::ui::JoinGroupUiState state READ state NOTIFY stateChanged)
+    // Set once, at creation (QML); a code of an invite link is looked up at once.
+    Q_PROPERTY(QString initialCode READ initialCode WRITE setInitialCode NOTIFY initialCodeChanged)
+
+public:
+    explicit JoinGroupViewModel(QObject *parent = nullptr);
+    JoinGroupViewModel(AppContainer &container, std::optional<QString> initialCode, QObject *parent = nullptr);
+
+    const JoinGroupUiState &state() const { return m_state; }
+
+    // The code field's rule: what the field may show for a typed text.
+    Q_INVOKABLE static QString cleanTypedCode(const QString &text);
+
+    // A real edit of the field (already cleaned): stores it, clears preview and error.
+    Q_INVOKABLE void onCodeChange(const QString &text);
+    // What the field calls for every edit: cleans it and passes on a change.
+    Q_INVOKABLE void editCode(const QString &text);
+    Q_INVOKABLE void onCodeScanned(const QString &text);
+    Q_INVOKABLE void lookUp();
+    Q_INVOKABLE void join();
+    // "Open roll" for a roll the person is in already (nothing is written),
+    // "Join roll" otherwise.
+    Q_INVOKABLE void openOrJoin();
+    // "Use a different code": back to the code, which stays with its error.
+    Q_INVOKABLE void clearPreview();
+
+    QString initialCode() const { return m_initialCode; }
+    void setInitialCode(const QString &code);
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+signals:
+    void stateChanged();
+    void initialCodeChanged();
+
+private:
+    QCoro::Task<> runLookUp(QString code);
+    QCoro::Task<> runJoin(QString code);
+    void start(const std::optional<QString> &initialCode);
+    // Every change of the state is announced, also one that changed nothing.
+    void publish();
+    void setCode(QString code);
+    bool lookingUp(const QString &code) const { return m_lookUps.value(code) > 0; }
+
+    GroupRepository &m_groups;
+    JoinGroupUiState m_state;
+    QString m_initialCode;
+    bool m_started = false;
+    // Running look-ups per code; the flag shows those of the current code.
+    QHash<QString, int> m_lookUps;
+    // The code whose preview is shown.
+    QString m_previewCode;
+};
+
+} // namespace brelic::ui

@@ -1,0 +1,44 @@
+#pragma once
+
+// Fixture data for the screen pictures: a temporary backend whose app-wide
+// container is Maya's phone, with rolls seeded through the real repositories.
+// Pages reach it as the singleton ScreenPictures of Brelic.ScreenPictures.
+#include "../ScreenFixture.h"
+
+#include <QQmlEngine>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+namespace brelic::testing {
+
+class ScreenPictures : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    // One backend per process, shared by every page's engine.
+    static ScreenPictures *create(QQmlEngine *, QJSEngine *)
+    {
+        static ScreenPictures *instance = new ScreenPictures;
+        QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
+        return instance;
+    }
+
+    // {ready, otherRoll, myRoll, joinedRoll}: ids and codes of the seeded rolls.
+    Q_INVOKABLE QVariantMap rolls() const { return m_rolls; }
+    Q_INVOKABLE QObject *find(QObject *root, const QString &name) const
+    {
+        return root ? root->findChild<QObject *>(name) : nullptr;
+    }
+    Q_INVOKABLE bool signedIn(bool in);
+
+private:
+    ScreenPictures();
+
+    std::unique_ptr<ScreenFixture> m_fixture;
+    QVariantMap m_rolls;
+    bool m_in = true;
+};
+
+} // namespace brelic::testing
