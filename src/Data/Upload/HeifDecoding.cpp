@@ -260,14 +260,16 @@ struct Matrix {
     bool fullRange = true;
 };
 
-// What libheif assumes without a profile: BT.601, full range.
-Matrix matrixOf(heif_image *image, const heif_image_handle *primary)
+// From the item's own profile first (a grid's tiles are decoded without
+// it), then from what the decoder found; without either, what libheif
+// assumes: BT.601, full range.
+Matrix matrixOf(const heif_image_handle *item, heif_image *image)
 {
     Matrix m;
     heif_color_profile_nclx *nclx = nullptr;
-    if (heif_image_get_nclx_color_profile(image, &nclx).code != heif_error_Ok || !nclx) {
+    if (heif_image_handle_get_nclx_color_profile(item, &nclx).code != heif_error_Ok || !nclx) {
         nclx = nullptr;
-        if (heif_image_handle_get_nclx_color_profile(primary, &nclx).code != heif_error_Ok)
+        if (heif_image_get_nclx_color_profile(image, &nclx).code != heif_error_Ok)
             nclx = nullptr;
     }
     if (!nclx)
@@ -666,7 +668,8 @@ bool decode420(const heif_image_handle *handle, DecodedImage &decoded, bool igno
 
 // Tile by tile: each tile is decoded alone and its rows go straight into
 // the reducers, so the composed picture never exists at full size.
-Reduced reduceGrid(QFile &file, const ItemTables &tables, const Grid &grid, int maxEdge)
+Reduced reduceGrid(const heif_image_handle *primary, QFile &file, const ItemTables &tables, const Grid &grid,
+                   int maxEdge)
 {
     Reduced r;
     const QSize target = fitWithin(QSize(grid.width, grid.height), maxEdge);
@@ -722,7 +725,7 @@ Reduced reduceGrid(QFile &file, const ItemTables &tables, const Grid &grid, int 
                 || !decode420(tile.handle, decoded, true))
                 throwUnreadable();
             if (row == 0 && column == 0)
-                r.matrix = matrixOf(decoded.image, tile.handle);
+                r.matrix = matrixOf(primary, decoded.image);
             const Plane py = planeOf(decoded.image, heif_channel_Y);
             const Plane pb = planeOf(decoded.image, heif_channel_Cb);
             const Plane pr = planeOf(decoded.image, heif_channel_Cr);
@@ -794,7 +797,7 @@ Reduced reduceWhole(const heif_image_handle *primary, bool ignoreGeometry, int m
     const QSize target = fitWithin(QSize(py.width, py.height), maxEdge);
     r.width = target.width();
     r.height = target.height();
-    r.matrix = matrixOf(decoded.image, primary);
+    r.matrix = matrixOf(primary, decoded.image);
     r.y = std::make_unique<PlaneReducer>(py.width, py.height, r.width, r.height);
     r.cb = std::make_unique<PlaneReducer>(pb.width, pb.height, r.width, r.height);
     r.cr = std::make_unique<PlaneReducer>(pr.width, pr.height, r.width, r.height);
@@ -875,7 +878,7 @@ QImage decodeHeifScaled(const heif_image_handle *primary, const QString &path, i
     const qint64 pixels = qint64(heif_image_handle_get_width(primary)) * heif_image_handle_get_height(primary);
     if (!layout.grid && pixels > kMaxWholeHeifPixels)
         throwUnreadable();
-    QImage image = toRgb(layout.grid ? reduceGrid(file, *layout.tables, *layout.grid, maxEdge)
+    QImage image = toRgb(layout.grid ? reduceGrid(primary, file, *layout.tables, *layout.grid, maxEdge)
                                      : reduceWhole(primary, layout.ownGeometry, maxEdge));
 
     if (layout.ownGeometry) {
