@@ -1,9 +1,12 @@
 #include "ObjectStoreServer.h"
 
+#include "AccessRules.h"
+#include "GuardedServer.h"
 #include "ObjectKeys.h"
 #include "SignedUrls.h"
 
 #include "Platform/Auth/IdToken.h"
+#include "Platform/DocumentDb/Store.h"
 #include "Platform/Error/PlatformError.h"
 
 #include <QDateTime>
@@ -22,7 +25,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <limits>
+#include <mutex>
 #include <thread>
+#include <vector>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -32,6 +37,8 @@ namespace {
 
 constexpr const char *kHost = "127.0.0.1";
 constexpr size_t kSignBodyLimit = 64 * 1024;
+// Requests that carry no object have no use for a body.
+constexpr qint64 kOtherBodyLimit = 64 * 1024;
 constexpr qint64 kChunk = 64 * 1024;
 
 void sendJson(httplib::Response &res, int httpStatus, const QJsonObject &body)
@@ -61,6 +68,91 @@ void sendTooLarge(httplib::Response &res)
     res.set_header("Connection", "close");
 }
 
+void sendForbidden(httplib::Response &res)
+{
+    sendError(res, 400, "403", "Unauthorized", "new row violates row-level security policy");
+}
+
+// A Content-Length value: digits only, and few enough of them to fit.
+std::optional<qint64> parseLength(const std::string &text)
+{
+    if (text.empty() || text.size() > 18)
+        return std::nullopt;
+    qint64 value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// The single byte range a Range header asks for. Anything this store does
+// not serve as one part (other units, several ranges, bad syntax) is
+// ignored, and the whole object is sent.
+struct RangeRequest {
+    enum class Kind { Whole, Part, Unsatisfiable } kind = Kind::Whole;
+    qint64 first = 0;
+    qint64 last = 0;
+};
+
+std::optional<qint64> parseRangeNumber(const std::string &text)
+{
+    if (text.empty())
+        return std::nullopt;
+    qint64 value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        // Saturates: a position past any object is as good as infinity.
+        value = value > (std::numeric_limits<qint64>::max() - 9) / 10 ? std::numeric_limits<qint64>::max()
+                                                                       : value * 10 + (c - '0');
+    }
+    return value;
+}
+
+RangeRequest parseRange(std::string header, qint64 size)
+{
+    RangeRequest whole;
+    const auto trim = [](std::string &t) {
+        while (!t.empty() && (t.front() == ' ' || t.front() == '\t'))
+            t.erase(t.begin());
+        while (!t.empty() && (t.back() == ' ' || t.back() == '\t'))
+            t.pop_back();
+    };
+    trim(header);
+    if (header.size() < 6 || QByteArray::fromStdString(header.substr(0, 6)).toLower() != "bytes=")
+        return whole;
+    std::string spec = header.substr(6);
+    trim(spec);
+    const size_t dash = spec.find('-');
+    if (spec.find(',') != std::string::npos || dash == std::string::npos)
+        return whole;
+    const std::string from = spec.substr(0, dash);
+    const std::string to = spec.substr(dash + 1);
+    RangeRequest range;
+    range.kind = RangeRequest::Kind::Part;
+    if (from.empty()) {
+        const auto suffix = parseRangeNumber(to);
+        if (!suffix)
+            return whole;
+        if (*suffix == 0 || size == 0)
+            return {RangeRequest::Kind::Unsatisfiable};
+        range.first = std::max<qint64>(0, size - *suffix);
+        range.last = size - 1;
+        return range;
+    }
+    const auto first = parseRangeNumber(from);
+    const auto last = to.empty() ? std::optional<qint64>(std::numeric_limits<qint64>::max()) : parseRangeNumber(to);
+    if (!first || !last || *last < *first)
+        return whole;
+    if (*first >= size)
+        return {RangeRequest::Kind::Unsatisfiable};
+    range.first = *first;
+    range.last = std::min(*last, size - 1);
+    return range;
+}
+
 bool constantTimeEqual(const std::string &a, const QByteArray &b)
 {
     if (a.size() != static_cast<size_t>(b.size()) || b.isEmpty())
@@ -85,16 +177,65 @@ bool isInside(const QString &canonicalPath, const QString &canonicalFolder)
     return !canonicalPath.isEmpty() && canonicalPath.startsWith(canonicalFolder + QLatin1Char('/'));
 }
 
+ConnectionLimits limitsFrom(const ObjectStoreOptions &options)
+{
+    ConnectionLimits limits;
+    limits.ioWait = options.ioTimeout;
+    limits.head = options.headTimeout;
+    limits.body = options.bodyTimeout;
+    limits.maxPerClient = std::max(1, options.maxConnectionsPerClient);
+    return limits;
+}
+
+// Read-only connections to the document database, one per request at a
+// time (a connection serves one thread at a time).
+class MemberDirectory {
+public:
+    explicit MemberDirectory(QString folder) : m_folder(std::move(folder)) {}
+
+    // Throws PlatformError when the database cannot be read.
+    bool isMember(const QString &gid, const QString &uid)
+    {
+        const docdb::DocumentReference ref =
+            docdb::collection(QStringLiteral("groups")).document(gid).collection(QStringLiteral("members")).document(uid);
+        if (!ref.isValid())
+            return false;
+        std::unique_ptr<docdb::Store> store;
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_idle.empty()) {
+                store = std::move(m_idle.back());
+                m_idle.pop_back();
+            }
+        }
+        if (!store)
+            store = std::make_unique<docdb::Store>(m_folder, docdb::StoreOptions{});
+        const bool exists = store->getDocument(ref).exists;
+        std::lock_guard lock(m_mutex);
+        m_idle.push_back(std::move(store));
+        return exists;
+    }
+
+private:
+    QString m_folder;
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<docdb::Store>> m_idle;
+};
+
 } // namespace
 
 class ObjectStoreServer::Impl {
 public:
-    explicit Impl(ObjectStoreOptions o) : options(std::move(o)) {}
+    explicit Impl(ObjectStoreOptions o)
+        : options(std::move(o)), server(limitsFrom(options)), members(options.backendDir)
+    {
+    }
 
     ObjectStoreOptions options;
     std::unique_ptr<UrlSigner> signer;
     QByteArray secret;
-    httplib::Server server;
+    GuardedServer server;
+    MemberDirectory members;
     std::thread thread;
     int port = -1;
     bool started = false;
@@ -115,6 +256,12 @@ public:
     bool checkApiKey(const httplib::Request &req, httplib::Response &res) const;
     std::optional<QString> checkBearer(const httplib::Request &req, httplib::Response &res) const;
     std::optional<ObjectAddress> checkAddress(const std::string &decoded, httplib::Response &res) const;
+    bool checkAccess(const QString &uid, const ObjectAddress &address, Access access, httplib::Response &res);
+
+    // Before any of the body is read: a body must have one well-formed
+    // length within the limit of its route.
+    bool checkFraming(const httplib::Request &req, httplib::Response &res);
+    qint64 bodyLimit(const httplib::Request &req) const;
 
     // The file of an existing object, none when it is missing or not a file
     // inside its bucket's folder.
@@ -127,7 +274,7 @@ public:
     void handleAuthenticatedGet(const httplib::Request &req, httplib::Response &res);
     void handleSignedGet(const httplib::Request &req, httplib::Response &res);
     void handleDelete(const httplib::Request &req, httplib::Response &res);
-    void serveFile(const QString &path, const char *cacheControl, httplib::Response &res);
+    void serveFile(const QString &path, const char *cacheControl, const httplib::Request &req, httplib::Response &res);
 };
 
 bool ObjectStoreServer::Impl::checkApiKey(const httplib::Request &req, httplib::Response &res) const
@@ -175,6 +322,73 @@ std::optional<ObjectAddress> ObjectStoreServer::Impl::checkAddress(const std::st
     return address;
 }
 
+bool ObjectStoreServer::Impl::checkAccess(const QString &uid, const ObjectAddress &address, Access access,
+                                          httplib::Response &res)
+{
+    bool unreadable = false;
+    const bool allowed = mayAccess(uid, address.key, access, [&](const QString &gid) {
+        try {
+            return members.isMember(gid, uid);
+        } catch (const PlatformError &) {
+            unreadable = true;
+            return false;
+        }
+    });
+    if (allowed)
+        return true;
+    if (unreadable)
+        sendError(res, 500, "500", "internal", "Could not check access");
+    else
+        sendForbidden(res);
+    return false;
+}
+
+qint64 ObjectStoreServer::Impl::bodyLimit(const httplib::Request &req) const
+{
+    static const std::string objects = "/storage/v1/object/";
+    if (req.method != "POST" || req.path.compare(0, objects.size(), objects) != 0)
+        return kOtherBodyLimit;
+    return req.path.compare(objects.size(), 5, "sign/") == 0 ? qint64(kSignBodyLimit) : options.maxObjectBytes;
+}
+
+bool ObjectStoreServer::Impl::checkFraming(const httplib::Request &req, httplib::Response &res)
+{
+    GuardedServer::RequestState *state = GuardedServer::currentRequest();
+    if (state)
+        state->headChecked = true;
+    // A refused body is never read, so the connection cannot carry another request.
+    const auto refuse = [&](int status, const char *error, const char *message) {
+        if (status == 413) {
+            sendTooLarge(res);
+        } else {
+            const std::string code = std::to_string(status);
+            sendError(res, status, code.c_str(), error, message);
+            res.set_header("Connection", "close");
+        }
+        if (state)
+            state->closeAfter = true;
+        return false;
+    };
+    const size_t lengths = req.headers.count("Content-Length");
+    const bool transferEncoding = req.has_header("Transfer-Encoding");
+    if (lengths > 1)
+        return refuse(400, "InvalidRequest", "Repeated Content-Length");
+    if (transferEncoding && lengths == 1)
+        return refuse(400, "InvalidRequest", "Content-Length together with Transfer-Encoding");
+    if (lengths == 0) {
+        if (transferEncoding || req.method == "POST" || req.method == "PUT" || req.method == "PATCH")
+            return refuse(411, "MissingContentLength", "Content-Length required");
+    } else {
+        const auto length = parseLength(req.get_header_value("Content-Length"));
+        if (!length)
+            return refuse(400, "InvalidRequest", "Invalid Content-Length");
+        if (*length > bodyLimit(req))
+            return refuse(413, "", "");
+    }
+    server.startBody();
+    return true;
+}
+
 std::optional<QString> ObjectStoreServer::Impl::existingFile(const ObjectAddress &address) const
 {
     const QString bucketDir = bucketsDir + QLatin1Char('/') + address.bucket;
@@ -198,7 +412,8 @@ void ObjectStoreServer::Impl::handlePost(const httplib::Request &req, httplib::R
         drain();
         return;
     }
-    if (!checkBearer(req, res)) {
+    const auto uid = checkBearer(req, res);
+    if (!uid) {
         drain();
         return;
     }
@@ -207,7 +422,7 @@ void ObjectStoreServer::Impl::handlePost(const httplib::Request &req, httplib::R
     if (sign)
         rest = rest.substr(5);
     const auto address = checkAddress(rest, res);
-    if (!address) {
+    if (!address || !checkAccess(*uid, *address, sign ? Access::Read : Access::Write, res)) {
         drain();
         return;
     }
@@ -328,19 +543,39 @@ void ObjectStoreServer::Impl::handleSign(const ObjectAddress &address, httplib::
     sendJson(res, 200, QJsonObject{{QStringLiteral("signedURL"), url}});
 }
 
-void ObjectStoreServer::Impl::serveFile(const QString &path, const char *cacheControl, httplib::Response &res)
+void ObjectStoreServer::Impl::serveFile(const QString &path, const char *cacheControl, const httplib::Request &req,
+                                        httplib::Response &res)
 {
     auto file = std::make_shared<QFile>(path);
     if (!file->open(QIODevice::ReadOnly)) {
         sendNotFound(res);
         return;
     }
+    const qint64 size = file->size();
+    // If-Range would need validators this store does not hand out.
+    const RangeRequest range =
+        req.has_header("If-Range") ? RangeRequest{} : parseRange(req.get_header_value("Range"), size);
+    res.set_header("Accept-Ranges", "bytes");
+    if (range.kind == RangeRequest::Kind::Unsatisfiable) {
+        sendError(res, 416, "416", "InvalidRange", "The requested range is not satisfiable");
+        res.set_header("Content-Range", "bytes */" + std::to_string(size));
+        return;
+    }
     const QString type = sniffContentType(*file);
+    qint64 start = 0;
+    qint64 length = size;
     res.status = 200;
+    if (range.kind == RangeRequest::Kind::Part) {
+        start = range.first;
+        length = range.last - range.first + 1;
+        res.status = 206;
+        res.set_header("Content-Range", "bytes " + std::to_string(range.first) + '-' + std::to_string(range.last) + '/'
+                                            + std::to_string(size));
+    }
     res.set_header("Cache-Control", cacheControl);
-    res.set_content_provider(static_cast<size_t>(file->size()), type.toStdString(),
-                             [file](size_t offset, size_t length, httplib::DataSink &sink) {
-                                 if (!file->seek(static_cast<qint64>(offset)))
+    res.set_content_provider(static_cast<size_t>(length), type.toStdString(),
+                             [file, start](size_t offset, size_t length, httplib::DataSink &sink) {
+                                 if (!file->seek(start + static_cast<qint64>(offset)))
                                      return false;
                                  const QByteArray chunk = file->read(std::min<qint64>(kChunk, static_cast<qint64>(length)));
                                  if (chunk.isEmpty())
@@ -351,17 +586,20 @@ void ObjectStoreServer::Impl::serveFile(const QString &path, const char *cacheCo
 
 void ObjectStoreServer::Impl::handleAuthenticatedGet(const httplib::Request &req, httplib::Response &res)
 {
-    if (!checkApiKey(req, res) || !checkBearer(req, res))
+    if (!checkApiKey(req, res))
+        return;
+    const auto uid = checkBearer(req, res);
+    if (!uid)
         return;
     const auto address = checkAddress(req.matches[1], res);
-    if (!address)
+    if (!address || !checkAccess(*uid, *address, Access::Read, res))
         return;
     const auto file = existingFile(*address);
     if (!file) {
         sendNotFound(res);
         return;
     }
-    serveFile(*file, "no-store", res);
+    serveFile(*file, "no-store", req, res);
 }
 
 void ObjectStoreServer::Impl::handleSignedGet(const httplib::Request &req, httplib::Response &res)
@@ -384,17 +622,18 @@ void ObjectStoreServer::Impl::handleSignedGet(const httplib::Request &req, httpl
         sendNotFound(res);
         return;
     }
-    serveFile(*file, "max-age=3600", res);
+    serveFile(*file, "max-age=3600", req, res);
 }
 
 void ObjectStoreServer::Impl::handleDelete(const httplib::Request &req, httplib::Response &res)
 {
     if (!checkApiKey(req, res))
         return;
-    if (!checkBearer(req, res))
+    const auto uid = checkBearer(req, res);
+    if (!uid)
         return;
     const auto address = checkAddress(req.matches[1], res);
-    if (!address)
+    if (!address || !checkAccess(*uid, *address, Access::Delete, res))
         return;
     const auto file = existingFile(*address);
     if (!file || !QFile::remove(*file)) {
@@ -422,7 +661,17 @@ void ObjectStoreServer::Impl::routes()
     server.Get("/health", [this](const httplib::Request &, httplib::Response &res) {
         res.set_content("brelic-objectstore " + instanceId.toStdString(), "text/plain");
     });
+    server.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
+        return checkFraming(req, res) ? httplib::Server::HandlerResponse::Unhandled
+                                      : httplib::Server::HandlerResponse::Handled;
+    });
+    server.set_expect_100_continue_handler([this](const httplib::Request &req, httplib::Response &res) {
+        return checkFraming(req, res) ? 100 : res.status;
+    });
     server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request &, httplib::Response &res) {
+        // Refused by httplib before the head was checked: the body is unread.
+        if (GuardedServer::RequestState *state = GuardedServer::currentRequest(); state && !state->headChecked)
+            state->closeAfter = true;
         if (!res.body.empty() || res.has_header("Content-Length"))
             return httplib::Server::HandlerResponse::Unhandled;
         const std::string status = std::to_string(res.status);
@@ -519,6 +768,8 @@ void ObjectStoreServer::start()
     d->server.set_read_timeout(io, 0);
     d->server.set_write_timeout(io, 0);
     d->server.set_payload_max_length(static_cast<size_t>(d->options.maxObjectBytes));
+    const auto workers = static_cast<size_t>(std::max(2, d->options.workerThreads));
+    d->server.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
     // httplib's default adds SO_REUSEPORT, which lets a second server share
     // the folder's port; only reuse the address of a closed one.
     d->server.set_socket_options([](socket_t sock) {

@@ -13,7 +13,9 @@ namespace brelic::objectstore {
 
 // The local stand-in for the hosted object store: the /storage/v1 requests the
 // app's client makes, plus the plain GET of a signed URL that image views make.
-// Objects live under <backendDir>/objectstore/buckets/<bucket>/<key>.
+// Objects live under <backendDir>/objectstore/buckets/<bucket>/<key>. Access
+// follows the hosted rules; roll membership is read from the backend folder's
+// document database.
 struct ObjectStoreOptions {
     QString backendDir;
     QByteArray apiKey;                       // required; compared in constant time
@@ -22,6 +24,13 @@ struct ObjectStoreOptions {
     // 0: the port saved in the backend folder, or a free one that is then saved.
     int port = 0;
     std::chrono::seconds ioTimeout{90};      // per read or write; above the client's 60 s idle time-out
+    // A request's head must arrive within headTimeout of its first byte, its
+    // body within bodyTimeout of the head; a slower client is cut off.
+    std::chrono::seconds headTimeout{10};
+    std::chrono::seconds bodyTimeout{120};
+    int workerThreads = 32;
+    // Connections one peer address may hold at once; more are refused (503).
+    int maxConnectionsPerClient = 24;
     qint64 tokenSkewSeconds = 30;
     std::function<qint64()> nowSeconds;      // the clock; empty: system time
 };

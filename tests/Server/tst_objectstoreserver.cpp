@@ -1,10 +1,13 @@
 // The local object store as its clients meet it on the wire: exact request
-// targets (including encodings the app's client never sends), signed URLs,
-// the saved port and the start script.
+// targets (including encodings the app's client never sends), access rules,
+// message framing, ranges, slow clients, signed URLs, the saved port and the
+// start script.
+#include "AccessRules.h"
 #include "ObjectKeys.h"
 #include "Support/FileTree.h"
 #include "ObjectStoreServer.h"
 #include "Platform/Auth/IdToken.h"
+#include "Platform/DocumentDb/Store.h"
 
 #include <QDateTime>
 #include <QDirIterator>
@@ -14,6 +17,8 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <QElapsedTimer>
 
 #include <atomic>
 #include <csignal>
@@ -36,26 +41,44 @@ struct Raw {
     }
 };
 
-// One request with exactly this target, read until the server closes.
-Raw rawRequest(int port, const QByteArray &method, const QByteArray &target,
-               const QList<QByteArray> &headers, const QByteArray &body = {})
+Raw parseAnswer(const QByteArray &answer);
+
+// Sends these bytes and reads until the server closes.
+Raw exchange(int port, const QByteArray &bytes)
 {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, quint16(port));
     if (!socket.waitForConnected(10000))
         qFatal("cannot connect to the object store");
-    QByteArray request = method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
-    for (const QByteArray &header : headers)
-        request += header + "\r\n";
-    if (!body.isEmpty() || method == "POST")
-        request += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
-    request += "\r\n" + body;
-    socket.write(request);
+    socket.write(bytes);
     QByteArray answer;
     while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(20000))
         answer += socket.readAll();
     answer += socket.readAll();
+    return parseAnswer(answer);
+}
 
+// One request with exactly this target and headers, no length added.
+Raw exactRequest(int port, const QByteArray &method, const QByteArray &target,
+                 const QList<QByteArray> &headers, const QByteArray &body = {})
+{
+    QByteArray request = method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+    for (const QByteArray &header : headers)
+        request += header + "\r\n";
+    return exchange(port, request + "\r\n" + body);
+}
+
+// One request with exactly this target, its length added where it has a body.
+Raw rawRequest(int port, const QByteArray &method, const QByteArray &target,
+               QList<QByteArray> headers, const QByteArray &body = {})
+{
+    if (!body.isEmpty() || method == "POST")
+        headers << "Content-Length: " + QByteArray::number(body.size());
+    return exactRequest(port, method, target, headers, body);
+}
+
+Raw parseAnswer(const QByteArray &answer)
+{
     Raw raw;
     const qsizetype headerEnd = answer.indexOf("\r\n\r\n");
     const QList<QByteArray> lines = answer.left(headerEnd).split('\n');
@@ -65,8 +88,42 @@ Raw rawRequest(int port, const QByteArray &method, const QByteArray &target,
         if (colon > 0)
             raw.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
     }
-    raw.body = answer.mid(headerEnd + 4);
+    raw.body = headerEnd < 0 ? QByteArray() : answer.mid(headerEnd + 4);
     return raw;
+}
+
+// A client connection from a chosen loopback address, for clients that
+// stall on purpose.
+std::unique_ptr<QTcpSocket> connectFrom(const QHostAddress &from, int port)
+{
+    auto socket = std::make_unique<QTcpSocket>();
+    if (!socket->bind(from))
+        qFatal("cannot bind a client socket");
+    socket->connectToHost(QHostAddress::LocalHost, quint16(port));
+    if (!socket->waitForConnected(10000))
+        qFatal("cannot connect to the object store");
+    return socket;
+}
+
+// Writes one byte at a time until the server closes the connection or
+// limitMs pass; true when the server closed it. What it answered is
+// appended to `answer`.
+bool trickleUntilClosed(QTcpSocket &socket, const QByteArray &bytes, int limitMs, QByteArray *answer = nullptr)
+{
+    QElapsedTimer timer;
+    timer.start();
+    qsizetype next = 0;
+    while (timer.elapsed() < limitMs) {
+        if (next < bytes.size())
+            socket.write(bytes.mid(next++, 1));
+        socket.waitForBytesWritten(100);
+        socket.waitForReadyRead(200);
+        if (answer)
+            *answer += socket.readAll();
+        if (socket.state() != QAbstractSocket::ConnectedState)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -78,6 +135,7 @@ class TestObjectStoreServer : public QObject {
     QByteArray m_secret;
     std::atomic<qint64> m_now{0};
     std::unique_ptr<ObjectStoreServer> m_server;
+    std::unique_ptr<docdb::Store> m_documents;
 
     QList<QByteArray> authorised(const QString &uid = QStringLiteral("u1")) const
     {
@@ -85,20 +143,47 @@ class TestObjectStoreServer : public QObject {
         return {"apikey: " + kApiKey, "Authorization: Bearer " + token.toLatin1()};
     }
 
-    Raw put(const QByteArray &target, const QByteArray &bytes, bool upsert = true)
+    Raw put(const QByteArray &target, const QByteArray &bytes, bool upsert = true,
+            const QString &uid = QStringLiteral("u1"))
     {
-        QList<QByteArray> headers = authorised();
+        QList<QByteArray> headers = authorised(uid);
         headers << "Content-Type: image/jpeg";
         if (upsert)
             headers << "x-upsert: true";
         return rawRequest(m_server->port(), "POST", "/storage/v1/object/quor/" + target, headers, bytes);
     }
 
+    Raw get(const QByteArray &key, const QString &uid = QStringLiteral("u1"), QList<QByteArray> headers = {})
+    {
+        return rawRequest(m_server->port(), "GET", "/storage/v1/object/authenticated/quor/" + key,
+                          authorised(uid) + headers);
+    }
+
+    QByteArray stored(const QByteArray &key) const
+    {
+        QFile file(ObjectStoreServer::objectRoot(m_backend.path()) + QStringLiteral("/buckets/quor/")
+                   + QString::fromUtf8(key));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    docdb::DocumentReference memberDocument(const QString &gid, const QString &uid) const
+    {
+        return docdb::document(QStringLiteral("groups/%1/members/%2").arg(gid, uid));
+    }
+    void join(const QString &gid, const QString &uid)
+    {
+        m_documents->commit({{docdb::Write::Kind::Set, memberDocument(gid, uid), {{QStringLiteral("role"), "MEMBER"}}}});
+    }
+    void leave(const QString &gid, const QString &uid)
+    {
+        m_documents->commit({{docdb::Write::Kind::Delete, memberDocument(gid, uid), {}}});
+    }
+
     // The signed path and query the server hands out for an object.
-    QByteArray sign(const QByteArray &key, qint64 seconds)
+    QByteArray sign(const QByteArray &key, qint64 seconds, const QString &uid = QStringLiteral("u1"))
     {
         const Raw raw = rawRequest(m_server->port(), "POST", "/storage/v1/object/sign/quor/" + key,
-                                   authorised() << "Content-Type: application/json",
+                                   authorised(uid) << "Content-Type: application/json",
                                    "{\"expiresIn\":" + QByteArray::number(seconds) + "}");
         if (raw.status != 200)
             return {};
@@ -119,9 +204,16 @@ private slots:
         options.nowSeconds = [this] { return m_now.load(); };
         m_server = std::make_unique<ObjectStoreServer>(options);
         m_server->start();
+        m_documents = std::make_unique<docdb::Store>(m_backend.path(), docdb::StoreOptions{});
+        join(QStringLiteral("g1"), QStringLiteral("u1"));
+        join(QStringLiteral("g2"), QStringLiteral("u2"));
     }
 
-    void cleanupTestCase() { m_server.reset(); }
+    void cleanupTestCase()
+    {
+        m_server.reset();
+        m_documents.reset();
+    }
 
     void parseAddress_data()
     {
@@ -178,7 +270,7 @@ private slots:
         QTest::newRow("GET encoded line break") << QByteArray("GET") << a + "a%0a.jpg" << 400 << "400";
         QTest::newRow("GET other bucket via dot-dot") << QByteArray("GET") << QByteArray("/storage/v1/object/authenticated/quor/../x/y.jpg") << 400 << "400";
         QTest::newRow("POST encoded dot-dot") << QByteArray("POST") << QByteArray("/storage/v1/object/quor/%2e%2e/%2e%2e/evil.jpg") << 400 << "400";
-        QTest::newRow("POST absolute-looking") << QByteArray("POST") << QByteArray("/storage/v1/object/quor/%2ftmp%2fevil.jpg") << 200 << "";
+        QTest::newRow("POST absolute-looking") << QByteArray("POST") << QByteArray("/storage/v1/object/quor/groups/g1/%2ftmp%2fevil.jpg") << 200 << "";
         QTest::newRow("DELETE encoded dot-dot") << QByteArray("DELETE") << QByteArray("/storage/v1/object/quor/%2e%2e/%2e%2e/auth/signing.key") << 400 << "400";
         QTest::newRow("unknown bucket") << QByteArray("GET") << QByteArray("/storage/v1/object/authenticated/nope/a.jpg") << 400 << "404";
     }
@@ -196,7 +288,7 @@ private slots:
         QStringList after = backendFiles();
         if (status == 200) {
             // Stored inside the bucket under the decoded key, nowhere else.
-            QVERIFY(after.removeOne(QStringLiteral("objectstore/buckets/quor/tmp/evil.jpg")));
+            QVERIFY(after.removeOne(QStringLiteral("objectstore/buckets/quor/groups/g1/tmp/evil.jpg")));
             QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/evil.jpg")));
         }
         QCOMPARE(after, before);
@@ -208,7 +300,7 @@ private slots:
         QTest::addColumn<QByteArray>("target");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("statusCode");
-        const QByteArray good = "/storage/v1/object/authenticated/quor/a.jpg";
+        const QByteArray good = "/storage/v1/object/authenticated/quor/groups/g1/a.jpg";
         const QByteArray bearer = "Authorization: Bearer " + auth::issueIdToken(m_secret, QStringLiteral("u1"), m_now, m_now + 60).toLatin1();
         QTest::newRow("no key, bad path") << QList<QByteArray>{bearer} << QByteArray("/storage/v1/object/authenticated/quor/..") << 401 << "401";
         QTest::newRow("wrong key") << QList<QByteArray>{"apikey: x", bearer} << good << 401 << "401";
@@ -230,23 +322,338 @@ private slots:
 
     void uploadWithoutUpsertKeepsTheFirst()
     {
-        QCOMPARE(put("dup/a.jpg", "first", false).status, 200);
-        const Raw again = put("dup/a.jpg", "second", false);
+        QCOMPARE(put("groups/g1/dup/a.jpg", "first", false).status, 200);
+        const Raw again = put("groups/g1/dup/a.jpg", "second", false);
         QCOMPARE(again.status, 400);
         QCOMPARE(again.statusCode(), QStringLiteral("409"));
-        QCOMPARE(put("dup/a.jpg", "third").status, 200);
-        const Raw got = rawRequest(m_server->port(), "GET", "/storage/v1/object/authenticated/quor/dup/a.jpg", authorised());
+        QCOMPARE(put("groups/g1/dup/a.jpg", "third").status, 200);
+        const Raw got = get("groups/g1/dup/a.jpg");
         QCOMPARE(got.body, QByteArray("third"));
         QCOMPARE(got.headers.value("cache-control"), QByteArray("no-store"));
+    }
+
+    // The rules as a table over the pure decision, the database left out.
+    void accessRuleTable_data()
+    {
+        QTest::addColumn<QString>("uid");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("access");
+        QTest::addColumn<bool>("allowed");
+        const int read = int(Access::Read), write = int(Access::Write), remove = int(Access::Delete);
+        QTest::newRow("own avatar: write") << "u1" << "avatars/u1.jpg" << write << true;
+        QTest::newRow("own avatar: delete") << "u1" << "avatars/u1.jpg" << remove << true;
+        QTest::newRow("other avatar: read") << "u2" << "avatars/u1.jpg" << read << true;
+        QTest::newRow("other avatar: write") << "u2" << "avatars/u1.jpg" << write << false;
+        QTest::newRow("other avatar: delete") << "u2" << "avatars/u1.jpg" << remove << false;
+        QTest::newRow("uid as a prefix") << "u1" << "avatars/u1x.jpg" << write << false;
+        QTest::newRow("another extension") << "u1" << "avatars/u1.png" << write << false;
+        QTest::newRow("avatar folder") << "u1" << "avatars/u1.jpg/x.jpg" << write << false;
+        QTest::newRow("avatar folder: read") << "u1" << "avatars/u2/x.jpg" << read << false;
+        QTest::newRow("member: read") << "u1" << "groups/g1/full/p.jpg" << read << true;
+        QTest::newRow("member: deep key") << "u1" << "groups/g1/a/b/c.jpg" << write << true;
+        QTest::newRow("not a member") << "u2" << "groups/g1/full/p.jpg" << read << false;
+        QTest::newRow("roll folder itself") << "u1" << "groups/g1" << write << false;
+        QTest::newRow("outside the folders") << "u1" << "misc/a.jpg" << write << false;
+        QTest::newRow("no uid") << "" << "avatars/.jpg" << write << false;
+    }
+    void accessRuleTable()
+    {
+        QFETCH(QString, uid);
+        QFETCH(QString, key);
+        QFETCH(int, access);
+        QFETCH(bool, allowed);
+        QStringList asked;
+        const bool result = mayAccess(uid, key, Access(access), [&](const QString &gid) {
+            asked << gid;
+            return uid == QLatin1String("u1") && gid == QLatin1String("g1");
+        });
+        QCOMPARE(result, allowed);
+        // Only roll objects cost a database read.
+        QCOMPARE(asked.isEmpty(), !key.startsWith(QLatin1String("groups/")) || key.count(QLatin1Char('/')) < 2);
+    }
+
+    // The same rules on the wire, with membership read from the database.
+    // u1 is a member of g1, u2 of g2 only.
+    void accessOnTheWire_data()
+    {
+        QTest::addColumn<QString>("uid");
+        QTest::addColumn<QByteArray>("operation");
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QString>("statusCode"); // "" for success
+        const QByteArray roll = "groups/g1/full/p.jpg";
+        QTest::newRow("member reads") << "u1" << QByteArray("GET") << roll << "";
+        QTest::newRow("member replaces") << "u1" << QByteArray("POST") << roll << "";
+        QTest::newRow("member signs") << "u1" << QByteArray("SIGN") << roll << "";
+        QTest::newRow("member deletes") << "u1" << QByteArray("DELETE") << roll << "";
+        QTest::newRow("other roll's member reads") << "u2" << QByteArray("GET") << roll << "403";
+        QTest::newRow("other roll's member replaces") << "u2" << QByteArray("POST") << roll << "403";
+        QTest::newRow("other roll's member signs") << "u2" << QByteArray("SIGN") << roll << "403";
+        QTest::newRow("other roll's member deletes") << "u2" << QByteArray("DELETE") << roll << "403";
+        QTest::newRow("new guest reads") << "guest" << QByteArray("GET") << roll << "403";
+        // Refused before the object is looked up: nothing tells whether it exists.
+        QTest::newRow("non-member, missing object") << "u2" << QByteArray("GET") << QByteArray("groups/g1/none.jpg") << "403";
+        QTest::newRow("own avatar") << "u1" << QByteArray("POST") << QByteArray("avatars/u1.jpg") << "";
+        QTest::newRow("own avatar deleted") << "u1" << QByteArray("DELETE") << QByteArray("avatars/u1.jpg") << "";
+        QTest::newRow("other's avatar read") << "u2" << QByteArray("GET") << QByteArray("avatars/u1.jpg") << "";
+        QTest::newRow("other's avatar signed") << "u2" << QByteArray("SIGN") << QByteArray("avatars/u1.jpg") << "";
+        QTest::newRow("other's avatar replaced") << "u2" << QByteArray("POST") << QByteArray("avatars/u1.jpg") << "403";
+        QTest::newRow("other's avatar deleted") << "u2" << QByteArray("DELETE") << QByteArray("avatars/u1.jpg") << "403";
+        QTest::newRow("outside the folders") << "u1" << QByteArray("POST") << QByteArray("misc/a.jpg") << "403";
+    }
+    void accessOnTheWire()
+    {
+        QFETCH(QString, uid);
+        QFETCH(QByteArray, operation);
+        QFETCH(QByteArray, key);
+        QFETCH(QString, statusCode);
+        const QByteArray original = "original bytes";
+        QCOMPARE(put("groups/g1/full/p.jpg", original).status, 200);
+        QCOMPARE(put("avatars/u1.jpg", original).status, 200);
+
+        Raw raw;
+        if (operation == "GET")
+            raw = get(key, uid);
+        else if (operation == "POST")
+            raw = put(key, "replacement", true, uid);
+        else if (operation == "DELETE")
+            raw = rawRequest(m_server->port(), "DELETE", "/storage/v1/object/quor/" + key, authorised(uid));
+        else
+            raw = rawRequest(m_server->port(), "POST", "/storage/v1/object/sign/quor/" + key,
+                             authorised(uid) << "Content-Type: application/json", "{\"expiresIn\":60}");
+        if (statusCode.isEmpty()) {
+            QVERIFY2(raw.status == 200, raw.body.constData());
+            if (operation == "GET")
+                QCOMPARE(raw.body, original);
+            if (operation == "SIGN")
+                QVERIFY(raw.body.contains("signedURL"));
+            QCOMPARE(stored(key), operation == "POST" ? QByteArray("replacement")
+                                  : operation == "DELETE" ? QByteArray("<missing>") : original);
+        } else {
+            // The hosted form the client classifies as not authorised.
+            QCOMPARE(raw.status, 400);
+            QCOMPARE(raw.statusCode(), statusCode);
+            QVERIFY(!raw.body.contains(original));
+            const bool fixture = key == "groups/g1/full/p.jpg" || key == "avatars/u1.jpg";
+            QCOMPARE(stored(key), fixture ? original : QByteArray("<missing>"));
+        }
+    }
+
+    // Membership is read for every request: joining grants access at once,
+    // leaving takes it away, and signed URLs handed out meanwhile still work.
+    void membershipIsReadPerRequest()
+    {
+        const QByteArray key = "groups/g3/full/p.jpg";
+        QCOMPARE(put(key, "first", true, QStringLiteral("u3")).statusCode(), QStringLiteral("403"));
+        join(QStringLiteral("g3"), QStringLiteral("u3"));
+        QCOMPARE(put(key, "first", true, QStringLiteral("u3")).status, 200);
+        const QByteArray url = sign(key, 600, QStringLiteral("u3"));
+        QVERIFY(!url.isEmpty());
+        leave(QStringLiteral("g3"), QStringLiteral("u3"));
+        QCOMPARE(get(key, QStringLiteral("u3")).statusCode(), QStringLiteral("403"));
+        QVERIFY(sign(key, 600, QStringLiteral("u3")).isEmpty());
+        const Raw viewed = rawRequest(m_server->port(), "GET", url, {});
+        QCOMPARE(viewed.status, 200);
+        QCOMPARE(viewed.body, QByteArray("first"));
+    }
+
+    // Every body needs one well-formed length; a refused one leaves the
+    // stored object as it was.
+    void bodyFraming_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("headers");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("statusCode");
+        using H = QList<QByteArray>;
+        QTest::newRow("exact length") << H{"Content-Length: 5"} << QByteArray("fresh") << 200 << "";
+        QTest::newRow("no length") << H{} << QByteArray("fresh") << 411 << "411";
+        QTest::newRow("chunked") << H{"Transfer-Encoding: chunked"} << QByteArray("5\r\nfresh\r\n0\r\n\r\n") << 411 << "411";
+        QTest::newRow("length and chunked") << H{"Content-Length: 5", "Transfer-Encoding: chunked"}
+                                            << QByteArray("5\r\nfresh\r\n0\r\n\r\n") << 400 << "400";
+        QTest::newRow("repeated, same value") << H{"Content-Length: 5", "Content-Length: 5"} << QByteArray("fresh") << 400 << "400";
+        QTest::newRow("repeated, shorter second") << H{"Content-Length: 5", "Content-Length: 0"} << QByteArray("fresh") << 400 << "400";
+        QTest::newRow("repeated, other case") << H{"Content-Length: 5", "content-length: 2"} << QByteArray("fresh") << 400 << "400";
+        QTest::newRow("list") << H{"Content-Length: 5, 5"} << QByteArray("fresh") << 400 << "400";
+        QTest::newRow("trailing junk") << H{"Content-Length: 5x"} << QByteArray("fresh") << 400 << "400";
+        QTest::newRow("leading plus") << H{"Content-Length: +5"} << QByteArray("fresh") << 400 << "400";
+        QTest::newRow("negative") << H{"Content-Length: -1"} << QByteArray("fresh") << 400 << "400";
+        QTest::newRow("hexadecimal") << H{"Content-Length: 0x5"} << QByteArray("fresh") << 400 << "400";
+        QTest::newRow("overflowing") << H{"Content-Length: 184467440737095516170"} << QByteArray("fresh") << 400 << "400";
+        // httplib drops a header without a value: then there is no length.
+        QTest::newRow("empty value") << H{"Content-Length: "} << QByteArray("fresh") << 411 << "411";
+    }
+    void bodyFraming()
+    {
+        QFETCH(QList<QByteArray>, headers);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        QFETCH(QString, statusCode);
+        const QByteArray key = "groups/g1/framing.jpg";
+        QCOMPARE(put(key, "original").status, 200);
+        const Raw raw = exactRequest(m_server->port(), "POST", "/storage/v1/object/quor/" + key,
+                                     authorised() + headers << "x-upsert: true", body);
+        QCOMPARE(raw.status, status);
+        QCOMPARE(raw.statusCode(), statusCode);
+        QCOMPARE(stored(key), status == 200 ? body : QByteArray("original"));
+    }
+
+    // An announced length over the limit is answered at once, without
+    // waiting for a body that never comes.
+    void overLimitIsRefusedFromTheHead_data()
+    {
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<qint64>("length");
+        QTest::newRow("object") << QByteArray("/storage/v1/object/quor/groups/g1/big.jpg") << 50LL * 1024 * 1024 + 1;
+        QTest::newRow("sign request") << QByteArray("/storage/v1/object/sign/quor/groups/g1/big.jpg") << 64LL * 1024 + 1;
+        QTest::newRow("body on a read") << QByteArray("/storage/v1/object/authenticated/quor/groups/g1/big.jpg") << 64LL * 1024 + 1;
+    }
+    void overLimitIsRefusedFromTheHead()
+    {
+        QFETCH(QByteArray, target);
+        QFETCH(qint64, length);
+        const bool post = !target.contains("/authenticated/");
+        QByteArray head = (post ? "POST " : "GET ") + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+        for (const QByteArray &header : authorised())
+            head += header + "\r\n";
+        head += "Content-Length: " + QByteArray::number(length) + "\r\n\r\n";
+        auto socket = connectFrom(QHostAddress::LocalHost, m_server->port());
+        socket->write(head);
+        QByteArray answer;
+        // The body deadline is two minutes: an answer within this wait
+        // came from the head alone.
+        QTRY_VERIFY_WITH_TIMEOUT((socket->waitForReadyRead(100), answer += socket->readAll(), answer.contains("\r\n\r\n{")), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT((socket->waitForReadyRead(100), answer += socket->readAll(), answer.endsWith("}")), 10000);
+        const Raw raw = parseAnswer(answer);
+        QCOMPARE(raw.status, 413);
+        QCOMPARE(raw.statusCode(), QStringLiteral("413"));
+        QCOMPARE(raw.headers.value("connection"), QByteArray("close"));
+        QVERIFY(!QFileInfo::exists(ObjectStoreServer::objectRoot(m_backend.path()) + "/buckets/quor/groups/g1/big.jpg"));
+    }
+
+    void ranges_data()
+    {
+        QTest::addColumn<bool>("viaSignedUrl");
+        QTest::addColumn<QByteArray>("range");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("contentRange");
+        const QByteArray whole = "0123456789";
+        QTest::newRow("none") << false << QByteArray() << 200 << whole << QByteArray();
+        QTest::newRow("first bytes") << false << QByteArray("bytes=0-3") << 206 << QByteArray("0123") << QByteArray("bytes 0-3/10");
+        QTest::newRow("open end") << false << QByteArray("bytes=5-") << 206 << QByteArray("56789") << QByteArray("bytes 5-9/10");
+        QTest::newRow("suffix") << false << QByteArray("bytes=-3") << 206 << QByteArray("789") << QByteArray("bytes 7-9/10");
+        QTest::newRow("suffix longer than object") << false << QByteArray("bytes=-50") << 206 << whole << QByteArray("bytes 0-9/10");
+        QTest::newRow("end past the object") << false << QByteArray("bytes=8-100") << 206 << QByteArray("89") << QByteArray("bytes 8-9/10");
+        QTest::newRow("last byte") << false << QByteArray("bytes=9-9") << 206 << QByteArray("9") << QByteArray("bytes 9-9/10");
+        QTest::newRow("start at the end") << false << QByteArray("bytes=10-") << 416 << QByteArray() << QByteArray("bytes */10");
+        QTest::newRow("start past the end") << false << QByteArray("bytes=20-30") << 416 << QByteArray() << QByteArray("bytes */10");
+        QTest::newRow("empty suffix") << false << QByteArray("bytes=-0") << 416 << QByteArray() << QByteArray("bytes */10");
+        // Refused by httplib's parser before the object is known.
+        QTest::newRow("reversed") << false << QByteArray("bytes=5-2") << 416 << QByteArray() << QByteArray();
+        // What is not one satisfiable range is ignored: the whole object.
+        QTest::newRow("several ranges") << false << QByteArray("bytes=0-1,4-5") << 200 << whole << QByteArray();
+        QTest::newRow("with If-Range") << false << QByteArray("bytes=0-3\r\nIf-Range: \"x\"") << 200 << whole << QByteArray();
+        QTest::newRow("signed: part") << true << QByteArray("bytes=2-4") << 206 << QByteArray("234") << QByteArray("bytes 2-4/10");
+        QTest::newRow("signed: unsatisfiable") << true << QByteArray("bytes=10-11") << 416 << QByteArray() << QByteArray("bytes */10");
+    }
+    void ranges()
+    {
+        QFETCH(bool, viaSignedUrl);
+        QFETCH(QByteArray, range);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, contentRange);
+        const QByteArray key = "groups/g1/range.jpg";
+        QCOMPARE(put(key, "0123456789").status, 200);
+        const QList<QByteArray> headers = range.isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{"Range: " + range};
+        const Raw raw = viaSignedUrl ? rawRequest(m_server->port(), "GET", sign(key, 60), headers) : get(key, QStringLiteral("u1"), headers);
+        QCOMPARE(raw.status, status);
+        QCOMPARE(raw.headers.value("content-range"), contentRange);
+        if (status == 416) {
+            QCOMPARE(raw.statusCode(), QStringLiteral("416"));
+        } else {
+            QCOMPARE(raw.body, body);
+            QCOMPARE(raw.headers.value("content-length"), QByteArray::number(body.size()));
+        }
+    }
+
+    // One peer address cannot take every worker: over its share it is
+    // turned away at once, while other addresses are still served; a stop
+    // does not wait for stalled clients.
+    void perClientCap()
+    {
+        QTemporaryDir folder;
+        ObjectStoreOptions options;
+        options.backendDir = folder.path();
+        options.apiKey = kApiKey;
+        options.headTimeout = std::chrono::seconds(300);
+        options.bodyTimeout = std::chrono::seconds(300);
+        options.workerThreads = 4;
+        options.maxConnectionsPerClient = 2;
+        ObjectStoreServer server(options);
+        server.start();
+        const int port = server.port();
+
+        auto stalled1 = connectFrom(QHostAddress::LocalHost, port);
+        auto stalled2 = connectFrom(QHostAddress::LocalHost, port);
+        stalled1->write("GET /health HTTP/1.1\r\nHo");
+        stalled2->write("POST /storage/v1/object/quor/groups/g/a.jpg HTTP/1.1\r\nContent-Length: 100\r\n\r\nabc");
+        QVERIFY(stalled1->waitForBytesWritten(10000));
+        QVERIFY(stalled2->waitForBytesWritten(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(exchange(port, "GET /health HTTP/1.1\r\nHost: x\r\n\r\n").statusCode(), QStringLiteral("503"), 20000);
+        for (int i = 0; i < 3; ++i) {
+            auto other = connectFrom(QHostAddress(QStringLiteral("127.0.0.2")), port);
+            other->write("GET /health HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+            QByteArray answer;
+            QTRY_VERIFY_WITH_TIMEOUT((other->waitForReadyRead(100), answer += other->readAll(), answer.contains("brelic-objectstore")), 20000);
+            QVERIFY(answer.startsWith("HTTP/1.1 200"));
+        }
+        QCOMPARE(stalled1->state(), QAbstractSocket::ConnectedState);
+
+        server.stop();
+        for (QTcpSocket *stalled : {stalled1.get(), stalled2.get()})
+            QTRY_VERIFY_WITH_TIMEOUT((stalled->waitForReadyRead(100), stalled->state() != QAbstractSocket::ConnectedState), 20000);
+    }
+
+    // A request head and body each have a deadline of their own, however
+    // the client trickles; single reads alone would wait ten minutes here.
+    void slowClientsAreCutOff()
+    {
+        QTemporaryDir folder;
+        ObjectStoreOptions options;
+        options.backendDir = folder.path();
+        options.apiKey = kApiKey;
+        options.headTimeout = std::chrono::seconds(1);
+        options.bodyTimeout = std::chrono::seconds(1);
+        options.ioTimeout = std::chrono::seconds(600);
+        options.maxConnectionsPerClient = 2;
+        ObjectStoreServer server(options);
+        server.start();
+        const int port = server.port();
+
+        auto head = connectFrom(QHostAddress::LocalHost, port);
+        auto body = connectFrom(QHostAddress::LocalHost, port);
+        QByteArray bodyHead = "POST /storage/v1/object/quor/groups/g/a.jpg HTTP/1.1\r\nHost: x\r\napikey: " + kApiKey
+            + "\r\nContent-Length: 100\r\n\r\n";
+        body->write(bodyHead);
+        QVERIFY(trickleUntilClosed(*head, "GET /health HTTP/1.1\r\n" + QByteArray("X-Slow: 1\r\n").repeated(1000), 60000));
+        QByteArray answer;
+        QVERIFY(trickleUntilClosed(*body, QByteArray(100, 'd'), 60000, &answer));
+        QVERIFY2(!answer.startsWith("HTTP/1.1 200"), answer.constData());
+        QVERIFY(!QFileInfo::exists(ObjectStoreServer::objectRoot(folder.path()) + "/buckets/quor/groups/g/a.jpg"));
+
+        // Their share is free again for a client that keeps up.
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(exchange(port, "GET /health HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n").status, 200);
     }
 
     void signedUrls()
     {
         const QByteArray jpegBytes = "\xFF\xD8\xFF\xE0 pretend jpeg";
-        QCOMPARE(put("signed/a.jpg", jpegBytes).status, 200);
-        QCOMPARE(put("signed/b.jpg", "other").status, 200);
-        const QByteArray url = sign("signed/a.jpg", 100);
-        QVERIFY(url.startsWith("/storage/v1/object/sign/quor/signed/a.jpg?token="));
+        QCOMPARE(put("groups/g1/signed/a.jpg", jpegBytes).status, 200);
+        QCOMPARE(put("groups/g1/signed/b.jpg", "other").status, 200);
+        const QByteArray url = sign("groups/g1/signed/a.jpg", 100);
+        QVERIFY(url.startsWith("/storage/v1/object/sign/quor/groups/g1/signed/a.jpg?token="));
 
         const Raw ok = rawRequest(m_server->port(), "GET", url, {});
         QCOMPARE(ok.status, 200);
@@ -259,10 +666,10 @@ private slots:
         QByteArray flipped = token;
         flipped[10] = flipped[10] == 'A' ? 'B' : 'A';
         const QList<QByteArray> refused = {
-            "/storage/v1/object/sign/quor/signed/b.jpg?token=" + token, // another object
-            "/storage/v1/object/sign/quor/signed/a.jpg?token=" + flipped,
-            "/storage/v1/object/sign/quor/signed/a.jpg?token=" + token.left(token.size() - 1),
-            "/storage/v1/object/sign/quor/signed/a.jpg",
+            "/storage/v1/object/sign/quor/groups/g1/signed/b.jpg?token=" + token, // another object
+            "/storage/v1/object/sign/quor/groups/g1/signed/a.jpg?token=" + flipped,
+            "/storage/v1/object/sign/quor/groups/g1/signed/a.jpg?token=" + token.left(token.size() - 1),
+            "/storage/v1/object/sign/quor/groups/g1/signed/a.jpg",
         };
         for (const QByteArray &target : refused) {
             const Raw raw = rawRequest(m_server->port(), "GET", target, {});
@@ -279,9 +686,9 @@ private slots:
         m_now = start;
 
         // The ten-year lifetime the app asks for.
-        QVERIFY(!sign("signed/a.jpg", 315360000).isEmpty());
-        QVERIFY(sign("signed/a.jpg", 0).isEmpty());
-        QVERIFY(sign("signed/missing.jpg", 100).isEmpty());
+        QVERIFY(!sign("groups/g1/signed/a.jpg", 315360000).isEmpty());
+        QVERIFY(sign("groups/g1/signed/a.jpg", 0).isEmpty());
+        QVERIFY(sign("groups/g1/signed/missing.jpg", 100).isEmpty());
     }
 
     void portIsKeptPerBackendFolder()

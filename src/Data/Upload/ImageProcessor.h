@@ -34,7 +34,10 @@ struct ProcessedUpload {
 // Accepted sources: JPEG, PNG, WebP, GIF, BMP, TIFF and HEIC/HEIF, decided
 // from the content, never from the file name. Sources of more than
 // maxSourcePixels pixels are refused from their header, before decoding;
-// files cut off before the end of their pixel data are refused too.
+// files cut off before the end of their pixel data are refused too. HEIC
+// grids (how cameras store large photos) are decoded tile by tile; a HEIC
+// coded as one whole picture is refused above 16 MP, which libheif could not
+// decode within the memory the JPEG path needs.
 //
 // The thumbnail is reduced from the full bitmap rather than decoded a second
 // time: the full bitmap is at least as sharp as the thumbnail needs, and a

@@ -1,6 +1,7 @@
 #include "Data/Upload/ImageSource.h"
 
 #include "Core/AppError.h"
+#include "Data/Upload/HeifDecoding.h"
 #include "Data/Upload/ImageCompleteness.h"
 #include "Data/Upload/ImageProcessor.h"
 
@@ -57,11 +58,6 @@ bool looksLikeHeif(const QString &path)
 struct HeifHandle {
     heif_image_handle *handle = nullptr;
     ~HeifHandle() { if (handle) heif_image_handle_release(handle); }
-};
-
-struct HeifImage {
-    heif_image *image = nullptr;
-    ~HeifImage() { if (image) heif_image_release(image); }
 };
 
 } // namespace
@@ -126,6 +122,9 @@ ImageSource ImageSource::open(const QUrl &url)
             throwUnreadable();
         source.m_size = QSize(heif_image_handle_get_width(primary.handle),
                               heif_image_handle_get_height(primary.handle));
+        if (qint64(source.m_size.width()) * source.m_size.height() > kMaxWholeHeifPixels
+            && !decodesTileByTile(primary.handle, source.m_path))
+            throwUnreadable();
     } else {
         source.m_reader = std::make_unique<QImageReader>(source.m_path);
         source.m_reader->setDecideFormatFromContent(true);
@@ -162,34 +161,9 @@ QImage ImageSource::decodeScaled(int maxEdge)
         HeifHandle primary;
         if (!m_heif || heif_context_get_primary_image_handle(m_heif.get(), &primary.handle).code != heif_error_Ok)
             throwUnreadable();
-        const bool alpha = heif_image_handle_has_alpha_channel(primary.handle);
-        // Transformations (rotation, mirroring, crop) applied, as the phone's decoder does.
-        HeifImage decoded;
-        if (heif_decode_image(primary.handle, &decoded.image, heif_colorspace_RGB,
-                              alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, nullptr).code
-            != heif_error_Ok)
-            throwUnreadable();
-        const int width = heif_image_get_width(decoded.image, heif_channel_interleaved);
-        const int height = heif_image_get_height(decoded.image, heif_channel_interleaved);
-        int stride = 0;
-        const uint8_t *pixels = heif_image_get_plane_readonly(decoded.image, heif_channel_interleaved, &stride);
-        if (!pixels || width <= 0 || height <= 0)
-            throwUnreadable();
-        const QImage view(pixels, width, height, stride, alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
-        const QSize target = fitWithin(view.size(), maxEdge);
-        // Both calls copy, so nothing refers to libheif's buffer afterwards.
-        image = target == view.size() ? view.copy()
-                                      : view.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-
-        const size_t iccSize = heif_image_handle_get_raw_color_profile_size(primary.handle);
-        if (iccSize > 0) {
-            QByteArray icc(qsizetype(iccSize), Qt::Uninitialized);
-            if (heif_image_handle_get_raw_color_profile(primary.handle, icc.data()).code == heif_error_Ok)
-                image.setColorSpace(QColorSpace::fromIccProfile(icc));
-        }
+        image = decodeHeifScaled(primary.handle, m_path, maxEdge);
         m_heif.reset();
     }
-
     if (image.isNull())
         throwUnreadable();
     // Qt reads "name@2x.png" as a high-density image; here every pixel counts as one.

@@ -4,6 +4,7 @@
 #include "Support/FileTree.h"
 #include "ObjectStoreServer.h"
 #include "Platform/Auth/IdToken.h"
+#include "Platform/DocumentDb/Store.h"
 
 #include "StorageTestSupport.h"
 
@@ -89,10 +90,11 @@ class TestImageStoreRoundtrip : public QObject {
     }
 
     std::unique_ptr<SupabaseImageStore> storeFor(const QString &idToken, const QByteArray &key = kApiKey,
-                                                 const QString &bucket = QStringLiteral("quor"))
+                                                 const QString &bucket = QStringLiteral("quor"),
+                                                 const QString &uid = QStringLiteral("u1"))
     {
         auto auth = std::make_shared<TestTokenSource>();
-        auth->uid = QStringLiteral("u1");
+        auth->uid = uid;
         auth->token = idToken;
         return std::make_unique<SupabaseImageStore>(
             ImageStoreConfig{m_server->baseUrl() + QLatin1Char('/'), QString::fromLatin1(key), bucket}, auth);
@@ -116,6 +118,11 @@ private slots:
         m_server = std::make_unique<ObjectStoreServer>(options);
         m_server->start();
         QVERIFY(m_server->port() > 0);
+        // Roll objects are for members only.
+        docdb::Store documents(m_backend.path(), docdb::StoreOptions{});
+        for (const char *gid : {"g1", "g2"})
+            documents.commit({{docdb::Write::Kind::Set, docdb::document(QStringLiteral("groups/%1/members/u1").arg(QLatin1String(gid))),
+                               {{QStringLiteral("role"), "ADMIN"}}}});
     }
 
     void cleanupTestCase() { m_server.reset(); }
@@ -167,7 +174,7 @@ private slots:
         QCOMPARE(describe(run(store->download(path, 1 << 20))), QStringLiteral("notFound"));
         // Deleting what is already gone counts as done.
         QCOMPARE(describe(run(store->remove(path))), QStringLiteral("ok"));
-        QCOMPARE(describe(run(store->remove(QStringLiteral("groups/never/full/x.jpg")))), QStringLiteral("ok"));
+        QCOMPARE(describe(run(store->remove(QStringLiteral("groups/g1/full/never.jpg")))), QStringLiteral("ok"));
         const Fetched gone = plainGet(*replaced.value);
         QCOMPARE(gone.status, 400);
         QVERIFY(gone.body.contains("\"statusCode\":\"404\""));
@@ -275,6 +282,38 @@ private slots:
         QCOMPARE(describe(run(store->download(path, 1 << 20))), QStringLiteral("other"));
         QCOMPARE(describe(run(store->remove(path))), QStringLiteral("other"));
         QCOMPARE(backendFiles(), before);
+    }
+
+    // The client sees the store's access rules as the kinds the app acts on:
+    // outside a roll, its objects are not authorised, found or not.
+    void accessFollowsTheRules()
+    {
+        auto member = storeFor(token(QStringLiteral("u1")));
+        auto outsider = storeFor(token(QStringLiteral("u2")), kApiKey, QStringLiteral("quor"), QStringLiteral("u2"));
+        const QString photo = QStringLiteral("groups/g1/full/members-only.jpg");
+        const QByteArray bytes = jpeg(Qt::darkCyan);
+        QCOMPARE(describe(run(member->upload(photo, bytes))), QStringLiteral("ok"));
+
+        QCOMPARE(describe(run(outsider->download(photo, 1 << 20))), QStringLiteral("notAuthorized"));
+        QCOMPARE(describe(run(outsider->download(QStringLiteral("groups/g1/full/none.jpg"), 1 << 20))), QStringLiteral("notAuthorized"));
+        QCOMPARE(describe(run(outsider->upload(photo, jpeg(Qt::black)))), QStringLiteral("notAuthorized"));
+        QCOMPARE(describe(run(outsider->remove(photo))), QStringLiteral("notAuthorized"));
+        QCOMPARE(*run(member->download(photo, 1 << 20)).value, bytes);
+
+        // Avatars: everyone reads them, only their owner writes them.
+        const QString avatar = QStringLiteral("avatars/u1.jpg");
+        const auto signedAvatar = run(member->upload(avatar, bytes));
+        QCOMPARE(describe(signedAvatar), QStringLiteral("ok"));
+        QCOMPARE(*run(outsider->download(avatar, 1 << 20)).value, bytes);
+        QCOMPARE(describe(run(outsider->upload(avatar, jpeg(Qt::black)))), QStringLiteral("notAuthorized"));
+        QCOMPARE(describe(run(outsider->remove(avatar))), QStringLiteral("notAuthorized"));
+        QCOMPARE(describe(run(outsider->upload(QStringLiteral("avatars/u2.jpg"), bytes))), QStringLiteral("ok"));
+        // A signed URL needs no token at all.
+        QCOMPARE(plainGet(*signedAvatar.value).body, bytes);
+
+        run(member->remove(photo));
+        run(member->remove(avatar));
+        run(outsider->remove(QStringLiteral("avatars/u2.jpg")));
     }
 
     void unknownBucket()

@@ -170,6 +170,116 @@ bool writeHeic(const QImage &stored, const QString &path, int orientation, const
 
 namespace {
 
+QByteArray u8(quint32 v) { return QByteArray(1, char(v & 0xff)); }
+QByteArray u16(quint32 v) { return u8(v >> 8) + u8(v); }
+QByteArray u32(quint32 v) { return u16(v >> 16) + u16(v); }
+QByteArray box(const char *type, const QByteArray &payload) { return u32(quint32(8 + payload.size())) + type + payload; }
+QByteArray fullBox(const char *type, quint32 versionAndFlags, const QByteArray &payload)
+{
+    return box(type, u32(versionAndFlags) + payload);
+}
+
+quint64 be(const QByteArray &d, qsizetype at, int bytes)
+{
+    quint64 v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = (v << 8) | quint8(d.at(at + i));
+    return v;
+}
+
+// The 'hvcC' box and the coded bytes of the one item libheif wrote.
+bool codedItem(const QByteArray &file, QByteArray *hvcC, QByteArray *data)
+{
+    const qsizetype h = file.indexOf("hvcC");
+    const qsizetype iloc = file.indexOf("iloc");
+    if (h < 4 || iloc < 4)
+        return false;
+    *hvcC = file.mid(h - 4, qsizetype(be(file, h - 4, 4)));
+    const qsizetype p = iloc + 4;
+    const int version = quint8(file.at(p));
+    const int offsetSize = quint8(file.at(p + 4)) >> 4, lengthSize = quint8(file.at(p + 4)) & 15;
+    const int baseSize = quint8(file.at(p + 5)) >> 4, indexSize = version >= 1 ? quint8(file.at(p + 5)) & 15 : 0;
+    qsizetype at = p + 6 + 2 + 2 + (version >= 1 ? 2 : 0) + 2; // count, id, method, data reference
+    const quint64 base = baseSize ? be(file, at, baseSize) : 0;
+    at += baseSize;
+    const quint64 extents = be(file, at, 2);
+    at += 2;
+    data->clear();
+    for (quint64 x = 0; x < extents; ++x) {
+        at += indexSize;
+        const quint64 offset = be(file, at, offsetSize);
+        const quint64 length = be(file, at + offsetSize, lengthSize);
+        at += offsetSize + lengthSize;
+        data->append(file.mid(qsizetype(base + offset), qsizetype(length)));
+    }
+    return !data->isEmpty();
+}
+
+} // namespace
+
+bool writeHeicGrid(const QImage &stored, const QString &path, int tile, int quarterTurns)
+{
+    const int width = stored.width(), height = stored.height();
+    const int columns = (width + tile - 1) / tile, rows = (height + tile - 1) / tile;
+    QByteArray hvcC;
+    QList<QByteArray> coded;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            QImage part(tile, tile, QImage::Format_RGB32);
+            part.fill(Qt::black);
+            QPainter(&part).drawImage(0, 0, stored, c * tile, r * tile, tile, tile);
+            const QString tilePath = path + QStringLiteral(".tile");
+            QByteArray data;
+            if (!writeHeic(part, tilePath) || !codedItem(readFile(tilePath), &hvcC, &data))
+                return false;
+            QFile::remove(tilePath);
+            coded.append(data);
+        }
+    }
+    const quint32 tiles = quint32(coded.size()), grid = tiles + 1;
+    const QByteArray descriptor = u8(0) + u8(0) + u8(quint32(rows - 1)) + u8(quint32(columns - 1)) + u16(quint32(width))
+        + u16(quint32(height));
+    QByteArray infe, refs = u16(grid) + u16(tiles), ipma = u32(tiles + 1);
+    for (quint32 i = 1; i <= tiles; ++i) {
+        infe += fullBox("infe", 0x02000001, u16(i) + u16(0) + "hvc1" + u8(0)); // version 2, hidden
+        refs += u16(i);
+        ipma += u16(i) + u8(2) + u8(0x81) + u8(2);
+    }
+    infe += fullBox("infe", 0x02000000, u16(grid) + u16(0) + "grid" + u8(0));
+    ipma += quarterTurns ? u16(grid) + u8(2) + u8(3) + u8(0x84) : u16(grid) + u8(1) + u8(3);
+    const QByteArray ipco = box("ipco", hvcC + fullBox("ispe", 0, u32(quint32(tile)) + u32(quint32(tile)))
+                                            + fullBox("ispe", 0, u32(quint32(width)) + u32(quint32(height)))
+                                            + box("irot", u8(quint32(quarterTurns))));
+    const QByteArray ftyp = box("ftyp", QByteArray("heic") + u32(0) + "mif1heic");
+    const auto meta = [&](quint32 start) {
+        QByteArray iloc = u8(0x44) + u8(0) + u16(tiles + 1);
+        for (quint32 i = 1; i <= tiles + 1; ++i) {
+            const quint32 length = quint32(i <= tiles ? coded[i - 1].size() : descriptor.size());
+            iloc += u16(i) + u16(0) + u16(1) + u32(start) + u32(length);
+            start += length;
+        }
+        return fullBox("meta", 0,
+                       fullBox("hdlr", 0, u32(0) + "pict" + u32(0) + u32(0) + u32(0) + u8(0))
+                           + fullBox("pitm", 0, u16(grid)) + fullBox("iloc", 0, iloc)
+                           + fullBox("iinf", 0, u16(tiles + 1) + infe) + fullBox("iref", 0, box("dimg", refs))
+                           + box("iprp", ipco + fullBox("ipma", 0, ipma)));
+    };
+    QByteArray mdat;
+    for (const QByteArray &data : std::as_const(coded))
+        mdat += data;
+    mdat += descriptor;
+    return writeFile(path, ftyp + meta(quint32(ftyp.size() + meta(0).size() + 8)) + box("mdat", mdat));
+}
+
+QByteArray withHeifSize(QByteArray heic, quint32 width, quint32 height)
+{
+    for (qsizetype at = heic.indexOf("ispe"); at >= 0; at = heic.indexOf("ispe", at + 4))
+        heic.replace(at + 8, 8, u32(width) + u32(height));
+    return heic;
+}
+
+namespace {
+
 // Calls visit(marker, offset of the marker) for each segment before the first scan.
 template <class Visit>
 void walkJpeg(const QByteArray &jpeg, Visit visit)

@@ -48,6 +48,14 @@ bool canWriteHeic();
 // with an optional EXIF block.
 bool writeHeic(const QImage &stored, const QString &path, int orientation = 1, const QByteArray &exif = {});
 
+// `stored` as phone cameras write large photos: a grid of tile x tile
+// HEVC-coded items cut to the picture's size, shown turned counter-clockwise
+// by quarterTurns (irot on the grid).
+bool writeHeicGrid(const QImage &stored, const QString &path, int tile, int quarterTurns = 0);
+
+// `heic` with every 'ispe' box changed to declare width x height.
+QByteArray withHeifSize(QByteArray heic, quint32 width, quint32 height);
+
 // A GIF of an image with at most 128 distinct colours (Qt writes no GIF).
 QByteArray gifOf(const QImage &image);
 

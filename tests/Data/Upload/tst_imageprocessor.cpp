@@ -446,6 +446,14 @@ private slots:
         QTest::newRow("png 100000x1001") << pngDeclaring(100000, 1001);
         QTest::newRow("jpeg 60000x60000") << withJpegFrameSize(jpegBuffer.data(), 60000, 60000);
         QTest::newRow("bmp 30000x30000") << withBmpSize(bmpBuffer.data(), 30000, 30000);
+        // Below the general cap, but one coded picture that libheif would
+        // hold several times over at full size (a real one: a file whose
+        // header lies fails in libheif anyway).
+        const QString heic = path(QStringLiteral("whole.heic"));
+        QImage flat(4100, 4000, QImage::Format_RGB32);
+        flat.fill(Qt::darkGreen);
+        if (canWriteHeic() && writeHeic(flat, heic))
+            QTest::newRow("heic whole 4100x4000") << readFile(heic);
     }
 
     void oversizedHeaderRefused()
@@ -460,6 +468,52 @@ private slots:
         QCOMPARE(error, unreadableImage);
         // Generous for a loaded machine; decoding 2.5 gigapixels would take minutes.
         QVERIFY2(timer.elapsed() < 15000, qPrintable(QString::number(timer.elapsed())));
+    }
+
+    // Large HEIC photos are grids of separately coded tiles. Each tile is
+    // decoded alone and reduced into place: cut at the picture's edges,
+    // turned as the grid says, at every output size.
+    void heicGrid_data()
+    {
+        QTest::addColumn<QSize>("upright");
+        QTest::addColumn<int>("tile");
+        QTest::addColumn<int>("quarterTurns"); // counter-clockwise, on the grid
+        QTest::newRow("tiles cut at both edges") << QSize(1100, 700) << 256 << 0;
+        QTest::newRow("a single tile, cut") << QSize(300, 200) << 512 << 0;
+        QTest::newRow("turned a quarter") << QSize(700, 1100) << 256 << 1;
+        QTest::newRow("turned half") << QSize(1100, 700) << 256 << 2;
+        QTest::newRow("turned three quarters") << QSize(700, 1100) << 256 << 3;
+    }
+    void heicGrid()
+    {
+        QFETCH(QSize, upright);
+        QFETCH(int, tile);
+        QFETCH(int, quarterTurns);
+        if (!canWriteHeic())
+            QSKIP("this libheif has no HEVC encoder");
+        // Stored turned clockwise, so that the counter-clockwise turn shows it upright.
+        const QImage stored = quadrants(upright).transformed(QTransform().rotate(90.0 * quarterTurns));
+        const QString file = path(QStringLiteral("grid-%1.heic").arg(QTest::currentDataTag()));
+        QVERIFY(writeHeicGrid(stored, file, tile, quarterTurns));
+
+        const ProcessedUpload upload = m_processor.prepare(QUrl::fromLocalFile(file));
+        const ProcessedImage avatar = m_processor.prepareAvatar(QUrl::fromLocalFile(file));
+        QCOMPARE(QSize(upload.full.width, upload.full.height), upright);
+        const int longest = std::max(upright.width(), upright.height());
+        const QSize avatarSize = longest <= 512 ? upright
+                                                : QSize(std::lround(upright.width() * 512.0 / longest),
+                                                        std::lround(upright.height() * 512.0 / longest));
+        QCOMPARE(QSize(avatar.width, avatar.height), avatarSize);
+        QString why;
+        for (const ProcessedImage *image : {&upload.full, &upload.thumbnail, &avatar}) {
+            const QImage pixels = decoded(*image);
+            QVERIFY2(showsUpright(pixels, &why), qPrintable(why));
+            // The tiles' padding past the picture's edges stays out of it.
+            QVERIFY2(closeTo(colourAt(pixels, 0.995, 0.995), expectedQuadrant(true, true)),
+                     qPrintable(colourAt(pixels, 0.995, 0.995).name()));
+            QVERIFY2(closeTo(colourAt(pixels, 0.005, 0.005), expectedQuadrant(false, false)),
+                     qPrintable(colourAt(pixels, 0.005, 0.005).name()));
+        }
     }
 
     // A comment, an ICC profile, GPS and orientation in the source: none

@@ -109,23 +109,22 @@ class TestGroupCommands : public QObject {
     }
 
 private slots:
-    void initTestCase()
+    void initTestCase() { QVERIFY(m_root.isValid()); }
+
+    // A backend folder per test: the store reads roll membership from the
+    // same document database the repositories write.
+    void init()
     {
-        QVERIFY(m_root.isValid());
-        m_backend = m_root.path() + QStringLiteral("/backend");
+        ++m_run;
+        QVERIFY(QDir().mkpath(testDir()));
+        m_backend = testDir() + QStringLiteral("/backend");
         ObjectStoreOptions options;
         options.backendDir = m_backend;
         options.apiKey = kApiKey;
         m_server = std::make_unique<ObjectStoreServer>(options);
         m_server->start();
         QVERIFY(m_server->port() > 0);
-    }
-
-    void init()
-    {
-        ++m_run;
-        QVERIFY(QDir().mkpath(testDir()));
-        m_db = std::make_unique<DocumentDb>(testDir() + QStringLiteral("/db"));
+        m_db = std::make_unique<DocumentDb>(m_backend);
         m_probe = std::make_unique<ProbeDatabase>(*m_db);
     }
 
@@ -134,9 +133,8 @@ private slots:
         m_phones.clear();
         m_probe.reset();
         m_db.reset();
+        m_server.reset();
     }
-
-    void cleanupTestCase() { m_server.reset(); }
 
     // Every command asks for a signed-in user before anything else.
     void commandsNeedSignIn()

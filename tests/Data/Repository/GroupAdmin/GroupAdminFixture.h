@@ -265,21 +265,20 @@ public:
             sync(realDb->commit(writes));
     }
 
-    QString upload(const QString &path)
+    // Objects are put and looked at in the bucket's folder, as the store
+    // keeps them: the store itself lets only members of a roll see its objects.
+    QString objectFile(const QString &path) const
     {
-        return sync(realStore->upload(path, QByteArray("bytes of ") + path.toUtf8()));
+        return objectstore::ObjectStoreServer::objectRoot(backend.path()) + QStringLiteral("/buckets/quor/") + path;
     }
-    bool objectExists(const QString &path)
+    void upload(const QString &path)
     {
-        try {
-            sync(realStore->download(path, 1 << 20));
-            return true;
-        } catch (const ImageStoreError &error) {
-            if (error.kind == ImageStoreError::Kind::notFound)
-                return false;
-            throw;
-        }
+        QVERIFY(QDir().mkpath(QFileInfo(objectFile(path)).absolutePath()));
+        QFile file(objectFile(path));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("bytes of ") + path.toUtf8());
     }
+    bool objectExists(const QString &path) const { return QFileInfo::exists(objectFile(path)); }
 };
 
 } // namespace brelic::testing

@@ -186,6 +186,17 @@ public:
     static QString newGroupId() { return docdb::generateDocumentId(); }
 
     // A roll with its counter and members (uid -> role).
+    // Puts an object straight into the bucket's folder, as if its uploader
+    // had: the store itself takes objects of a roll only from its members.
+    void putObject(const QString &path, const QByteArray &bytes)
+    {
+        const QString file = objectstore::ObjectStoreServer::objectRoot(backend.path()) + QStringLiteral("/buckets/quor/") + path;
+        QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    }
+
     void seedGroup(const QString &gid, const QMap<QString, QString> &members, qint64 photoCount = 0)
     {
         docdb::WriteList writes;

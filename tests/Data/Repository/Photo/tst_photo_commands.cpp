@@ -22,8 +22,8 @@ class TestPhotoCommands : public QObject {
     // Uploads both objects of a photo so that deletion has something to remove.
     void storeObjects(const QString &gid, const QString &pid)
     {
-        sync(f.realStore->upload(schema::fullObject(gid, pid), jpegBytes(Qt::red)));
-        sync(f.realStore->upload(schema::thumbObject(gid, pid), jpegBytes(Qt::blue, 16, 12)));
+        f.putObject(schema::fullObject(gid, pid), jpegBytes(Qt::red));
+        f.putObject(schema::thumbObject(gid, pid), jpegBytes(Qt::blue, 16, 12));
     }
     bool objectExists(const QString &path)
     {

@@ -45,7 +45,7 @@ class TestPhotoSaving : public QObject {
         p.storagePath = schema::fullObject(gid, id);
         p.thumbnailStoragePath = schema::thumbObject(gid, id);
         if (bytes)
-            sync(f.realStore->upload(p.storagePath, *bytes));
+            f.putObject(p.storagePath, *bytes);
         return p;
     }
 
@@ -55,8 +55,10 @@ private slots:
     void initTestCase()
     {
         f.start();
-        f.signInAs(QStringLiteral("ana"));
+        const QString ana = f.signInAs(QStringLiteral("ana"));
         gid = PhotoFixture::newGroupId();
+        // The store lets only members read a roll's photos.
+        f.seedGroup(gid, {{ana, QStringLiteral("MEMBER")}});
     }
     void cleanupTestCase() { f.stop(); }
 
