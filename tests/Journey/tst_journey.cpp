@@ -71,11 +71,16 @@ class TestJourney : public QObject {
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre.toPoint());
         return true;
     }
+    void typeText(const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, m_view.get(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
     bool typeInto(const QString &fieldName, const QString &text)
     {
         if (!tap(fieldName))
             return false;
-        QTest::keyClicks(m_view.get(), text);
+        typeText(text);
         return true;
     }
     bool phaseIs(RootViewModel::Phase phase, int timeoutMs = 15000)
@@ -209,7 +214,7 @@ private slots:
         shot(QStringLiteral("AppSignInError"));
         QVERIFY(tap(QStringLiteral("passwordField")));
         QTest::keyClick(m_view.get(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(m_view.get(), QStringLiteral("correct horse"));
+        typeText(QStringLiteral("correct horse"));
         QTest::keyClick(m_view.get(), Qt::Key_Return); // the done key submits
         QVERIFY(phaseIs(RootViewModel::Phase::home));
         QVERIFY(waitFor(QStringLiteral("tabBar")));

@@ -8,6 +8,7 @@
 #include "Platform/Links/AppInstance.h"
 #include "Platform/Scene/ScenePhase.h"
 #include "UI/Theme/Colors.h"
+#include "UI/Theme/Fonts.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -96,6 +97,7 @@ int main(int argc, char *argv[])
     links.open(options->links);
     QObject::connect(&instance, &AppInstance::linksReceived, &links, &LinkRouter::open);
 
+    ui::Fonts::registerBundled();
     useDarkAppearance(app);
     QQuickView view;
     view.setTitle(QStringLiteral("Brelic"));

@@ -48,14 +48,14 @@ Rectangle {
             wrapMode: Text.Wrap
             text: page.groupId !== "" ? "Roll " + page.groupId : (page.initialCode !== "" ? "Code " + page.initialCode : "")
             visible: text !== ""
-            style: ({ face: "JetBrainsMono-Medium", size: 12, lineHeight: 16, tracking: 0.5 })
+            style: Fonts.style("JetBrainsMono-Medium", 12, 16, 0.5)
             color: Theme.muted
         }
         QuorText {
             width: parent.width
             wrapMode: Text.Wrap
             text: "This screen is on its way."
-            style: ({ face: "Manrope-Regular", size: 14, lineHeight: 20, tracking: 0 })
+            style: Fonts.style("Manrope-Regular", 14, 20, 0)
             color: Theme.ivoryMuted
         }
         Repeater {

@@ -68,7 +68,7 @@ Rectangle {
                             objectName: "title"
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: button.title.toUpperCase()
-                            style: ({ face: "JetBrainsMono-Medium", size: 11, lineHeight: 14, tracking: 1 })
+                            style: Fonts.style("JetBrainsMono-Medium", 11, 14, 1)
                             color: button.isSelected ? Theme.gold : Theme.muted
                         }
                     }

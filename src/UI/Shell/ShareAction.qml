@@ -26,7 +26,7 @@ ButtonBase {
             QuorText {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: root.text
-                style: ({ face: "Manrope-Regular", size: 12, lineHeight: 16, tracking: 0 })
+                style: Fonts.style("Manrope-Regular", 12, 16, 0)
                 color: Theme.ivoryMuted
             }
         }

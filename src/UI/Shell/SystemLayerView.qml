@@ -71,7 +71,7 @@ FocusScope {
                 QuorText {
                     width: parent.width
                     text: view.systemLayer.shareSubject !== "" ? view.systemLayer.shareSubject : "Share"
-                    style: ({ face: "Manrope-Bold", size: 16, lineHeight: 20, tracking: 0.1 })
+                    style: Fonts.style("Manrope-Bold", 16, 20, 0.1)
                     color: Theme.ivory
                     elide: Text.ElideRight
                 }
@@ -88,7 +88,7 @@ FocusScope {
                         text: view.systemLayer.shareFile !== ""
                               ? view.systemLayer.shareFileName + (view.systemLayer.shareText !== "" ? "\n" + view.systemLayer.shareText : "")
                               : view.systemLayer.shareText
-                        style: ({ face: "Manrope-Regular", size: 14, lineHeight: 20, tracking: 0 })
+                        style: Fonts.style("Manrope-Regular", 14, 20, 0)
                         color: Theme.ivoryMuted
                         wrapMode: Text.Wrap
                         maximumLineCount: 8
@@ -117,7 +117,7 @@ FocusScope {
                     horizontalAlignment: Text.AlignHCenter
                     text: view.systemLayer.shareStatus
                     visible: text !== ""
-                    style: ({ face: "Manrope-Regular", size: 13, lineHeight: 18, tracking: 0 })
+                    style: Fonts.style("Manrope-Regular", 13, 18, 0)
                     color: Theme.gold
                 }
                 QuietButton {
@@ -138,13 +138,13 @@ FocusScope {
                 QuorText {
                     width: parent.width
                     text: "Choose an account"
-                    style: ({ face: "Manrope-Bold", size: 16, lineHeight: 20, tracking: 0.1 })
+                    style: Fonts.style("Manrope-Bold", 16, 20, 0.1)
                     color: Theme.ivory
                 }
                 QuorText {
                     width: parent.width
                     text: "to continue to Brelic"
-                    style: ({ face: "Manrope-Regular", size: 13, lineHeight: 18, tracking: 0 })
+                    style: Fonts.style("Manrope-Regular", 13, 18, 0)
                     color: Theme.muted
                 }
                 Repeater {
@@ -166,13 +166,13 @@ FocusScope {
                                 anchors.verticalCenter: parent.verticalCenter
                                 QuorText {
                                     text: modelData.name !== "" ? modelData.name : modelData.email
-                                    style: ({ face: "Manrope-SemiBold", size: 14, lineHeight: 20, tracking: 0 })
+                                    style: Fonts.style("Manrope-SemiBold", 14, 20, 0)
                                     color: Theme.ivory
                                 }
                                 QuorText {
                                     text: modelData.email
                                     visible: modelData.name !== ""
-                                    style: ({ face: "Manrope-Regular", size: 12, lineHeight: 16, tracking: 0 })
+                                    style: Fonts.style("Manrope-Regular", 12, 16, 0)
                                     color: Theme.muted
                                 }
                             }

@@ -288,6 +288,14 @@ QCoro::Task<void> GroupAdministration::deleteGroupInternal(QString groupId, QStr
         }
     }
 
+    // While the caller is still a member: the store lets only members remove
+    // a roll's objects.
+    try {
+        co_await m_store.remove(schema::coverObject(gid));
+    } catch (...) {
+        // An orphan cover costs storage, nothing else.
+    }
+
     const docdb::QuerySnapshot members = co_await m_db.get(schema::members(gid));
     for (const DocumentSnapshot &member : members.documents) {
         try {
@@ -327,12 +335,6 @@ QCoro::Task<void> GroupAdministration::deleteGroupInternal(QString groupId, QStr
         for (qsizetype i = start; i < end; ++i)
             batch.remove(refs.at(i));
         co_await batch.commit();
-    }
-
-    try {
-        co_await m_store.remove(schema::coverObject(gid));
-    } catch (...) {
-        // An orphan cover costs storage, nothing else.
     }
 }
 

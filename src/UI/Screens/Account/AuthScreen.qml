@@ -109,7 +109,7 @@ Item {
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
                         text: "Brelic"
-                        style: ({ face: "CormorantGaramond-MediumItalic", size: 64, lineHeight: 64, tracking: -1.2 })
+                        style: Fonts.style("CormorantGaramond-MediumItalic", 64, 64, -1.2)
                         color: Theme.gold
                     }
                 }
@@ -131,7 +131,7 @@ Item {
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
                         text: "One shared camera roll for the people you were with."
-                        style: ({ face: "Manrope-Regular", size: 14, lineHeight: 20, tracking: 0 })
+                        style: Fonts.style("Manrope-Regular", 14, 20, 0)
                         color: Theme.ivoryMuted
                     }
                 }

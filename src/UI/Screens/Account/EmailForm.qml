@@ -10,8 +10,8 @@ Column {
     property bool passwordVisible: false
     signal togglePasswordVisible()
 
-    readonly property var fieldStyle: ({ face: "Manrope-Regular", size: 16, lineHeight: 24, tracking: 0 })
-    readonly property var smallStyle: ({ face: "Manrope-Regular", size: 13, lineHeight: 18, tracking: 0 })
+    readonly property var fieldStyle: Fonts.style("Manrope-Regular", 16, 24, 0)
+    readonly property var smallStyle: Fonts.style("Manrope-Regular", 13, 18, 0)
 
     spacing: 12
     opacity: 0

@@ -43,7 +43,7 @@ Rectangle {
                 y: 8
                 text: "Skip"
                 color: Theme.gold
-                style: ({ face: "Manrope-Bold", size: 16, lineHeight: 20, tracking: 0.1 })
+                style: Fonts.style("Manrope-Bold", 16, 20, 0.1)
                 onClicked: screen.finished()
             }
         }
@@ -96,7 +96,7 @@ Rectangle {
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
                         text: pageView.modelData.title
-                        style: ({ face: "CormorantGaramond-SemiBold", size: 40, lineHeight: 42, tracking: -0.4 })
+                        style: Fonts.style("CormorantGaramond-SemiBold", 40, 42, -0.4)
                         color: Theme.ivory
                     }
                     Item { width: 1; height: 12 }
@@ -107,7 +107,7 @@ Rectangle {
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
                         text: pageView.modelData.body
-                        style: ({ face: "Manrope-Regular", size: 16, lineHeight: 24, tracking: 0 })
+                        style: Fonts.style("Manrope-Regular", 16, 24, 0)
                         color: Theme.ivoryMuted
                     }
                 }

@@ -52,7 +52,7 @@ ButtonBase {
                 objectName: "sentence"
                 width: parent.width
                 text: root.sentence
-                style: ({ face: "Manrope-Regular", size: 16, lineHeight: 24, tracking: 0 })
+                style: Fonts.style("Manrope-Regular", 16, 24, 0)
                 color: Theme.ivory
                 wrapMode: Text.Wrap
             }

@@ -28,7 +28,7 @@ Rectangle {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: page.title
-            style: ({ face: "CormorantGaramond-SemiBold", size: 28, lineHeight: 32, tracking: -0.2 })
+            style: Fonts.style("CormorantGaramond-SemiBold", 28, 32, -0.2)
             color: Theme.ivory
             wrapMode: Text.Wrap
         }
@@ -36,7 +36,7 @@ Rectangle {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: page.message
-            style: ({ face: "Manrope-Regular", size: 14, lineHeight: 20, tracking: 0 })
+            style: Fonts.style("Manrope-Regular", 14, 20, 0)
             color: Theme.ivoryMuted
             wrapMode: Text.Wrap
         }

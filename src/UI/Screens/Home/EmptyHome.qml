@@ -36,7 +36,7 @@ Item {
                 objectName: "title"
                 width: parent.width
                 text: qsTr("Nothing on the roll yet")
-                style: ({ face: "CormorantGaramond-SemiBold", size: 40, lineHeight: 42, tracking: -0.4 })
+                style: Fonts.style("CormorantGaramond-SemiBold", 40, 42, -0.4)
                 color: Theme.ivory
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
@@ -63,7 +63,7 @@ Item {
                 x: 24
                 width: parent.width - 48
                 text: qsTr("Start one for your next trip, or join a friend's with their code.")
-                style: ({ face: "Manrope-Regular", size: 14, lineHeight: 20, tracking: 0 })
+                style: Fonts.style("Manrope-Regular", 14, 20, 0)
                 color: Theme.muted
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap

@@ -46,7 +46,7 @@ Item {
                         objectName: "title"
                         width: parent.width
                         text: qsTr("Your rolls")
-                        style: ({ face: "CormorantGaramond-SemiBold", size: 44, lineHeight: 46, tracking: -0.4 })
+                        style: Fonts.style("CormorantGaramond-SemiBold", 44, 46, -0.4)
                         color: Theme.ivory
                     }
                 }

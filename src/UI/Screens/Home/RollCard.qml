@@ -156,7 +156,7 @@ ButtonBase {
                         objectName: "rollName"
                         width: parent.width
                         text: root.rollName
-                        style: ({ face: "CormorantGaramond-SemiBold", size: 30, lineHeight: 32, tracking: -0.2 })
+                        style: Fonts.style("CormorantGaramond-SemiBold", 30, 32, -0.2)
                         color: Theme.ivory
                         maximumLineCount: 1
                         wrapMode: Text.NoWrap

@@ -46,7 +46,7 @@ Item {
                 width: Math.min(implicitWidth, parent.width - (badge.visible ? badge.width + 8 : 0))
                 elide: Text.ElideRight
                 text: row.displayName
-                style: ({ face: "Manrope-SemiBold", size: 16, lineHeight: 22, tracking: 0 })
+                style: Fonts.style("Manrope-SemiBold", 16, 22, 0)
                 color: Theme.ivory
             }
             Item {
@@ -65,7 +65,7 @@ Item {
                     id: badgeText
                     anchors.centerIn: parent
                     text: "Admin"
-                    style: ({ face: "JetBrainsMono-Medium", size: 10, lineHeight: 12, tracking: 0.9 })
+                    style: Fonts.style("JetBrainsMono-Medium", 10, 12, 0.9)
                     color: Theme.ivory
                 }
             }
@@ -73,7 +73,7 @@ Item {
         QuorText {
             objectName: "photoCount"
             text: row.photoCountText
-            style: ({ face: "Manrope-Regular", size: 14, lineHeight: 20, tracking: 0 })
+            style: Fonts.style("Manrope-Regular", 14, 20, 0)
             color: Theme.ivoryMuted
         }
     }
@@ -110,7 +110,7 @@ Item {
             objectName: "removeItem"
             text: "Remove from roll"
             color: Theme.errorColor
-            style: ({ face: "Manrope-SemiBold", size: 16, lineHeight: 22, tracking: 0 })
+            style: Fonts.style("Manrope-SemiBold", 16, 22, 0)
             action: function() {
                 menu.close()
                 row.removeRequested()

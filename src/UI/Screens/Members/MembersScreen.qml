@@ -90,13 +90,13 @@ Item {
                     objectName: "inviteCode"
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: viewModel.state.inviteCode
-                    style: ({ face: "CormorantGaramond-MediumItalic", size: 22, lineHeight: 26, tracking: 0 })
+                    style: Fonts.style("CormorantGaramond-MediumItalic", 22, 26, 0)
                     color: Theme.gold
                 }
                 QuorText {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: "Scan this, or type the code"
-                    style: ({ face: "Manrope-Regular", size: 13, lineHeight: 18, tracking: 0 })
+                    style: Fonts.style("Manrope-Regular", 13, 18, 0)
                     color: Theme.ivoryMuted
                 }
                 Item { width: 1; height: 12 }

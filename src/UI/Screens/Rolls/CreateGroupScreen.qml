@@ -144,7 +144,7 @@ Item {
                             QuorText {
                                 anchors.horizontalCenter: parent.horizontalCenter
                                 text: "Add a cover photo"
-                                style: ({ face: "Manrope-Regular", size: 14, lineHeight: 20, tracking: 0 })
+                                style: Fonts.style("Manrope-Regular", 14, 20, 0)
                                 color: Theme.ivoryMuted
                             }
                             QuorText {
@@ -152,7 +152,7 @@ Item {
                                 horizontalAlignment: Text.AlignHCenter
                                 wrapMode: Text.Wrap
                                 text: "Optional — the first photo works too"
-                                style: ({ face: "Manrope-Regular", size: 13, lineHeight: 18, tracking: 0 })
+                                style: Fonts.style("Manrope-Regular", 13, 18, 0)
                                 color: Theme.ivoryMuted
                             }
                         }
@@ -186,7 +186,7 @@ Item {
                 submitLabel: "done"
                 singleLine: true
                 cornerRadius: 12
-                textStyle: ({ face: "Manrope-Regular", size: 16, lineHeight: 24, tracking: 0 })
+                textStyle: Fonts.style("Manrope-Regular", 16, 24, 0)
                 textColor: Theme.ivory
                 chipBackground: Theme.ink
                 supportingText: viewModel.state.nameSupportingText
@@ -209,7 +209,7 @@ Item {
                 minLines: 2
                 maxLines: 4
                 cornerRadius: 12
-                textStyle: ({ face: "Manrope-Regular", size: 16, lineHeight: 24, tracking: 0 })
+                textStyle: Fonts.style("Manrope-Regular", 16, 24, 0)
                 textColor: Theme.ivory
                 chipBackground: Theme.ink
                 supportingText: viewModel.state.descriptionCounter
@@ -250,7 +250,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: "Hold this up and your friends can scan it, or send them the code."
-                style: ({ face: "Manrope-Regular", size: 14, lineHeight: 20, tracking: 0 })
+                style: Fonts.style("Manrope-Regular", 14, 20, 0)
                 color: Theme.ivoryMuted
             }
             QrCode {
@@ -285,7 +285,7 @@ Item {
                             objectName: "chipCode"
                             anchors.verticalCenter: parent.verticalCenter
                             text: root.readyCode
-                            style: ({ face: "CormorantGaramond-SemiBold", size: 30, lineHeight: 32, tracking: -0.2 })
+                            style: Fonts.style("CormorantGaramond-SemiBold", 30, 32, -0.2)
                             color: Theme.ivory
                         }
                         SystemSymbol {

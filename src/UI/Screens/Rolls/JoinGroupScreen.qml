@@ -67,7 +67,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: "Enter the invite code"
-                style: ({ face: "CormorantGaramond-SemiBold", size: 30, lineHeight: 32, tracking: -0.2 })
+                style: Fonts.style("CormorantGaramond-SemiBold", 30, 32, -0.2)
                 color: Theme.ivory
             }
             Item { width: 1; height: 8 }
@@ -76,7 +76,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: "Six characters, from whoever invited you."
-                style: ({ face: "Manrope-Regular", size: 14, lineHeight: 20, tracking: 0 })
+                style: Fonts.style("Manrope-Regular", 14, 20, 0)
                 color: Theme.ivoryMuted
             }
             Item { width: 1; height: 32 }
@@ -92,7 +92,7 @@ Item {
                 submitLabel: "go"
                 singleLine: true
                 cornerRadius: 12
-                textStyle: ({ face: "JetBrainsMono-Medium", size: 28, lineHeight: 36, tracking: 8 })
+                textStyle: Fonts.style("JetBrainsMono-Medium", 28, 36, 8)
                 textColor: Theme.gold
                 textAlignment: Text.AlignHCenter
                 chipBackground: Theme.ink
@@ -170,7 +170,7 @@ Item {
             QuorText {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "You've been invited to"
-                style: ({ face: "Manrope-Regular", size: 14, lineHeight: 20, tracking: 0 })
+                style: Fonts.style("Manrope-Regular", 14, 20, 0)
                 color: Theme.ivoryMuted
             }
             Item { width: 1; height: 4 }
@@ -180,7 +180,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: viewModel.state.previewName
-                style: ({ face: "CormorantGaramond-SemiBold", size: 40, lineHeight: 42, tracking: -0.4 })
+                style: Fonts.style("CormorantGaramond-SemiBold", 40, 42, -0.4)
                 color: Theme.ivory
             }
             Item { width: 1; height: 8 }
@@ -188,7 +188,7 @@ Item {
                 objectName: "previewCounts"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: viewModel.state.previewCounts
-                style: ({ face: "Manrope-Regular", size: 14, lineHeight: 20, tracking: 0 })
+                style: Fonts.style("Manrope-Regular", 14, 20, 0)
                 color: Theme.ivoryMuted
             }
             Item { width: 1; height: 12; visible: description.visible }
@@ -200,7 +200,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: viewModel.state.previewDescription
-                style: ({ face: "Manrope-Regular", size: 14, lineHeight: 20, tracking: 0 })
+                style: Fonts.style("Manrope-Regular", 14, 20, 0)
                 color: Theme.ivoryMuted
             }
             Item { width: 1; height: 16; visible: viewModel.state.hasError }
