@@ -198,7 +198,13 @@ private slots:
         failed.progress = 0.15f;
         m_store->upsert(failed);
 
+        QThread *writer = nullptr;
+        auto watch = m_store->subject().subscribe([&](QList<UploadRow>) { writer = QThread::currentThread(); });
         QVERIFY(sync(m_repo->retryAllFailed()).isOk());
+        watch.cancel();
+        QVERIFY(writer && writer != QThread::currentThread()); // the file write ran off the GUI thread
+        QCOMPARE(UploadQueueStore(m_root->filePath(QStringLiteral("support"))).getById(QStringLiteral("mine"))->state,
+                 UploadState::queued);
         const UploadRow mine = *m_store->getById(QStringLiteral("mine"));
         QCOMPARE(mine.state, UploadState::queued);
         QCOMPARE(mine.attemptCount, 0);
