@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 using namespace brelic;
@@ -55,6 +56,15 @@ void printRow(const char *what, const Stats &s)
 
 double millisSince(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
 
+// This thread's own CPU time: on a loaded machine wall time also counts the
+// time the thread waited for a core.
+double threadCpuMillis()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
 UploadRow sampleRow(int i)
 {
     UploadRow r;
@@ -70,6 +80,7 @@ UploadRow sampleRow(int i)
 
 struct EnqueueRun {
     std::vector<double> callMillis;  // the enqueue call itself, on the GUI thread
+    std::vector<double> callCpuMillis;
     std::vector<double> totalMillis; // call to result
     int failures = 0;
     bool done = false;
@@ -80,7 +91,9 @@ QCoro::Task<void> enqueueAll(PhotoUploadQueueing *queueing, QUrl photo, EnqueueR
     for (int i = 0; i < kEnqueues; ++i) {
         QElapsedTimer clock;
         clock.start();
+        const double cpu = threadCpuMillis();
         auto task = queueing->enqueue(QStringLiteral("roll"), photo, QStringLiteral("caption"), 1'700'000'000'000);
+        run->callCpuMillis.push_back(threadCpuMillis() - cpu);
         run->callMillis.push_back(millisSince(clock));
         const auto result = co_await std::move(task);
         run->totalMillis.push_back(millisSince(clock));
@@ -125,14 +138,19 @@ int main(int argc, char **argv)
     PhotoUploadQueueing queueing(store, auth, UploadQueueStore::stagingDirectory(support), [] {});
 
     // The longest time this thread could not serve its events.
-    std::vector<double> stalls;
+    std::vector<double> stalls, stallsCpu;
     QElapsedTimer sinceTick;
+    double cpuAtTick = 0;
     QTimer probe;
     probe.setInterval(0);
     QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (sinceTick.isValid())
+        const double cpu = threadCpuMillis();
+        if (sinceTick.isValid()) {
             stalls.push_back(millisSince(sinceTick));
+            stallsCpu.push_back(cpu - cpuAtTick);
+        }
         sinceTick.restart();
+        cpuAtTick = cpu;
     });
 
     EnqueueRun run;
@@ -143,22 +161,27 @@ int main(int argc, char **argv)
     probe.stop();
 
     std::printf("GUI thread, milliseconds                                  p50       p95       max\n");
-    printRow("enqueue call (until it awaits the copy)", stats(run.callMillis));
-    printRow("longest stretch without serving events", stats(stalls));
+    printRow("enqueue call (until it awaits the copy), wall", stats(run.callMillis));
+    printRow("enqueue call, this thread's CPU time", stats(run.callCpuMillis));
+    printRow("stretch without serving events, wall", stats(stalls));
+    printRow("stretch without serving events, CPU time", stats(stallsCpu));
     printRow("enqueue, call to result (copy + saved row)", stats(run.totalMillis));
     if (run.failures)
         std::printf("  (%d enqueues failed)\n", run.failures);
 
     // What one saved change costs the thread that makes it (the GUI thread
     // must not be that thread).
-    std::vector<double> savedMillis;
+    std::vector<double> savedMillis, savedCpuMillis;
     for (int i = 0; i < 50; ++i) {
         QElapsedTimer clock;
         clock.start();
+        const double cpu = threadCpuMillis();
         store.upsertSaved(sampleRow(10'000 + i));
+        savedCpuMillis.push_back(threadCpuMillis() - cpu);
         savedMillis.push_back(millisSince(clock));
     }
-    printRow("one saved change on the calling thread", stats(savedMillis));
+    printRow("one saved change on the calling thread, wall", stats(savedMillis));
+    printRow("one saved change, CPU time", stats(savedCpuMillis));
 
     // --- Queue changes per second, on a queue of ordinary length.
     UploadQueueStore changes(dir.filePath(QStringLiteral("changes")));
