@@ -10,6 +10,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -114,7 +115,7 @@ bool change(detail::UploadQueueCore &core, F &&apply, Write write = Write::saved
     {
         std::lock_guard lock(core.mutex);
         apply(core.rows);
-        saved = write == Write::saved ? save(core) : uploadqueuefile::encode(core.rows).has_value();
+        saved = write == Write::saved && save(core);
         targets = enqueueToSubscribers(core);
     }
     for (const auto &sink : targets)
@@ -266,7 +267,9 @@ bool UploadQueueStore::setState(const QString &id, UploadState state, std::optio
 
 bool UploadQueueStore::setProgress(const QString &id, float fraction)
 {
-    return changeFirst(*d, id, [&](UploadRow &r) { r.progress = fraction; }, Write::inMemory);
+    changeFirst(*d, id, [&](UploadRow &r) { r.progress = fraction; }, Write::inMemory);
+    // Only a finite number can be written later.
+    return std::isfinite(fraction);
 }
 
 bool UploadQueueStore::startAttempt(const QString &id)
