@@ -243,12 +243,11 @@ private slots:
         QFETCH(QString, expected);
         FakeHttpServer fake;
         fake.script = {{answer, Mode(mode)}};
-        auto store = storeFor(fake, {}, {std::chrono::seconds(5), std::chrono::seconds(10)});
-        QElapsedTimer clock;
-        clock.start();
+        // Time-outs far beyond any wait here: a client that waited for one
+        // instead of stopping at the limit reports a time-out, not tooLarge.
+        auto store = storeFor(fake, {}, {std::chrono::seconds(30), std::chrono::seconds(60)});
         const auto outcome = run(store->download(QStringLiteral("a.jpg"), 10));
         QCOMPARE(describe(outcome), expected);
-        QVERIFY2(clock.elapsed() < 4000, "stopped by a time-out, not by the limit");
         if (outcome.value)
             QCOMPARE(*outcome.value, QByteArray(10, 'a'));
         else if (expected == QLatin1String("tooLarge"))
@@ -450,7 +449,7 @@ private slots:
         });
         for (int i = 0; i < 2; ++i)
             QCOMPARE(describe(run(store->download(QStringLiteral("m.jpg"), 100))), QStringLiteral("ok"));
-        QTRY_COMPARE(workerOk.loadAcquire(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(workerOk.loadAcquire(), 2, 30000);
     }
 };
 

@@ -18,6 +18,11 @@ void markCancelled(UploadQueueStore *store, QString id)
     store->setState(id, UploadState::cancelled, std::nullopt);
 }
 
+void requeueFailed(UploadQueueStore *store, QString uid)
+{
+    store->requeueAllFailed(uid);
+}
+
 QList<PendingUpload> inGroup(QList<PendingUpload> list, const QString &groupId)
 {
     list.removeIf([&](const PendingUpload &p) { return p.groupId != groupId; });
@@ -84,8 +89,10 @@ QCoro::Task<Result<void>> LocalUploadQueueRepository::retryAllFailed()
     const auto user = m_auth.currentUser();
     if (!user)
         co_return AppError::notAuthenticated();
-    m_store.requeueAllFailed(user->uid);
-    runOnGuiThread(m_restartScheduler);
+    const std::function<void()> restart = m_restartScheduler;
+    // The file write stays off the GUI thread.
+    co_await QtConcurrent::run(&requeueFailed, &m_store, user->uid);
+    runOnGuiThread(restart);
     co_return Result<void>::ok();
 }
 

@@ -2,6 +2,7 @@
 
 #include "Core/FirebaseErrorMapper.h"
 #include "Core/Text.h"
+#include "Data/Upload/Queue/FolderSync.h"
 #include "Data/Upload/Queue/GuiThread.h"
 #include "Data/Upload/Queue/UploadQueueStore.h"
 #include "Platform/Auth/AuthClient.h"
@@ -71,7 +72,26 @@ Staged stageLocally(QString stagingDir, QUrl source)
         QFile::remove(target);
         return {{}, AppError::validation(kUnreadablePhoto)};
     }
+    syncFolder(stagingDir);
     return {target, std::nullopt};
+}
+
+// Runs on a pool thread: copying and saving both wait for the disk, which
+// the GUI thread must not. A row that only lived in memory would be lost at
+// the next start while the caller deletes its own file: fail instead, and
+// leave nothing behind.
+Staged stageAndRecord(UploadQueueStore *store, QString stagingDir, QUrl source, UploadRow row)
+{
+    Staged staged = stageLocally(stagingDir, source);
+    if (staged.error)
+        return staged;
+    row.localUri = QUrl::fromLocalFile(staged.path).toString(QUrl::FullyEncoded);
+    if (!store->upsertSaved(std::move(row))) {
+        QFile::remove(staged.path);
+        syncFolder(stagingDir);
+        return {{}, FirebaseErrorMapper::map(std::runtime_error("Couldn't save the upload queue"))};
+    }
+    return staged;
 }
 
 QString firstGraphemes(const QString &s, int count)
@@ -117,27 +137,19 @@ QCoro::Task<Result<QString>> PhotoUploadQueueing::enqueue(QString groupId, QUrl 
         co_return AppError::notAuthenticated();
     const QString uid = user->uid;
 
-    const Staged staged = co_await QtConcurrent::run(&stageLocally, m_stagingDir, localUrl);
-    if (staged.error)
-        co_return *staged.error;
-
     UploadRow row;
     row.id = newUuidText();
     row.groupId = groupId;
     row.ownerUid = uid;
-    row.localUri = QUrl::fromLocalFile(staged.path).toString(QUrl::FullyEncoded);
     row.caption = normalizeCaption(caption);
     row.capturedAt = capturedAt;
     row.createdAt = m_now();
     row.state = UploadState::queued;
     const QString id = row.id;
 
-    // A row that only lives in memory would be lost at the next start while
-    // the caller deletes its own file: fail instead, and leave nothing behind.
-    if (!m_store.upsertSaved(std::move(row))) {
-        QFile::remove(staged.path);
-        co_return FirebaseErrorMapper::map(std::runtime_error("Couldn't save the upload queue"));
-    }
+    const Staged staged = co_await QtConcurrent::run(&stageAndRecord, &m_store, m_stagingDir, localUrl, row);
+    if (staged.error)
+        co_return *staged.error;
 
     runOnGuiThread(m_startScheduler);
     co_return QString(id);

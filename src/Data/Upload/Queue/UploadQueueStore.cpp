@@ -1,5 +1,6 @@
 #include "Data/Upload/Queue/UploadQueueStore.h"
 
+#include "Data/Upload/Queue/FolderSync.h"
 #include "Data/Upload/Queue/UploadQueueFile.h"
 
 #include <QDateTime>
@@ -9,12 +10,10 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <mutex>
 #include <vector>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace brelic {
 
@@ -35,17 +34,6 @@ struct detail::UploadQueueCore {
 
 namespace {
 
-// The rename alone can be lost on a crash until the folder itself is synced.
-void syncDirectory(const QString &directory)
-{
-    const QByteArray native = QFile::encodeName(directory);
-    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 // Keeps an unreadable queue file under a name no later save uses, so whatever
 // it held can still be recovered by hand.
 bool setUnreadableFileAside(const QString &directory, const QString &path)
@@ -61,7 +49,7 @@ bool setUnreadableFileAside(const QString &directory, const QString &path)
             continue;
         // QFile::rename never replaces an existing file.
         if (QFile::rename(path, target)) {
-            syncDirectory(directory);
+            syncFolder(directory);
             return true;
         }
         if (!QFileInfo::exists(path))
@@ -91,7 +79,7 @@ bool save(detail::UploadQueueCore &core)
     }
     if (!file.commit())
         return false;
-    syncDirectory(core.directory);
+    syncFolder(core.directory);
     return true;
 }
 
@@ -113,15 +101,21 @@ std::vector<rx::Sink<RowList>> enqueueToSubscribers(detail::UploadQueueCore &cor
     return targets;
 }
 
+// Progress is what changes most often (every report of an upload in
+// flight) and matters least after a crash: the next start turns every
+// uploading row back into a queued one with progress 0. It stays in memory
+// and reaches the file with the next change that is saved.
+enum class Write { saved, inMemory };
+
 template <typename F>
-bool change(detail::UploadQueueCore &core, F &&apply)
+bool change(detail::UploadQueueCore &core, F &&apply, Write write = Write::saved)
 {
     std::vector<rx::Sink<RowList>> targets;
     bool saved = false;
     {
         std::lock_guard lock(core.mutex);
         apply(core.rows);
-        saved = save(core);
+        saved = write == Write::saved && save(core);
         targets = enqueueToSubscribers(core);
     }
     for (const auto &sink : targets)
@@ -130,13 +124,16 @@ bool change(detail::UploadQueueCore &core, F &&apply)
 }
 
 template <typename F>
-bool changeFirst(detail::UploadQueueCore &core, const QString &id, F &&apply)
+bool changeFirst(detail::UploadQueueCore &core, const QString &id, F &&apply, Write write = Write::saved)
 {
-    return change(core, [&](RowList &rows) {
-        auto it = std::find_if(rows.begin(), rows.end(), [&](const UploadRow &r) { return r.id == id; });
-        if (it != rows.end())
-            apply(*it);
-    });
+    return change(
+        core,
+        [&](RowList &rows) {
+            auto it = std::find_if(rows.begin(), rows.end(), [&](const UploadRow &r) { return r.id == id; });
+            if (it != rows.end())
+                apply(*it);
+        },
+        write);
 }
 
 void replaceRow(RowList &rows, UploadRow row)
@@ -270,7 +267,44 @@ bool UploadQueueStore::setState(const QString &id, UploadState state, std::optio
 
 bool UploadQueueStore::setProgress(const QString &id, float fraction)
 {
-    return changeFirst(*d, id, [&](UploadRow &r) { r.progress = fraction; });
+    changeFirst(*d, id, [&](UploadRow &r) { r.progress = fraction; }, Write::inMemory);
+    // Only a finite number can be written later.
+    return std::isfinite(fraction);
+}
+
+bool UploadQueueStore::startAttempt(const QString &id)
+{
+    return changeFirst(*d, id, [](UploadRow &r) {
+        r.state = UploadState::uploading;
+        r.errorMessage.reset();
+        r.progress = 0.0f;
+    });
+}
+
+bool UploadQueueStore::complete(const QString &id)
+{
+    return remove(id);
+}
+
+QStringList UploadQueueStore::removeCompleted()
+{
+    QStringList uris;
+    std::vector<rx::Sink<RowList>> targets;
+    {
+        std::lock_guard lock(d->mutex);
+        for (const UploadRow &r : std::as_const(d->rows)) {
+            if (r.state == UploadState::completed)
+                uris.append(r.localUri);
+        }
+        if (uris.isEmpty())
+            return uris;
+        d->rows.removeIf([](const UploadRow &r) { return r.state == UploadState::completed; });
+        save(*d);
+        targets = enqueueToSubscribers(*d);
+    }
+    for (const auto &sink : targets)
+        sink.drain();
+    return uris;
 }
 
 bool UploadQueueStore::incrementAttempts(const QString &id)

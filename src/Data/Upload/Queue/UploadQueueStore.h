@@ -46,11 +46,14 @@ struct UploadRow {
 };
 
 // The persistent upload queue: rows in insertion order, mirrored to
-// <directory>/upload_queue.json after every change (atomic replace) and
-// published as a whole list. All members are thread-safe and synchronous.
+// <directory>/upload_queue.json (atomic replace, synced to disk) and
+// published as a whole list after every change. All members are thread-safe
+// and synchronous; the saving ones wait for the disk, so keep them off the
+// GUI thread.
 //
 // Changing members return whether the file was saved; the in-memory change
-// stands and is published either way.
+// stands and is published either way. Progress alone is not written at once
+// (see setProgress()).
 class UploadQueueStore final {
 public:
     static constexpr auto kFileName = "upload_queue.json";
@@ -89,7 +92,18 @@ public:
     // Setters act on the first row with that id; with no such row they still
     // save and publish the unchanged list.
     bool setState(const QString &id, UploadState state, std::optional<QString> error);
-    bool setProgress(const QString &id, float fraction); // not clamped
+    // Not clamped. Kept in memory and published; it reaches the file with
+    // the next saved change. False when the fraction could not be written
+    // (not a finite number).
+    bool setProgress(const QString &id, float fraction);
+    // An attempt starts: uploading, no error text, progress 0, in one change.
+    bool startAttempt(const QString &id);
+    // An attempt succeeded: the row leaves the queue in one saved change, so
+    // no completed row is ever left in the file.
+    bool complete(const QString &id);
+    // Drops completed rows (left by an older version or run) and returns
+    // their localUris. Saves and publishes only when it dropped any.
+    QStringList removeCompleted();
     bool incrementAttempts(const QString &id);
     bool setRemotePhotoId(const QString &id, const QString &photoId);
     // The uid's failed rows become queued with no error and no attempts;

@@ -13,23 +13,45 @@ namespace brelic::StagedFiles {
 
 namespace {
 
-QString standardized(const QString &path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+std::optional<QString> localPath(const QString &localUri)
+{
+    const QUrl url(localUri);
+    if (!url.isValid() || !url.isLocalFile())
+        return std::nullopt;
+    return url.toLocalFile();
+}
+
+std::optional<QString> insideFolder(const QString &canonicalFolder, const QString &path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    if (canonical.isEmpty() || !QFileInfo(canonical).isFile())
+        return std::nullopt;
+    if (QFileInfo(canonical).absolutePath() != canonicalFolder)
+        return std::nullopt;
+    return canonical;
+}
 
 } // namespace
 
 std::optional<QString> resolve(const QString &stagingDir, const QString &localUri)
 {
-    const QUrl url(localUri);
-    if (!url.isValid() || !url.isLocalFile())
-        return std::nullopt;
-    const QFileInfo file(url.toLocalFile());
-    const QString canonical = file.canonicalFilePath();
-    if (canonical.isEmpty() || !QFileInfo(canonical).isFile())
+    const auto path = localPath(localUri);
+    if (!path)
         return std::nullopt;
     const QString folder = QDir(stagingDir).canonicalPath();
-    if (folder.isEmpty() || QFileInfo(canonical).absolutePath() != folder)
+    if (folder.isEmpty())
         return std::nullopt;
-    return canonical;
+    if (const auto found = insideFolder(folder, *path))
+        return found;
+    // Rows keep absolute paths, which go stale when the profile is moved or
+    // restored elsewhere: a staging folder that is gone from its old place
+    // is looked up by the file's name in the current one.
+    const QFileInfo named(*path);
+    if (named.exists() || named.isSymLink())
+        return std::nullopt;
+    if (QFileInfo(named.absolutePath()).fileName() != QDir(stagingDir).dirName() || named.fileName().isEmpty())
+        return std::nullopt;
+    return insideFolder(folder, QDir(folder).filePath(named.fileName()));
 }
 
 void remove(const QString &stagingDir, const QString &localUri)
@@ -40,11 +62,14 @@ void remove(const QString &stagingDir, const QString &localUri)
 
 void sweepOrphans(const QString &stagingDir, const QStringList &referencedUris, qint64 nowMillis)
 {
+    // By name: rows keep absolute paths, and the folder may be reached by
+    // another path than the one they name (a linked home folder, a moved or
+    // restored profile). Keeping a file too many is harmless; deleting one
+    // that a row still waits for loses the photo.
     QSet<QString> referenced;
     for (const QString &uri : referencedUris) {
-        const QUrl url(uri);
-        if (url.isValid() && url.isLocalFile())
-            referenced.insert(standardized(url.toLocalFile()));
+        if (const auto path = localPath(uri))
+            referenced.insert(QFileInfo(*path).fileName());
     }
 
     const QDir dir(stagingDir);
@@ -54,7 +79,7 @@ void sweepOrphans(const QString &stagingDir, const QStringList &referencedUris, 
     const auto entries =
         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
     for (const QFileInfo &entry : entries) {
-        if (referenced.contains(standardized(entry.filePath())))
+        if (referenced.contains(entry.fileName()))
             continue;
         const QDateTime modified = entry.lastModified();
         const qint64 modifiedMillis = modified.isValid() ? modified.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();

@@ -2,7 +2,8 @@
 
 #include "Data/Upload/Queue/UploadQueueStore.h"
 
-#include <QCoroTimer>
+#include <QCoroSignal>
+#include <QTimer>
 #include <QNetworkInformation>
 #include <QPointer>
 
@@ -13,9 +14,9 @@ namespace brelic {
 
 namespace {
 
-QCoro::Task<void> timerSleep(std::chrono::milliseconds delay)
+std::function<void()> timerWaker(QTimer *timer)
 {
-    co_await QCoro::sleepFor(delay);
+    return [timer] { QMetaObject::invokeMethod(timer, [timer] { timer->start(0); }, Qt::QueuedConnection); };
 }
 
 std::chrono::milliseconds backoffDelay(qint64 step)
@@ -37,7 +38,7 @@ UploadScheduler::UploadScheduler(UploadWorker &worker, UploadQueueStore &store, 
       m_worker(worker),
       m_store(store),
       m_background(background),
-      m_sleep(sleep ? std::move(sleep) : Sleep(timerSleep))
+      m_sleep(sleep ? std::move(sleep) : Sleep(&UploadScheduler::pause))
 {
 }
 
@@ -53,6 +54,8 @@ void UploadScheduler::startIfNeeded()
 {
     if (!m_task || m_task->cancellation.isCancelled())
         start();
+    else
+        m_kickPending = true;
 }
 
 void UploadScheduler::restartNow()
@@ -118,6 +121,19 @@ void UploadScheduler::watchNetwork()
     networkPathChanged(isSatisfied(info->reachability()));
 }
 
+QCoro::Task<void> UploadScheduler::pause(std::chrono::milliseconds delay, DrainCancellation cancellation)
+{
+    if (cancellation.isCancelled())
+        co_return;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setInterval(delay);
+    // Registered after the timer exists and dropped before it goes.
+    const auto wake = cancellation.onCancel(timerWaker(&timer));
+    timer.start();
+    co_await qCoro(&timer, &QTimer::timeout);
+}
+
 void UploadScheduler::start()
 {
     beginBackgroundTask();
@@ -166,14 +182,23 @@ QCoro::Task<void> UploadScheduler::runLoop(Loop loop)
     const quint64 loopId = loop.id;
     const DrainCancellation cancellation = loop.cancellation;
     while (!cancellation.isCancelled()) {
+        if (isCurrent(loopId))
+            m_kickPending = false;
         const bool more = co_await m_worker.drain(cancellation);
         if (!self)
             co_return;
-        if (cancellation.isCancelled() || !more || m_store.countActive() < 1)
+        if (cancellation.isCancelled())
             break;
+        if (!more || m_store.countActive() < 1) {
+            // Something queued during the drain may have come after its
+            // last claim.
+            if (isCurrent(loopId) && m_kickPending)
+                continue;
+            break;
+        }
         const auto delay = backoffDelay(m_backoffStep);
         ++m_backoffStep;
-        co_await m_sleep(delay);
+        co_await m_sleep(delay, cancellation);
         if (!self)
             co_return;
     }

@@ -25,16 +25,20 @@ class UploadQueueStore;
 class UploadScheduler final : public QObject {
     Q_OBJECT
 public:
-    using Sleep = std::function<QCoro::Task<void>(std::chrono::milliseconds)>;
+    // Ends after the delay, or early once the cancellation is cancelled.
+    using Sleep = std::function<QCoro::Task<void>(std::chrono::milliseconds, DrainCancellation)>;
 
     static constexpr auto kBackgroundTaskName = "upload-queue";
     static constexpr auto kProcessingIdentifier = "com.tavisto.shared.upload";
 
-    // sleep: the pause between drains; a timer when empty.
+    // sleep: the pause between drains; pause() when empty.
     UploadScheduler(UploadWorker &worker, UploadQueueStore &store, BackgroundExecution &background,
                     Sleep sleep = {}, QObject *parent = nullptr);
     ~UploadScheduler() override;
 
+    // Starts a loop when none runs. With one running, it drains once more
+    // before it ends, so a photo queued after its last look is not left
+    // waiting for the next start.
     void startIfNeeded();
     void restartNow();
     void scheduleBackgroundProcessingIfNeeded();
@@ -46,6 +50,9 @@ public:
     // Feeds networkPathChanged() from the system's reachability, when a
     // backend exists (none, or an unknown state, counts as online).
     void watchNetwork();
+
+    // A timer's pause on the calling thread that cancellation ends at once.
+    static QCoro::Task<void> pause(std::chrono::milliseconds delay, DrainCancellation cancellation);
 
     bool hasLoop() const { return m_task.has_value(); }
     qint64 backoffStep() const { return m_backoffStep; }
@@ -59,6 +66,7 @@ private:
     void start();
     void beginBackgroundTask();
     void endLoop(quint64 loopId);
+    bool isCurrent(quint64 loopId) const { return m_task && m_task->id == loopId; }
     QCoro::Task<void> runLoop(Loop loop);
     void handleProcessingTask(std::shared_ptr<BackgroundProcessingTask> task);
     QCoro::Task<void> runProcessing(std::shared_ptr<BackgroundProcessingTask> task, DrainCancellation cancellation);
@@ -72,6 +80,8 @@ private:
     qint64 m_backoffStep = 0;
     qint64 m_backgroundTaskId = BackgroundExecution::kInvalidTask;
     bool m_wasOnline = true;
+    // Work was queued while the current loop was draining.
+    bool m_kickPending = false;
 };
 
 } // namespace brelic

@@ -16,6 +16,9 @@
 #include <QUrl>
 #include <QtConcurrent>
 
+#include <mutex>
+#include <type_traits>
+
 namespace brelic {
 
 struct UploadWorker::Shared {
@@ -54,18 +57,128 @@ QFuture<Prepared> prepareInPool(const ImageProcessor &processor, QString path)
     });
 }
 
-std::function<void(double)> progressSetter(UploadQueueStore &store, QString id, float base, float share)
+// Progress reports arrive on the network thread and may come after their
+// attempt was given up; once the attempt has ended they change nothing.
+struct ProgressGate {
+    std::mutex mutex;
+    bool open = true;
+
+    void close()
+    {
+        std::lock_guard lock(mutex);
+        open = false;
+    }
+};
+
+struct GateCloser {
+    std::shared_ptr<ProgressGate> gate;
+    ~GateCloser() { gate->close(); }
+};
+
+std::function<void(double)> progressSetter(UploadQueueStore &store, std::shared_ptr<ProgressGate> gate, QString id,
+                                           float base, float share)
 {
-    return [&store, id, base, share](double fraction) {
-        store.setProgress(id, base + share * static_cast<float>(fraction));
+    return [&store, gate, id, base, share](double fraction) {
+        std::lock_guard lock(gate->mutex);
+        if (gate->open)
+            store.setProgress(id, base + share * static_cast<float>(fraction));
     };
 }
 
-QCoro::Task<UploadOutcome> uploadOne(Shared d, UploadRow row)
+// What one object-store step gave, or that the drain was interrupted first.
+template <typename T>
+struct StepResult {
+    std::optional<T> value;
+    std::exception_ptr error;
+    bool interrupted = false;
+};
+
+struct Nothing {};
+
+// The first of the step and the interruption settles the result.
+template <typename T>
+struct StepRace {
+    std::mutex mutex;
+    bool settled = false;
+    QPromise<StepResult<T>> promise;
+
+    void settle(StepResult<T> result)
+    {
+        std::lock_guard lock(mutex);
+        if (settled)
+            return;
+        settled = true;
+        promise.addResult(std::move(result));
+        promise.finish();
+    }
+};
+
+template <typename T>
+std::function<void()> interrupter(std::shared_ptr<StepRace<T>> race)
+{
+    return [race] {
+        StepResult<T> result;
+        result.interrupted = true;
+        race->settle(std::move(result));
+    };
+}
+
+template <typename T>
+QCoro::Task<void> settleWhenDone(QCoro::Task<T> step, std::shared_ptr<StepRace<T>> race)
+{
+    StepResult<T> result;
+    try {
+        result.value = co_await std::move(step);
+    } catch (...) {
+        result.error = std::current_exception();
+    }
+    race->settle(std::move(result));
+}
+
+QCoro::Task<void> settleWhenDone(QCoro::Task<void> step, std::shared_ptr<StepRace<Nothing>> race)
+{
+    StepResult<Nothing> result;
+    try {
+        co_await std::move(step);
+        result.value = Nothing{};
+    } catch (...) {
+        result.error = std::current_exception();
+    }
+    race->settle(std::move(result));
+}
+
+// Awaits an object-store step unless the drain is interrupted first; then
+// the step is left to end on its own (the store aborts it when it shuts
+// down) and UploadInterrupted is thrown at once.
+template <typename T, typename R = std::conditional_t<std::is_void_v<T>, Nothing, T>>
+QCoro::Task<R> unlessInterrupted(QCoro::Task<T> step, DrainCancellation cancellation)
+{
+    auto race = std::make_shared<StepRace<R>>();
+    race->promise.start();
+    QFuture<StepResult<R>> future = race->promise.future();
+    settleWhenDone(std::move(step), race);
+    StepResult<R> result;
+    {
+        const auto registration = cancellation.onInterrupt(interrupter(race));
+        result = co_await future;
+    }
+    if (result.interrupted)
+        throw UploadInterrupted();
+    if (result.error)
+        std::rethrow_exception(result.error);
+    co_return std::move(*result.value);
+}
+
+void throwIfInterrupted(const DrainCancellation &cancellation)
+{
+    if (cancellation.isInterrupted())
+        throw UploadInterrupted();
+}
+
+QCoro::Task<UploadOutcome> uploadOne(Shared d, UploadRow row, DrainCancellation cancellation)
 {
     const QString id = row.id;
-    d->store.setState(id, UploadState::uploading, std::nullopt);
-    d->store.setProgress(id, 0.0f);
+    d->store.startAttempt(id);
 
     const auto path = StagedFiles::resolve(d->stagingDir, row.localUri);
     if (!path)
@@ -77,6 +190,8 @@ QCoro::Task<UploadOutcome> uploadOne(Shared d, UploadRow row)
         if (prepared.error)
             std::rethrow_exception(prepared.error);
         const ProcessedUpload processed = std::move(*prepared.value);
+        const auto gate = std::make_shared<ProgressGate>();
+        const GateCloser closeGate{gate};
 
         QString photoId;
         if (row.remotePhotoId) {
@@ -89,18 +204,27 @@ QCoro::Task<UploadOutcome> uploadOne(Shared d, UploadRow row)
         objects.fullPath = schema::fullObject(row.groupId, photoId);
         objects.thumbPath = schema::thumbObject(row.groupId, photoId);
 
-        const QString thumbToken = co_await d->steps.idToken();
-        co_await d->steps.putObject(thumbToken, objects.thumbPath, processed.thumbnail.bytes,
-                                    progressSetter(d->store, id, 0.0f, UploadWorker::kThumbnailShare));
+        throwIfInterrupted(cancellation);
+        const QString thumbToken = co_await unlessInterrupted(d->steps.idToken(), cancellation);
+        throwIfInterrupted(cancellation);
+        co_await unlessInterrupted(d->steps.putObject(thumbToken, objects.thumbPath, processed.thumbnail.bytes,
+                                                      progressSetter(d->store, gate, id, 0.0f,
+                                                                     UploadWorker::kThumbnailShare)),
+                                   cancellation);
         d->store.setProgress(id, UploadWorker::kThumbnailShare);
-        objects.thumbUrl = co_await d->steps.signedUrl(thumbToken, objects.thumbPath);
+        throwIfInterrupted(cancellation);
+        objects.thumbUrl = co_await unlessInterrupted(d->steps.signedUrl(thumbToken, objects.thumbPath), cancellation);
 
-        const QString fullToken = co_await d->steps.idToken();
-        co_await d->steps.putObject(fullToken, objects.fullPath, processed.full.bytes,
-                                    progressSetter(d->store, id, UploadWorker::kThumbnailShare,
-                                                   UploadWorker::kFullShare));
+        throwIfInterrupted(cancellation);
+        const QString fullToken = co_await unlessInterrupted(d->steps.idToken(), cancellation);
+        throwIfInterrupted(cancellation);
+        co_await unlessInterrupted(d->steps.putObject(fullToken, objects.fullPath, processed.full.bytes,
+                                                      progressSetter(d->store, gate, id, UploadWorker::kThumbnailShare,
+                                                                     UploadWorker::kFullShare)),
+                                   cancellation);
         d->store.setProgress(id, 1.0f);
-        objects.fullUrl = co_await d->steps.signedUrl(fullToken, objects.fullPath);
+        throwIfInterrupted(cancellation);
+        objects.fullUrl = co_await unlessInterrupted(d->steps.signedUrl(fullToken, objects.fullPath), cancellation);
 
         co_await PhotoDocumentBatch::writePhotoDocument(&d->db, row, photoId, processed, objects);
         d->store.setProgress(id, 1.0f);
@@ -118,8 +242,7 @@ void applyOutcome(UploadQueueStore &store, const QString &stagingDir, const Uplo
 {
     switch (outcome.kind) {
     case UploadOutcome::Kind::success:
-        store.setState(row.id, UploadState::completed, std::nullopt);
-        store.remove(row.id);
+        store.complete(row.id);
         StagedFiles::remove(stagingDir, row.localUri);
         break;
     case UploadOutcome::Kind::permanent:
@@ -143,6 +266,10 @@ void applyOutcome(UploadQueueStore &store, const QString &stagingDir, const Uplo
 QCoro::Task<bool> runDrain(Shared d, DrainCancellation cancellation)
 {
     d->store.recoverInterrupted();
+    // A completed row is a photo already stored; one left by an older run
+    // would otherwise stay for good with its full-size copy.
+    for (const QString &uri : d->store.removeCompleted())
+        StagedFiles::remove(d->stagingDir, uri);
     // With an unreadable queue file the rows that refer to staged files are
     // unknown, so nothing may count as orphaned.
     if (!d->store.startedFromUnreadableFile())
@@ -178,7 +305,7 @@ QCoro::Task<bool> runDrain(Shared d, DrainCancellation cancellation)
                 StagedFiles::remove(d->stagingDir, fresh->localUri);
                 continue;
             }
-            const UploadOutcome outcome = co_await uploadOne(d, *fresh);
+            const UploadOutcome outcome = co_await uploadOne(d, *fresh, cancellation);
             applyOutcome(d->store, d->stagingDir, *fresh, outcome, deferred, requeued);
         }
         if (cancellation.isCancelled())
@@ -229,7 +356,7 @@ UploadWorker::~UploadWorker()
     {
         std::lock_guard lock(m_runningMutex);
         if (m_running) {
-            m_runningCancellation.cancel();
+            m_runningCancellation.interrupt();
             running = *m_running;
         }
     }
@@ -239,6 +366,12 @@ UploadWorker::~UploadWorker()
     m_thread->wait();
     delete m_threadContext;
     delete m_thread;
+}
+
+bool UploadWorker::isDraining() const
+{
+    std::lock_guard lock(m_runningMutex);
+    return m_running && !m_running->isFinished();
 }
 
 QFuture<bool> UploadWorker::startDrain(DrainCancellation cancellation)

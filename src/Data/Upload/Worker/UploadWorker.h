@@ -2,6 +2,7 @@
 
 #include "Core/Clock.h"
 #include "Data/Upload/Queue/UploadQueueStore.h"
+#include "Data/Upload/Worker/DrainCancellation.h"
 #include "Data/Upload/Worker/UploadOutcome.h"
 
 #include <QCoroTask>
@@ -9,7 +10,6 @@
 #include <QObject>
 #include <QString>
 
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -22,16 +22,6 @@ class ImageProcessor;
 class ObjectUploadSteps;
 namespace auth { class AuthClient; }
 namespace docdb { class DocumentDatabase; }
-
-// Cooperative cancellation of one drain: copies share the flag.
-class DrainCancellation {
-public:
-    void cancel() const { m_flag->store(true); }
-    bool isCancelled() const { return m_flag->load(); }
-
-private:
-    std::shared_ptr<std::atomic<bool>> m_flag = std::make_shared<std::atomic<bool>>(false);
-};
 
 // Turns the signed-in user's queued rows into stored photos, one row at a
 // time, oldest first: prepare the staged image, upload thumbnail and full
@@ -59,7 +49,8 @@ public:
     UploadWorker(UploadQueueStore &store, const ImageProcessor &imageProcessor, docdb::DocumentDatabase &firestore,
                  ObjectUploadSteps &imageStore, auth::AuthClient &auth, QString stagingDir, NowFunction now = {},
                  QObject *parent = nullptr);
-    // Cancels a running drain and waits until its current attempt has ended.
+    // Interrupts a running drain and waits until its current attempt has
+    // ended: an object-store request in flight is given up, not waited for.
     ~UploadWorker() override;
 
     // True when a row was queued again for a later attempt, or when the drain
@@ -67,6 +58,10 @@ public:
     // rows it may upload, nobody is signed in, or it was cancelled before its
     // first batch. Never fails.
     QCoro::Task<bool> drain(DrainCancellation cancellation = {});
+
+    // Whether a drain is running (its answer may not have reached the caller
+    // yet).
+    bool isDraining() const;
 
     // The collaborators, shared with the drain running on the worker thread.
     struct Shared;
@@ -78,7 +73,7 @@ private:
     QThread *m_thread = nullptr;
     QObject *m_threadContext = nullptr;
 
-    std::mutex m_runningMutex;
+    mutable std::mutex m_runningMutex;
     std::optional<QFuture<bool>> m_running;
     DrainCancellation m_runningCancellation;
 };

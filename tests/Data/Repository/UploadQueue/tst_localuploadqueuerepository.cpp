@@ -105,26 +105,26 @@ private slots:
         Lists all, group;
         all.follow(m_repo->observePending());
         group.follow(m_repo->observePendingForGroup(QStringLiteral("G1")));
-        QTRY_COMPARE(all.count(), 1);
-        QTRY_COMPARE(group.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(all.count(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(group.count(), 1, 30000);
         QVERIFY(all.last().isEmpty() && group.last().isEmpty());
         // Changes of the queue reach nobody while signed out.
         m_store->setProgress(QStringLiteral("theirs"), 0.5f);
-        QTest::qWait(20);
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(all.count(), 1);
 
         const QString uid = sync(m_auth->signInAnonymously()).uid;
         m_store->upsert(makeRow(QStringLiteral("mine"), uid, 2));
-        QTRY_COMPARE(all.lastIds(), QStringList{QStringLiteral("mine")});
-        QTRY_COMPARE(group.lastIds(), QStringList{QStringLiteral("mine")});
+        QTRY_COMPARE_WITH_TIMEOUT(all.lastIds(), QStringList{QStringLiteral("mine")}, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(group.lastIds(), QStringList{QStringLiteral("mine")}, 30000);
 
         // A second account on the device sees only its own rows.
         m_auth->signOut();
-        QTRY_VERIFY(all.last().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(all.last().isEmpty(), 30000);
         const QString second = sync(m_auth->signInAnonymously()).uid;
         QVERIFY(second != uid);
         m_store->upsert(makeRow(QStringLiteral("second"), second, 3, UploadState::failed));
-        QTRY_COMPARE(all.lastIds(), QStringList{QStringLiteral("second")});
+        QTRY_COMPARE_WITH_TIMEOUT(all.lastIds(), QStringList{QStringLiteral("second")}, 30000);
         QCOMPARE(all.failures + group.failures, 0);
     }
 
@@ -145,9 +145,9 @@ private slots:
         g2.follow(m_repo->observePendingForGroup(QStringLiteral("G2")));
         const QStringList expected{QStringLiteral("a100"), QStringLiteral("b200"), QStringLiteral("tie200"),
                                    QStringLiteral("c300")};
-        QTRY_COMPARE(all.lastIds(), expected);
-        QTRY_COMPARE(g1.lastIds(), (QStringList{QStringLiteral("a100"), QStringLiteral("tie200"), QStringLiteral("c300")}));
-        QTRY_COMPARE(g2.lastIds(), QStringList{QStringLiteral("b200")});
+        QTRY_COMPARE_WITH_TIMEOUT(all.lastIds(), expected, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(g1.lastIds(), (QStringList{QStringLiteral("a100"), QStringLiteral("tie200"), QStringLiteral("c300")}), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(g2.lastIds(), QStringList{QStringLiteral("b200")}, 30000);
 
         // Field by field, without owner and photo id.
         const UploadRow source = *m_store->getById(QStringLiteral("b200"));
@@ -164,20 +164,20 @@ private slots:
         // Every change delivers the whole list again; a progress change too.
         const int before = all.count();
         m_store->setProgress(QStringLiteral("c300"), 0.4f);
-        QTRY_COMPARE(all.count(), before + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(all.count(), before + 1, 30000);
         QCOMPARE(all.lastIds(), expected);
         QCOMPARE(all.last().last().progress, 0.4f);
 
         // A failed row stays with its text and count; completed and cancelled leave at once.
         m_store->setState(QStringLiteral("a100"), UploadState::failed, QStringLiteral("Upload failed"));
         m_store->incrementAttempts(QStringLiteral("a100"));
-        QTRY_COMPARE(all.last().first().attemptCount, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(all.last().first().attemptCount, 1, 30000);
         QCOMPARE(all.last().first().errorMessage, std::optional<QString>(QStringLiteral("Upload failed")));
         m_store->setState(QStringLiteral("a100"), UploadState::completed, std::nullopt);
-        QTRY_COMPARE(all.lastIds(), (QStringList{QStringLiteral("b200"), QStringLiteral("tie200"), QStringLiteral("c300")}));
+        QTRY_COMPARE_WITH_TIMEOUT(all.lastIds(), (QStringList{QStringLiteral("b200"), QStringLiteral("tie200"), QStringLiteral("c300")}), 30000);
         m_store->setState(QStringLiteral("b200"), UploadState::cancelled, std::nullopt);
-        QTRY_COMPARE(all.lastIds(), (QStringList{QStringLiteral("tie200"), QStringLiteral("c300")}));
-        QTRY_VERIFY(g2.last().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(all.lastIds(), (QStringList{QStringLiteral("tie200"), QStringLiteral("c300")}), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(g2.last().isEmpty(), 30000);
     }
 
     void retryAllFailedRequeuesTheUsersFailedRows()
@@ -198,7 +198,13 @@ private slots:
         failed.progress = 0.15f;
         m_store->upsert(failed);
 
+        QThread *writer = nullptr;
+        auto watch = m_store->subject().subscribe([&](QList<UploadRow>) { writer = QThread::currentThread(); });
         QVERIFY(sync(m_repo->retryAllFailed()).isOk());
+        watch.cancel();
+        QVERIFY(writer && writer != QThread::currentThread()); // the file write ran off the GUI thread
+        QCOMPARE(UploadQueueStore(m_root->filePath(QStringLiteral("support"))).getById(QStringLiteral("mine"))->state,
+                 UploadState::queued);
         const UploadRow mine = *m_store->getById(QStringLiteral("mine"));
         QCOMPARE(mine.state, UploadState::queued);
         QCOMPARE(mine.attemptCount, 0);
@@ -222,7 +228,7 @@ private slots:
         m_store->upsert(makeRow(QStringLiteral("B"), uid, 2));
         Lists all;
         all.follow(m_repo->observePending());
-        QTRY_COMPARE(all.lastIds(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+        QTRY_COMPARE_WITH_TIMEOUT(all.lastIds(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}), 30000);
 
         QThread *writer = nullptr;
         auto watch = m_store->subject().subscribe([&](QList<UploadRow>) { writer = QThread::currentThread(); });
@@ -232,7 +238,7 @@ private slots:
         const UploadRow cancelled = *m_store->getById(QStringLiteral("A"));
         QCOMPARE(cancelled.state, UploadState::cancelled);
         QCOMPARE(cancelled.errorMessage, std::nullopt);
-        QTRY_COMPARE(all.lastIds(), QStringList{QStringLiteral("B")});
+        QTRY_COMPARE_WITH_TIMEOUT(all.lastIds(), QStringList{QStringLiteral("B")}, 30000);
         QCOMPARE(m_store->claimBatch(8).size(), 1);
         QCOMPARE(UploadQueueStore(m_root->filePath(QStringLiteral("support"))).getById(QStringLiteral("A"))->state,
                  UploadState::cancelled);

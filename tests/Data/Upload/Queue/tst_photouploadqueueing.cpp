@@ -1,5 +1,6 @@
 #include "Data/Upload/Queue/PhotoUploadQueueing.h"
 #include "Support/CheapHashing.h"
+#include "Support/DiskSyncLog.h"
 #include "Data/Upload/Queue/UploadQueueStore.h"
 #include "Platform/Auth/AuthClient.h"
 #include "Support/FileTree.h"
@@ -105,6 +106,36 @@ private slots:
         QCOMPARE(UploadQueueStore(m_support).rows(), published);
         QCOMPARE(m_kicks, 1);
         QCOMPARE(m_kickThread, QThread::currentThread());
+    }
+
+    // Copy and row wait for the disk off the GUI thread, and both survive a
+    // crash: the copy's file and the staging folder holding its new name are
+    // synced before the row that names it is saved.
+    void enqueueIsDurableAndSyncsOffTheGuiThread()
+    {
+        testing::clearDiskSyncs();
+        const auto result = sync(m_queueing->enqueue(QStringLiteral("G1"), QUrl::fromLocalFile(m_photo), std::nullopt, 1));
+        QVERIFY(result.isOk());
+        const QList<testing::DiskSync> syncs = testing::diskSyncs();
+
+        const QString staged = QFileInfo(QUrl(m_store->rows().first().localUri).toLocalFile()).canonicalFilePath();
+        const QString folder = QDir(m_staging).canonicalPath();
+        const QString queueFolder = QDir(m_support).canonicalPath();
+        qsizetype copySynced = -1, folderSynced = -1, queueSynced = -1;
+        for (qsizetype i = 0; i < syncs.size(); ++i) {
+            QVERIFY2(syncs.at(i).thread != QThread::currentThread(), qPrintable(syncs.at(i).path));
+            if (syncs.at(i).path == folder && folderSynced < 0 && copySynced >= 0)
+                folderSynced = i;
+            if (syncs.at(i).path == queueFolder && queueSynced < 0 && folderSynced >= 0)
+                queueSynced = i;
+            // The copy is synced under a temporary name and then renamed.
+            if (syncs.at(i).path.startsWith(folder + QLatin1Char('/')) && copySynced < 0)
+                copySynced = i;
+        }
+        QVERIFY(!staged.isEmpty());
+        QVERIFY2(copySynced >= 0, "the staged copy was not synced");
+        QVERIFY2(folderSynced > copySynced, "the staging folder was not synced after the copy");
+        QVERIFY2(queueSynced > folderSynced, "the queue was not saved after the staging folder was synced");
     }
 
     void sameFileTwiceGivesTwoRows()

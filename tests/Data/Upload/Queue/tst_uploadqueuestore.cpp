@@ -429,7 +429,72 @@ private slots:
             QVERIFY2(rec.lists[i].size() >= rec.lists[i - 1].size(), "an older list arrived after a newer one");
         QCOMPARE(rec.lists.back(), store.rows());
         QCOMPARE(store.rows().size(), kThreads * kRows);
-        QCOMPARE(UploadQueueStore(m_sub).rows(), store.rows());
+        // Progress is not written by itself, so the file holds every row
+        // as it was last saved.
+        QCOMPARE(ids(UploadQueueStore(m_sub).rows()), ids(store.rows()));
+    }
+
+    // Progress is published at once but waits in memory for the next saved
+    // change; everything else reaches the file before the call returns.
+    void progressWaitsForTheNextSavedChange()
+    {
+        UploadQueueStore store(m_sub);
+        store.upsert(makeRow(QStringLiteral("A"), 1));
+        store.upsert(makeRow(QStringLiteral("B"), 2));
+        Recorder rec(store);
+        const QByteArray saved = readAll(store.filePath());
+
+        QVERIFY(store.startAttempt(QStringLiteral("A")));
+        QCOMPARE(rec.count(), size_t(2)); // one change, not two
+        QVERIFY(readAll(store.filePath()) != saved);
+        const QByteArray started = readAll(store.filePath());
+        UploadRow a = *UploadQueueStore(m_sub).getById(QStringLiteral("A"));
+        QCOMPARE(a.state, UploadState::uploading);
+
+        for (float p : {0.1f, 0.4f, 0.9f})
+            QVERIFY(store.setProgress(QStringLiteral("A"), p));
+        QCOMPARE(rec.count(), size_t(5));
+        QCOMPARE(rec.last().first().progress, 0.9f);
+        QCOMPARE(readAll(store.filePath()), started);
+
+        store.setState(QStringLiteral("A"), UploadState::failed, QStringLiteral("Upload failed"));
+        a = *UploadQueueStore(m_sub).getById(QStringLiteral("A"));
+        QCOMPARE(a.progress, 0.9f);
+        QCOMPARE(a.state, UploadState::failed);
+
+        // A new attempt clears the text and the old progress in one change.
+        store.setProgress(QStringLiteral("A"), 0.3f);
+        QVERIFY(store.startAttempt(QStringLiteral("A")));
+        a = *UploadQueueStore(m_sub).getById(QStringLiteral("A"));
+        QCOMPARE(a.progress, 0.0f);
+        QCOMPARE(a.errorMessage, std::nullopt);
+        QCOMPARE(a.state, UploadState::uploading);
+    }
+
+    // A completed row never stays: completing removes it in the same saved
+    // change, and rows completed by an older run are dropped on request.
+    void completedRowsDoNotStay()
+    {
+        UploadQueueStore store(m_sub);
+        store.upsert(makeRow(QStringLiteral("A"), 1, UploadState::uploading));
+        store.upsert(makeRow(QStringLiteral("B"), 2));
+        Recorder rec(store);
+        QVERIFY(store.complete(QStringLiteral("A")));
+        QCOMPARE(rec.count(), size_t(2));
+        QCOMPARE(ids(rec.last()), QStringList{QStringLiteral("B")});
+        QCOMPARE(ids(UploadQueueStore(m_sub).rows()), QStringList{QStringLiteral("B")});
+
+        QVERIFY(store.removeCompleted().isEmpty());
+        QCOMPARE(rec.count(), size_t(2)); // nothing dropped, nothing published
+
+        writeFile(store.filePath(), *uploadqueuefile::encode({makeRow(QStringLiteral("old1"), 1, UploadState::completed),
+                                                              makeRow(QStringLiteral("Q"), 2),
+                                                              makeRow(QStringLiteral("old2"), 3, UploadState::completed)}));
+        UploadQueueStore reopened(m_sub);
+        QCOMPARE(reopened.rows().size(), 3);
+        QCOMPARE(reopened.removeCompleted(),
+                 (QStringList{QStringLiteral("file:///stage/old1.img"), QStringLiteral("file:///stage/old2.img")}));
+        QCOMPARE(ids(UploadQueueStore(m_sub).rows()), QStringList{QStringLiteral("Q")});
     }
 
     void failedSaveKeepsTheChangeInMemoryAndTheFileAsItWas()

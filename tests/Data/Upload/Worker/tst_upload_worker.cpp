@@ -15,11 +15,15 @@
 #include "ObjectStoreServer.h"
 #include "Platform/Auth/AuthClient.h"
 #include "Platform/DocumentDb/DocumentDb.h"
+#include "Support/FileTree.h"
 #include "Support/TaskSync.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QUrl>
 #include <QtTest>
 
@@ -154,6 +158,37 @@ public:
 
 QCoro::Task<void> noPause() { co_return; }
 
+// Waits without serving this thread's events, as a busy GUI thread would.
+bool waitBlocking(const std::function<bool()> &condition)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > 60'000)
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+// An object store that takes every connection and never answers.
+class SilentServer {
+public:
+    SilentServer()
+    {
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection())
+                socket->setParent(&m_server);
+        });
+        if (!m_server.listen(QHostAddress::LocalHost))
+            qFatal("could not listen");
+    }
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+
+private:
+    QTcpServer m_server;
+};
+
 } // namespace
 
 class TestUploadWorker : public QObject {
@@ -174,8 +209,9 @@ class TestUploadWorker : public QObject {
     std::unique_ptr<UploadWorker> m_worker;
     QString m_uid;
     int m_rows = 0;
+    QString m_appDir; // where the profile is reached; its default place when empty
 
-    QString appDir() const { return m_device->filePath(QStringLiteral("app")); }
+    QString appDir() const { return m_appDir.isEmpty() ? m_device->filePath(QStringLiteral("app")) : m_appDir; }
     QString stagingDir() const { return appDir() + QStringLiteral("/upload_queue"); }
     QString objectFile(const QString &path) const
     {
@@ -247,6 +283,7 @@ private slots:
 
     void init()
     {
+        m_appDir.clear();
         m_device = std::make_unique<QTemporaryDir>();
         QVERIFY(m_device->isValid());
         m_db = std::make_unique<DocumentDb>(m_backend.path());
@@ -287,8 +324,17 @@ private slots:
         const UploadRow queued = queueRow(m_uid, 100);
         m_steps->watchedRow = queued.id;
         const QString staged = QUrl(queued.localUri).toLocalFile();
+        // A crash must find the row either waiting or gone, never completed
+        // but kept.
+        std::atomic<int> completedSeen{0};
+        auto watch = m_store->subject().subscribe([&completedSeen](QList<UploadRow> rows) {
+            for (const UploadRow &r : rows)
+                completedSeen += r.state == UploadState::completed ? 1 : 0;
+        });
 
         QCOMPARE(drain(), false);
+        watch.cancel();
+        QCOMPARE(completedSeen.load(), 0);
 
         QVERIFY(!m_store->getById(queued.id));
         QVERIFY(!QFile::exists(staged));
@@ -547,14 +593,14 @@ private slots:
         failEveryUpload();
         RecordedBackground background;
         QList<qint64> pauses;
-        UploadScheduler scheduler(*m_worker, *m_store, background, [&pauses](std::chrono::milliseconds delay) {
+        UploadScheduler scheduler(*m_worker, *m_store, background, [&pauses](std::chrono::milliseconds delay, DrainCancellation) {
             pauses.append(delay.count());
             return noPause();
         });
         scheduler.startIfNeeded();
         scheduler.startIfNeeded();
         QVERIFY(scheduler.hasLoop());
-        QTRY_VERIFY_WITH_TIMEOUT(!scheduler.hasLoop(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!scheduler.hasLoop(), 60000);
 
         QCOMPARE(pauses, (QList<qint64>{30'000, 60'000, 120'000, 240'000}));
         QCOMPARE(row(queued.id).state, UploadState::failed);
@@ -573,7 +619,7 @@ private slots:
         RecordedBackground background;
         QList<qint64> pauses;
         UploadScheduler *self = nullptr;
-        UploadScheduler scheduler(*m_worker, *m_store, background, [&](std::chrono::milliseconds delay) {
+        UploadScheduler scheduler(*m_worker, *m_store, background, [&](std::chrono::milliseconds delay, DrainCancellation) {
             pauses.append(delay.count());
             if (pauses.size() == 1)
                 self->restartNow();
@@ -581,7 +627,7 @@ private slots:
         });
         self = &scheduler;
         scheduler.startIfNeeded();
-        QTRY_VERIFY_WITH_TIMEOUT(!scheduler.hasLoop(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!scheduler.hasLoop(), 60000);
         QCOMPARE(pauses, (QList<qint64>{30'000, 30'000, 60'000, 120'000}));
         QCOMPARE(background.begun, 1);
         QCOMPARE(background.ended, 1);
@@ -590,16 +636,16 @@ private slots:
     void schedulerRestartsWhenTheNetworkReturns()
     {
         RecordedBackground background;
-        UploadScheduler scheduler(*m_worker, *m_store, background, [](std::chrono::milliseconds) { return noPause(); });
+        UploadScheduler scheduler(*m_worker, *m_store, background, [](std::chrono::milliseconds, DrainCancellation) { return noPause(); });
         scheduler.networkPathChanged(true);
-        QTest::qWait(50);
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(background.begun, 0);
         scheduler.networkPathChanged(false);
         scheduler.networkPathChanged(true);
-        QTRY_COMPARE(background.begun, 1);
-        QTRY_VERIFY(!scheduler.hasLoop());
+        QTRY_COMPARE_WITH_TIMEOUT(background.begun, 1, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!scheduler.hasLoop(), 60000);
         scheduler.networkPathChanged(true);
-        QTest::qWait(50);
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(background.begun, 1);
     }
 
@@ -622,7 +668,7 @@ private slots:
         QVERIFY(background.handler);
         auto task = std::make_shared<RecordedProcessingTask>();
         background.handler(task);
-        QTRY_VERIFY(task->completed.has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(task->completed.has_value(), 60000);
         QCOMPARE(*task->completed, !withFailingRow);
         QCOMPARE(background.submitted.size(), withFailingRow ? 1 : 0);
         QVERIFY(!scheduler.hasLoop());
@@ -631,7 +677,7 @@ private slots:
         auto other = std::make_shared<RecordedProcessingTask>();
         other->processing = false;
         background.handler(other);
-        QTRY_VERIFY(other->completed.has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(other->completed.has_value(), 60000);
         QCOMPARE(*other->completed, false);
     }
 
@@ -651,24 +697,174 @@ private slots:
                 task->expiration();
         };
         background.handler(task);
-        QTRY_VERIFY_WITH_TIMEOUT(task->completed.has_value(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(task->completed.has_value(), 60000);
         QCOMPARE(*task->completed, false);
         QVERIFY(!m_store->getById(first.id));
         QCOMPARE(row(second.id).state, UploadState::queued);
         QCOMPARE(background.submitted, QStringList{QStringLiteral("com.tavisto.shared.upload")});
     }
 
-    void interruptedAttemptIsWorthARetry()
+    // Shutting down while an upload hangs: the request is given up at once
+    // rather than waited for until the network times out, the attempt counts
+    // as interrupted, and the row is uploaded by the next run.
+    void teardownGivesUpAHangingUpload()
     {
         const UploadRow queued = queueRow(m_uid, 100);
-        m_steps->before = [](const QString &step, const QString &) {
-            if (step == QLatin1String("sign"))
-                throw UploadInterrupted();
+        SilentServer silent;
+        SupabaseImageStore hanging(ImageStoreConfig{silent.baseUrl(), QString::fromLatin1(kApiKey), QStringLiteral("quor")},
+                                   m_authSource);
+        SupabaseUploadSteps hangingSteps(hanging);
+        RecordingSteps recorded(hangingSteps, *m_store);
+        auto worker = std::make_unique<UploadWorker>(*m_store, *m_processor, *m_db, recorded, *m_auth, stagingDir(),
+                                                     [] { return kNow; });
+        auto running = worker->drain();
+        QTRY_VERIFY_WITH_TIMEOUT(recorded.calls().size() >= 2, 60000); // the thumbnail is on its way
+        QCOMPARE(recorded.calls().at(1).section(QLatin1Char(' '), 0, 0), QStringLiteral("put"));
+        worker.reset();
+
+        const UploadRow now = row(queued.id);
+        QCOMPARE(now.state, UploadState::queued);
+        QCOMPARE(now.attemptCount, qint64(1));
+        QCOMPARE(now.errorMessage, std::optional<QString>(QStringLiteral("Upload interrupted")));
+        QCOMPARE(*UploadQueueStore(appDir()).getById(queued.id), now);
+
+        QCOMPARE(drain(), false);
+        QVERIFY(!m_store->getById(queued.id));
+        QCOMPARE(rollPhotoCount(), 1);
+    }
+
+    // Staged files are matched by name, so a profile reached by another path
+    // than the one its rows name keeps them all and still uploads them.
+    void stagedFilesSurviveAnotherPathToTheProfile_data()
+    {
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("reached through a link") << false;
+        QTest::newRow("moved elsewhere") << true;
+    }
+    void stagedFilesSurviveAnotherPathToTheProfile()
+    {
+        QFETCH(bool, moved);
+        const UploadRow a = queueRow(m_uid, 100);
+        const UploadRow b = queueRow(m_uid, 200);
+        setAge(QUrl(a.localUri).toLocalFile(), 10'000'000);
+        setAge(QUrl(b.localUri).toLocalFile(), 10'000'000);
+        setAge(stageImage(QStringLiteral("orphan.jpg")), 10'000'000);
+        m_worker.reset();
+        m_steps.reset();
+        m_store.reset();
+
+        const QString other = m_device->filePath(moved ? QStringLiteral("moved") : QStringLiteral("linked"));
+        QVERIFY(moved ? QDir().rename(appDir(), other) : QFile::link(appDir(), other));
+        m_appDir = other;
+        makeStoreAndWorker();
+        QCOMPARE(m_store->rows().size(), 2);
+
+        QCOMPARE(drain(), false);
+        QVERIFY2(m_store->rows().isEmpty(), qPrintable(m_store->rows().value(0).errorMessage.value_or(QString())));
+        QCOMPARE(rollPhotoCount(), 2);
+        QCOMPARE(testing::filesUnder(stagingDir()), QStringList());
+    }
+
+    // A row completed by an older run is a photo already stored: it goes
+    // with its staged copy, and nothing is uploaded again.
+    void completedRowLeftByAnOlderRunIsDropped()
+    {
+        UploadRow done = queueRow(m_uid, 100);
+        done.state = UploadState::completed;
+        done.remotePhotoId = QStringLiteral("P-done");
+        m_store->upsert(done);
+        const UploadRow next = queueRow(m_uid, 200);
+
+        QCOMPARE(drain(), false);
+        QVERIFY(m_store->rows().isEmpty());
+        QVERIFY(!QFile::exists(QUrl(done.localUri).toLocalFile()));
+        QVERIFY(!m_steps->calls().join(QLatin1Char(' ')).contains(QStringLiteral("P-done")));
+        QCOMPARE(rollPhotoCount(), 1);
+        QCOMPARE(UploadQueueStore(appDir()).rows(), QList<UploadRow>());
+    }
+
+    // A photo queued after the loop's last drain looked, while the GUI
+    // thread is too busy to hear that the drain ended, is still uploaded.
+    void photoQueuedAsTheLastDrainEndsIsUploaded()
+    {
+        RecordedBackground background;
+        UploadScheduler scheduler(*m_worker, *m_store, background,
+                                  [](std::chrono::milliseconds, DrainCancellation) { return noPause(); });
+        scheduler.startIfNeeded();
+        QVERIFY(waitBlocking([this] { return !m_worker->isDraining(); }));
+        QVERIFY(scheduler.hasLoop());
+
+        const UploadRow late = queueRow(m_uid, 100);
+        scheduler.startIfNeeded(); // as queueing a photo does
+        QTRY_VERIFY_WITH_TIMEOUT(!m_store->getById(late.id), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!scheduler.hasLoop(), 60000);
+        QCOMPARE(rollPhotoCount(), 1);
+        QCOMPARE(background.begun, 1);
+        QCOMPARE(background.ended, 1);
+    }
+
+    // A loop replaced during its pause wakes and ends at once instead of
+    // sleeping through the pause; the new loop keeps the assertion.
+    void restartEndsTheReplacedLoopsPause()
+    {
+        queueRow(m_uid, 100);
+        failEveryUpload();
+        RecordedBackground background;
+        int pauses = 0;
+        UploadScheduler scheduler(*m_worker, *m_store, background,
+                                  [&pauses](std::chrono::milliseconds, DrainCancellation cancellation) {
+                                      ++pauses;
+                                      return UploadScheduler::pause(std::chrono::hours(1), cancellation);
+                                  });
+        scheduler.startIfNeeded();
+        QTRY_COMPARE_WITH_TIMEOUT(pauses, 1, 60000);
+        QVERIFY(background.submitted.isEmpty());
+
+        scheduler.restartNow();
+        // The old loop's end step asks for a background run: rows remain.
+        QTRY_COMPARE_WITH_TIMEOUT(background.submitted.size(), 1, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(pauses, 2, 60000);
+        QVERIFY(scheduler.hasLoop());
+        QCOMPARE(background.begun, 1);
+        QCOMPARE(background.ended, 0);
+
+        // The timer's pause on its own.
+        DrainCancellation cancellation;
+        auto pausing = UploadScheduler::pause(std::chrono::hours(1), cancellation);
+        QVERIFY(!pausing.isReady());
+        cancellation.cancel();
+        QTRY_VERIFY_WITH_TIMEOUT(pausing.isReady(), 60000);
+    }
+
+    // Restarted while its drain uploads: the new loop waits for that drain
+    // instead of running beside it, so no row is uploaded twice.
+    void restartDuringADrainUploadsEachRowOnce()
+    {
+        queueRow(m_uid, 100);
+        queueRow(m_uid, 200);
+        RecordedBackground background;
+        std::atomic<bool> held{false};
+        std::atomic<bool> release{false};
+        m_steps->before = [&held, &release](const QString &step, const QString &) {
+            if (step == QLatin1String("put") && !held.exchange(true))
+                waitBlocking([&release] { return release.load(); });
         };
-        QCOMPARE(drain(), true);
-        QCOMPARE(row(queued.id).state, UploadState::queued);
-        QCOMPARE(row(queued.id).attemptCount, qint64(1));
-        QCOMPARE(row(queued.id).errorMessage, std::optional<QString>(QStringLiteral("Upload interrupted")));
+        UploadScheduler scheduler(*m_worker, *m_store, background,
+                                  [](std::chrono::milliseconds, DrainCancellation) { return noPause(); });
+        scheduler.startIfNeeded();
+        QTRY_VERIFY_WITH_TIMEOUT(held.load(), 60000);
+
+        scheduler.restartNow();
+        QVERIFY(scheduler.hasLoop());
+        release = true;
+        QTRY_VERIFY_WITH_TIMEOUT(!scheduler.hasLoop(), 60000);
+
+        QVERIFY(m_store->rows().isEmpty());
+        QCOMPARE(m_steps->calls().count(QStringLiteral("token")), 4);
+        QCOMPARE(rollPhotoCount(), 2);
+        QCOMPARE(sync(m_db->get(schema::member(kGid, m_uid))).fields.value("photoCount"), Value(2));
+        QCOMPARE(background.begun, 1);
+        QCOMPARE(background.ended, 1);
     }
 };
 

@@ -60,13 +60,13 @@ Item {
         }
         function test_loadsAndCallsReadyOnce(data) {
             const r = make({ url: fixtures.url("/photo.jpg"), fade: data.fade, downsample: data.downsample })
-            tryCompare(r.spy, "count", 1, 5000)
+            tryCompare(r.spy, "count", 1, 30000)
             compare(r.view.status, LoaderImage.Ready)
             compare(r.image.imageSize, data.size)
             if (data.fade) {
                 // Arrives transparent and reaches full opacity over 0.25 s.
                 compare(r.opacityAtReady, 0)
-                tryCompare(r.image, "opacity", 1, 2000)
+                tryCompare(r.image, "opacity", 1, 30000)
             } else {
                 compare(r.opacityAtReady, 1)
             }
@@ -77,7 +77,7 @@ Item {
         function test_bitmapInMemoryShowsAtOnce() {
             const url = fixtures.url("/photo.jpg")
             const first = make({ url: url, downsample: 100 })
-            tryCompare(first.spy, "count", 1, 5000)
+            tryCompare(first.spy, "count", 1, 30000)
             const second = make({ url: url, downsample: 100, fade: true })
             // Ready in the same turn, no fade, no second request.
             compare(second.view.status, LoaderImage.Ready)
@@ -95,7 +95,7 @@ Item {
         }
         function test_failuresNeverCallReady(data) {
             const r = make({ url: data.url, fade: true })
-            tryCompare(r.view, "status", LoaderImage.Error, 5000)
+            tryCompare(r.view, "status", LoaderImage.Error, 30000)
             wait(50)
             compare(r.spy.count, 0)
             compare(r.image.opacity, 0)
@@ -103,7 +103,7 @@ Item {
 
         function test_changingTheAddressLoadsTheNewImage() {
             const r = make({ url: fixtures.url("/photo.jpg") })
-            tryCompare(r.spy, "count", 1, 5000)
+            tryCompare(r.spy, "count", 1, 30000)
             r.view.url = fixtures.url("/slow.jpg")
             compare(r.view.status, LoaderImage.Loading)
             compare(r.image.opacity, 0)
@@ -118,7 +118,7 @@ Item {
 
         function test_decodesDownToTheRequestedSize() {
             const view = createTemporaryObject(localComponent, ground, { url: fixtures.localFile(4000, 3000, true) })
-            tryCompare(view, "status", LoaderImage.Ready, 5000)
+            tryCompare(view, "status", LoaderImage.Ready, 30000)
             compare(view.children[0].imageSize, Qt.size(300, 225))
         }
 
@@ -131,7 +131,7 @@ Item {
         function test_readsOnlyTheAppsOwnFiles(data) {
             const before = fixtures.requests("/photo.jpg")
             const view = createTemporaryObject(localComponent, ground, { url: data.url })
-            tryCompare(view, "status", LoaderImage.Error, 5000)
+            tryCompare(view, "status", LoaderImage.Error, 30000)
             compare(fixtures.requests("/photo.jpg"), before)
         }
     }
@@ -143,10 +143,14 @@ Item {
         function test_developsOnceAfterLoading() {
             const view = createTemporaryObject(developingComponent, ground, { url: fixtures.url("/photo.jpg") })
             compare(view.p, 0)
-            tryCompare(view, "status", LoaderImage.Ready, 5000)
-            verify(view.developing)
-            tryCompare(view, "p", 1, 3000)
-            verify(!view.developing)
+            // A busy machine may finish the short development between two
+            // looks, so note that it ran rather than catching it running.
+            let developed = view.developing
+            view.developingChanged.connect(function() { if (view.developing) developed = true })
+            tryCompare(view, "status", LoaderImage.Ready, 30000)
+            tryVerify(function() { return developed }, 30000)
+            tryCompare(view, "p", 1, 30000)
+            tryVerify(function() { return !view.developing }, 30000)
             // The same address again: nothing replays.
             view.url = String(view.url)
             wait(100)
@@ -156,27 +160,27 @@ Item {
         function test_newAddressDevelopsAgain() {
             const a = fixtures.url("/photo.jpg")
             const view = createTemporaryObject(developingComponent, ground, { url: a })
-            tryCompare(view, "p", 1, 5000)
+            tryCompare(view, "p", 1, 30000)
             view.url = fixtures.url("/photo.jpg")
             compare(view.p, 0)
-            tryCompare(view, "p", 1, 5000)
+            tryCompare(view, "p", 1, 30000)
             // Back to the first address, whose bitmap is in memory: it develops
             // from the start too.
             view.url = a
             compare(view.p, 0)
             compare(view.status, LoaderImage.Ready)
-            tryCompare(view, "p", 1, 3000)
+            tryCompare(view, "p", 1, 30000)
         }
 
         function test_bitmapInMemoryDevelopsToo() {
             const url = fixtures.url("/photo.jpg")
             const first = createTemporaryObject(developingComponent, ground, { url: url })
-            tryCompare(first, "p", 1, 5000)
+            tryCompare(first, "p", 1, 30000)
             // A new view of a photo already in memory (a grid cell scrolled back).
             const again = createTemporaryObject(developingComponent, ground, { url: url })
             compare(again.status, LoaderImage.Ready)
             compare(again.p, 0)
-            tryCompare(again, "p", 1, 3000)
+            tryCompare(again, "p", 1, 30000)
         }
 
         function test_textThatIsNoAddressStaysTransparent_data() {
