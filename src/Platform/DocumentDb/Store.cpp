@@ -371,44 +371,6 @@ QList<std::pair<QByteArray, QByteArray>> Store::indexKeys(const IndexDefinition 
     return keys;
 }
 
-namespace {
-constexpr int kRowsPerInsert = 32;
-
-const char *bulkIndexInsertSql()
-{
-    static const QByteArray sql = [] {
-        QByteArray text("INSERT OR REPLACE INTO query_index(ix, parent, fkey, okey, id, rid) VALUES");
-        for (int i = 0; i < kRowsPerInsert; ++i)
-            text += i == 0 ? "(?, ?, ?, ?, ?, ?)" : ", (?, ?, ?, ?, ?, ?)";
-        return text;
-    }();
-    return sql.constData();
-}
-} // namespace
-
-void Store::insertIndexRows(const QList<AddedRow> &rows)
-{
-    // Many rows per statement: the per-statement cost is paid once per chunk.
-    qsizetype at = 0;
-    for (; at + kRowsPerInsert <= rows.size(); at += kRowsPerInsert) {
-        sqlite3_stmt *s = statement(bulkIndexInsertSql());
-        for (int i = 0; i < kRowsPerInsert; ++i) {
-            const AddedRow &r = rows[at + i];
-            const int base = i * 6;
-            sqlite3_bind_int64(s, base + 1, r.row->ix);
-            sqlite3_bind_text(s, base + 2, r.parent.constData(), int(r.parent.size()), SQLITE_STATIC);
-            bindBlob(s, base + 3, r.row->fkey);
-            bindBlob(s, base + 4, r.row->okey);
-            sqlite3_bind_text(s, base + 5, r.id.constData(), int(r.id.size()), SQLITE_STATIC);
-            sqlite3_bind_int64(s, base + 6, r.rid);
-        }
-        check(sqlite3_step(s), QStringLiteral("The document store cannot be written"));
-        sqlite3_reset(s);
-    }
-    for (; at < rows.size(); ++at)
-        insertIndexRow(rows[at].parent, rows[at].id, *rows[at].row, rows[at].rid);
-}
-
 QList<Store::IndexRow> Store::indexRows(const QString &collectionId, const ValueMap &fields) const
 {
     QList<IndexRow> rows;
@@ -698,7 +660,6 @@ Store::Plan Store::plan(const WriteList &writes)
 QSet<QString> Store::execute(const Plan &plan)
 {
     QSet<QString> changed;
-    QList<AddedRow> added;
     for (const Planned &p : plan) {
         if (!p.changed)
             continue;
@@ -748,10 +709,9 @@ QSet<QString> Store::execute(const Plan &plan)
             rid = sqlite3_last_insert_rowid(m_db);
         }
         for (const IndexRow &row : p.newRows)
-            added.append({&row, parent, id, rid});
+            insertIndexRow(parent, id, row, rid);
         changed.insert(p.parent + QLatin1Char('/') + p.id);
     }
-    insertIndexRows(added);
 
     if (!changed.isEmpty()) {
         sqlite3_stmt *s = statement("INSERT INTO changes(paths) VALUES(?)");

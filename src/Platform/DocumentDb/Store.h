@@ -99,12 +99,6 @@ private:
             return okey.compare(o.okey) < 0;
         }
     };
-    struct AddedRow {
-        const IndexRow *row;
-        QByteArray parent;
-        QByteArray id;
-        qint64 rid;
-    };
     struct Planned;
     using Plan = QList<Planned>;
 
@@ -123,7 +117,6 @@ private:
     Plan plan(const WriteList &writes);
     QSet<QString> execute(const Plan &plan);
     QSet<QString> finish(QSet<QString> changed);
-    void insertIndexRows(const QList<AddedRow> &rows);
     void insertIndexRow(const QByteArray &parent, const QByteArray &id, const IndexRow &row, qint64 rid);
     QList<IndexRow> indexRows(const QString &collectionId, const ValueMap &fields) const;
     QList<std::pair<QByteArray, QByteArray>> indexKeys(const IndexDefinition &def, const ValueMap &fields) const;
