@@ -1,7 +1,7 @@
 // Times the document database: the photo-list queries on a 10,000-photo
-// roll, large batches beside raw SQLite inserts of the same rows, and the
-// time from a commit to the listener's snapshot in one process and across
-// two. Prints a table; not a pass/fail test.
+// roll, large batches beside raw SQLite inserts of the same rows, a large
+// array union and removal, and the time from a commit to the listener's
+// snapshot in one process and across two. Prints a table; not a pass/fail test.
 //
 //   bench_documentdb            run everything in a temporary backend folder
 //   bench_documentdb --listen F (internal) the second process of the latency run
@@ -253,6 +253,31 @@ void benchBatches(DocumentDb &db, const QString &folder)
     sqlite3_close(raw);
 }
 
+// An array union of 40,000 values (half of them new) into an array of
+// 40,000, and the removal of the old half again.
+void benchArrayUnion(DocumentDb &db)
+{
+    ValueList existing, adding;
+    for (int i = 0; i < 40'000; ++i) {
+        existing.append(2 * i);
+        adding.append(i);
+    }
+    std::vector<double> unions, removals;
+    for (int round = 0; round < 6; ++round) {
+        const DocumentReference ref = document(QStringLiteral("bench/union-%1").arg(round));
+        run(db.set(ref, {{QStringLiteral("values"), existing}}));
+        QElapsedTimer t;
+        t.start();
+        run(db.update(ref, {{QStringLiteral("values"), Value::arrayUnion(adding)}}));
+        unions.push_back(double(t.nsecsElapsed()) / 1e6);
+        t.restart();
+        run(db.update(ref, {{QStringLiteral("values"), Value::arrayRemove(existing)}}));
+        removals.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    row("array union of 40,000 values into 40,000", stats(unions));
+    row("array removal of 40,000 values from 60,000", stats(removals));
+}
+
 // Commits `{"i": i, "t0": now}` and waits for the snapshot that shows it.
 void benchLatencyInProcess(DocumentDb &db)
 {
@@ -359,6 +384,7 @@ int main(int argc, char **argv)
     std::printf("%-58s %8.1f ms\n", "filling the roll in batches of 450", double(fill.nsecsElapsed()) / 1e6);
     benchQueries(db, folder);
     benchBatches(db, folder);
+    benchArrayUnion(db);
     benchLatencyInProcess(db);
     benchLatencyAcrossProcesses(db, folder);
     return 0;

@@ -3,7 +3,6 @@
 #include "Platform/Error/PlatformError.h"
 
 #include <QCborStreamReader>
-#include <QCborStreamWriter>
 #include <QtEndian>
 
 #include <cmath>
@@ -20,39 +19,113 @@ constexpr quint64 kTimestampTag = 1001;
                         QStringLiteral("A stored document is unreadable: %1").arg(what));
 }
 
-void writeValue(QCborStreamWriter &w, const Value &v)
+// The stored form is written by hand rather than through QCborStreamWriter,
+// which goes through a QBuffer item by item and cost more than the SQLite
+// insert of the row. The bytes are the same as that writer's: definite
+// lengths, the shortest integer heads, doubles as 8 bytes, text as UTF-8.
+void appendHead(QByteArray &out, quint8 major, quint64 n)
 {
+    const char type = char(major << 5);
+    char buf[9];
+    if (n < 24) {
+        out.append(char(type | char(n)));
+        return;
+    }
+    int size;
+    if (n <= 0xFF) {
+        buf[0] = char(type | 24);
+        buf[1] = char(n);
+        size = 2;
+    } else if (n <= 0xFFFF) {
+        buf[0] = char(type | 25);
+        qToBigEndian(quint16(n), buf + 1);
+        size = 3;
+    } else if (n <= 0xFFFFFFFFu) {
+        buf[0] = char(type | 26);
+        qToBigEndian(quint32(n), buf + 1);
+        size = 5;
+    } else {
+        buf[0] = char(type | 27);
+        qToBigEndian(n, buf + 1);
+        size = 9;
+    }
+    out.append(buf, size);
+}
+
+void appendInteger(QByteArray &out, qint64 i)
+{
+    if (i >= 0)
+        appendHead(out, 0, quint64(i));
+    else
+        appendHead(out, 1, ~quint64(i)); // -1 - i
+}
+
+void appendText(QByteArray &out, const QString &text)
+{
+    // Most texts are ASCII: write them straight, else fall back to UTF-8.
+    const qsizetype mark = out.size();
+    appendHead(out, 3, quint64(text.size()));
+    const qsizetype body = out.size();
+    out.resize(body + text.size());
+    char *dst = out.data() + body;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            out.truncate(mark);
+            const QByteArray utf8 = text.toUtf8();
+            appendHead(out, 3, quint64(utf8.size()));
+            out.append(utf8);
+            return;
+        }
+        *dst++ = char(c.unicode());
+    }
+}
+
+void writeValue(QByteArray &out, const Value &v, int level)
+{
+    const auto enter = [level] {
+        if (level + 1 > kMaxNestingDepth)
+            throw PlatformError(ErrorDomain::Firestore, FirestoreCode::InvalidArgument,
+                                QStringLiteral("Maps and arrays nest deeper than %1 levels").arg(kMaxNestingDepth));
+    };
     switch (v.type()) {
-    case Value::Type::Null: w.append(nullptr); break;
-    case Value::Type::Boolean: w.append(v.toBool()); break;
-    case Value::Type::Integer: w.append(v.toInteger()); break;
-    case Value::Type::Double: w.append(v.toDouble()); break;
-    case Value::Type::String: w.append(v.toString()); break;
+    case Value::Type::Null: out.append(char(0xF6)); break;
+    case Value::Type::Boolean: out.append(v.toBool() ? char(0xF5) : char(0xF4)); break;
+    case Value::Type::Integer: appendInteger(out, v.toInteger()); break;
+    case Value::Type::Double: {
+        char buf[9];
+        buf[0] = char(0xFB);
+        quint64 bits;
+        const double d = v.toDouble();
+        std::memcpy(&bits, &d, 8);
+        qToBigEndian(bits, buf + 1);
+        out.append(buf, 9);
+        break;
+    }
+    case Value::Type::String: appendText(out, v.stringRef()); break;
     case Value::Type::Timestamp: {
         const Timestamp t = v.toTimestamp();
-        w.append(QCborTag(kTimestampTag));
-        w.startArray(2);
-        w.append(t.seconds);
-        w.append(static_cast<qint64>(t.nanoseconds));
-        w.endArray();
+        appendHead(out, 6, kTimestampTag);
+        appendHead(out, 4, 2);
+        appendInteger(out, t.seconds);
+        appendInteger(out, t.nanoseconds);
         break;
     }
     case Value::Type::Map: {
-        const ValueMap map = v.toMap();
-        w.startMap(map.size());
+        enter();
+        const ValueMap &map = v.mapRef();
+        appendHead(out, 5, quint64(map.size()));
         for (auto it = map.cbegin(); it != map.cend(); ++it) {
-            w.append(it.key());
-            writeValue(w, it.value());
+            appendText(out, it.key());
+            writeValue(out, it.value(), level + 1);
         }
-        w.endMap();
         break;
     }
     case Value::Type::Array: {
-        const ValueList list = v.toList();
-        w.startArray(list.size());
+        enter();
+        const ValueList &list = v.listRef();
+        appendHead(out, 4, quint64(list.size()));
         for (const Value &e : list)
-            writeValue(w, e);
-        w.endArray();
+            writeValue(out, e, level + 1);
         break;
     }
     default:
@@ -92,10 +165,10 @@ ValueMap readMap(QCborStreamReader &r, int depth)
     return map;
 }
 
+// `depth`: the level a map or array read here would be (1 for a field's own
+// value), refused past the limit the writer keeps.
 Value readValue(QCborStreamReader &r, int depth)
 {
-    if (depth > 100)
-        corrupt(QStringLiteral("nested too deeply"));
     switch (r.type()) {
     case QCborStreamReader::UnsignedInteger:
     case QCborStreamReader::NegativeInteger: {
@@ -122,8 +195,12 @@ Value readValue(QCborStreamReader &r, int depth)
     case QCborStreamReader::String:
         return Value(readText(r));
     case QCborStreamReader::Map:
+        if (depth > kMaxNestingDepth)
+            corrupt(QStringLiteral("nested too deeply"));
         return Value(readMap(r, depth));
     case QCborStreamReader::Array: {
+        if (depth > kMaxNestingDepth)
+            corrupt(QStringLiteral("nested too deeply"));
         if (!r.enterContainer())
             corrupt(QStringLiteral("bad array"));
         ValueList list;
@@ -233,17 +310,17 @@ void appendKey(QByteArray &out, const Value &v, bool forFilter)
     }
     case Value::Type::String:
         out.append(RString);
-        appendEscaped(out, v.toString().toUtf8());
+        appendEscaped(out, v.stringRef().toUtf8());
         break;
     case Value::Type::Array:
         out.append(RArray);
-        for (const Value &e : v.toList())
+        for (const Value &e : v.listRef())
             appendKey(out, e, forFilter);
         out.append(REnd);
         break;
     case Value::Type::Map: {
         out.append(RMap);
-        const ValueMap map = v.toMap();
+        const ValueMap &map = v.mapRef();
         for (auto it = map.cbegin(); it != map.cend(); ++it) {
             appendEscaped(out, it.key().toUtf8());
             appendKey(out, it.value(), forFilter);
@@ -261,8 +338,12 @@ void appendKey(QByteArray &out, const Value &v, bool forFilter)
 QByteArray encodeDocument(const ValueMap &fields)
 {
     QByteArray out;
-    QCborStreamWriter w(&out);
-    writeValue(w, Value(fields));
+    out.reserve(256);
+    appendHead(out, 5, quint64(fields.size()));
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+        appendText(out, it.key());
+        writeValue(out, it.value(), 0);
+    }
     return out;
 }
 

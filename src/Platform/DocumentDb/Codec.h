@@ -9,8 +9,9 @@
 namespace brelic::docdb::codec {
 
 // Stored form of a document's fields (CBOR). Integers stay integers and
-// doubles stay doubles on the way back. Throws PlatformError (internal) when
-// the bytes are not a document this code wrote.
+// doubles stay doubles on the way back. Encoding throws invalid-argument for
+// maps and arrays nested past kMaxNestingDepth; decoding throws internal when
+// the bytes are not a document this code wrote or nest past that depth.
 QByteArray encodeDocument(const ValueMap &fields);
 ValueMap decodeDocument(const QByteArray &bytes);
 

@@ -101,7 +101,10 @@ private:
 };
 
 // The document database as the app sees it. Every failure is a PlatformError
-// in domain "FIRFirestoreErrorDomain" with a canonical status code.
+// in domain "FIRFirestoreErrorDomain" with a canonical status code. As in the
+// hosted database, a write fails as invalid-argument when its maps and arrays
+// nest deeper than kMaxNestingDepth (20) levels, when a timestamp lies outside
+// years 1..9999 or an id is not valid Unicode.
 class DocumentDatabase {
 public:
     virtual ~DocumentDatabase() = default;

@@ -74,6 +74,15 @@ public:
     {
         if (!changed.isEmpty() && !m_listeners.isEmpty())
             poll(true);
+        // Queued, so it runs once the caller has its completion.
+        if (!m_checkpointQueued && m_store && m_store->checkpointDue()) {
+            m_checkpointQueued = true;
+            QMetaObject::invokeMethod(this, [this] {
+                m_checkpointQueued = false;
+                if (m_store)
+                    m_store->checkpoint();
+            }, Qt::QueuedConnection);
+        }
     }
 
     void addListener(const std::shared_ptr<ListenerState> &state)
@@ -206,6 +215,7 @@ private:
     QHash<quint64, std::shared_ptr<ListenerState>> m_listeners;
     QFileSystemWatcher *m_watcher = nullptr;
     QTimer *m_timer = nullptr;
+    bool m_checkpointQueued = false;
 };
 
 bool EngineHandle::post(std::function<void(Engine &)> job)

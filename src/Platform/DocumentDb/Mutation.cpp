@@ -1,7 +1,11 @@
 #include "Platform/DocumentDb/Mutation.h"
 
+#include "Platform/DocumentDb/Codec.h"
 #include "Platform/Error/PlatformError.h"
 
+#include <QSet>
+
+#include <algorithm>
 #include <limits>
 
 namespace brelic::docdb::mutation {
@@ -12,37 +16,59 @@ namespace {
     throw PlatformError(ErrorDomain::Firestore, FirestoreCode::InvalidArgument, message);
 }
 
-void validateValue(const Value &v, bool insideArray, const QString &where)
+// `level`: how many maps and arrays already enclose `v` in the document it
+// will be part of. Recursion stops at the depth limit.
+void validateValue(const Value &v, int level, bool insideArray, const QString &where)
 {
+    const auto enter = [&] {
+        if (level + 1 > kMaxNestingDepth)
+            invalid(QStringLiteral("Maps and arrays nest deeper than %1 levels in %2").arg(kMaxNestingDepth).arg(where));
+    };
     switch (v.type()) {
     case Value::Type::Map: {
-        const ValueMap map = v.toMap();
+        enter();
+        const ValueMap &map = v.mapRef();
         for (auto it = map.cbegin(); it != map.cend(); ++it) {
             if (it.key().isEmpty())
                 invalid(QStringLiteral("An empty field name in %1").arg(where));
-            validateValue(it.value(), insideArray, where);
+            validateValue(it.value(), level + 1, insideArray, where);
         }
         break;
     }
     case Value::Type::Array:
-        for (const Value &e : v.toList())
-            validateValue(e, true, where);
+        enter();
+        for (const Value &e : v.listRef())
+            validateValue(e, level + 1, true, where);
         break;
     case Value::Type::ArrayUnion:
     case Value::Type::ArrayRemove:
         if (insideArray)
             invalid(QStringLiteral("A write-only field value inside an array in %1").arg(where));
-        for (const Value &e : v.toList())
-            validateValue(e, true, where);
+        enter();
+        for (const Value &e : v.listRef())
+            validateValue(e, level + 1, true, where);
         break;
     case Value::Type::ServerTimestamp:
     case Value::Type::Increment:
         if (insideArray)
             invalid(QStringLiteral("A write-only field value inside an array in %1").arg(where));
         break;
+    case Value::Type::Timestamp:
+        if (!v.toTimestamp().isValid())
+            invalid(QStringLiteral("A timestamp out of range in %1").arg(where));
+        break;
     default:
         break;
     }
+}
+
+bool holdsSentinel(const ValueMap &map)
+{
+    for (const Value &v : map) {
+        if (v.isSentinel() || (v.type() == Value::Type::Map && holdsSentinel(v.mapRef())))
+            return true;
+    }
+    return false;
 }
 
 qint64 saturatingAdd(qint64 a, qint64 b)
@@ -53,13 +79,15 @@ qint64 saturatingAdd(qint64 a, qint64 b)
     return r;
 }
 
-bool containsEqual(const ValueList &list, const Value &v)
+// Keys equal exactly when values are equal as array sentinels compare them
+// (1 equals 1.0), so membership is a hash lookup.
+QSet<QByteArray> equalityKeys(const ValueList &list)
 {
-    for (const Value &e : list) {
-        if (Value::queryEquals(e, v))
-            return true;
-    }
-    return false;
+    QSet<QByteArray> keys;
+    keys.reserve(list.size());
+    for (const Value &e : list)
+        keys.insert(codec::filterKey(e));
+    return keys;
 }
 
 // Resolves sentinels in `value` against what the field held before.
@@ -78,18 +106,24 @@ Value resolve(const Value &value, const std::optional<Value> &before, const Time
     }
     case Value::Type::ArrayUnion: {
         ValueList out = before && before->type() == Value::Type::Array ? before->toList() : ValueList{};
-        for (const Value &e : value.toList()) {
-            if (!containsEqual(out, e))
+        QSet<QByteArray> present = equalityKeys(out);
+        const ValueList adding = value.toList();
+        for (const Value &e : adding) {
+            QByteArray key = codec::filterKey(e);
+            if (!present.contains(key)) {
+                present.insert(std::move(key));
                 out.append(e);
+            }
         }
         return Value(std::move(out));
     }
     case Value::Type::ArrayRemove: {
         ValueList out;
         if (before && before->type() == Value::Type::Array) {
-            const ValueList removing = value.toList();
-            for (const Value &e : before->toList()) {
-                if (!containsEqual(removing, e))
+            const QSet<QByteArray> removing = equalityKeys(value.toList());
+            const ValueList list = before->toList();
+            for (const Value &e : list) {
+                if (!removing.contains(codec::filterKey(e)))
                     out.append(e);
             }
         }
@@ -154,14 +188,20 @@ void validate(const Write &write)
     for (auto it = write.data.cbegin(); it != write.data.cend(); ++it) {
         if (it.key().isEmpty())
             invalid(QStringLiteral("An empty field name in %1").arg(where));
+        int level = 0;
         if (write.kind == Write::Kind::Update) {
-            for (const QString &part : it.key().split(QLatin1Char('.'))) {
+            const QStringList parts = it.key().split(QLatin1Char('.'));
+            for (const QString &part : parts) {
                 if (part.isEmpty())
                     invalid(QStringLiteral("Invalid field path \"%1\" in %2").arg(it.key(), where));
             }
+            // Every step before the last is a map the update creates or enters.
+            level = int(std::min<qsizetype>(parts.size() - 1, kMaxNestingDepth + 1));
+            if (level > kMaxNestingDepth)
+                invalid(QStringLiteral("Maps and arrays nest deeper than %1 levels in %2").arg(kMaxNestingDepth).arg(where));
             paths.append(it.key());
         }
-        validateValue(it.value(), false, where);
+        validateValue(it.value(), level, false, where);
     }
     // "a" and "a.b" in one update would make the result depend on order.
     paths.sort();
@@ -177,6 +217,9 @@ std::optional<ValueMap> apply(const Write &write, const std::optional<ValueMap> 
     case Write::Kind::Delete:
         return std::nullopt;
     case Write::Kind::Set:
+        // Most sets carry no sentinel: keep the caller's map as it is, shared.
+        if (!holdsSentinel(write.data))
+            return write.data;
         return merge(ValueMap{}, write.data, commitTime);
     case Write::Kind::Merge:
         return merge(before.value_or(ValueMap{}), write.data, commitTime);

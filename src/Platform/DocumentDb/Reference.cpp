@@ -71,6 +71,10 @@ QString invalidSegmentReason(const QString &segment)
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
             return QStringLiteral("an id contains a control character");
     }
+    // A lone surrogate has no UTF-8 form: stored, it would turn into "?" and
+    // two different ids would address one document.
+    if (!segment.isValidUtf16())
+        return QStringLiteral("an id is not valid Unicode");
     if (segment.size() > 1500)
         return QStringLiteral("an id is too long");
     return {};
@@ -87,7 +91,7 @@ QString DocumentReference::invalidReason() const
 
 QString DocumentReference::id() const
 {
-    return m_path.section(kSlash, -1);
+    return m_path.mid(m_path.lastIndexOf(kSlash) + 1);
 }
 
 QString DocumentReference::parentPath() const
@@ -136,7 +140,7 @@ QString Query::invalidReason() const
 
 QString Query::collectionId() const
 {
-    return m_collectionPath.section(kSlash, -1);
+    return m_collectionPath.mid(m_collectionPath.lastIndexOf(kSlash) + 1);
 }
 
 Query Query::whereEqualTo(const QString &field, const Value &value) const
@@ -148,6 +152,8 @@ Query Query::whereEqualTo(const QString &field, const Value &value) const
         q.m_error = checkField(field);
     if (q.m_error.isEmpty() && value.isSentinel())
         q.m_error = QStringLiteral("A filter value cannot be a write-only field value");
+    if (q.m_error.isEmpty() && value.nestingDepth() > kMaxNestingDepth)
+        q.m_error = QStringLiteral("A filter value nests maps and arrays deeper than %1 levels").arg(kMaxNestingDepth);
     q.m_filter = Filter{field, FilterOp::EqualTo, value};
     return q;
 }

@@ -15,8 +15,9 @@ class CollectionReference;
 // from the system's CSPRNG, so ids are unguessable and need no request.
 QString generateDocumentId();
 
-// Why `segment` cannot be an id ("" when it can): empty, ".", "..", a "/" or a
-// control character would otherwise address another document or none at all.
+// Why `segment` cannot be an id ("" when it can): empty, ".", "..", a "/", a
+// control character or a lone surrogate would otherwise address another
+// document or none at all.
 QString invalidSegmentReason(const QString &segment);
 
 // A reference that was built from a bad path keeps the reason instead of

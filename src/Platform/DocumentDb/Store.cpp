@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <iterator>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -26,7 +27,7 @@ constexpr qint64 kChangeLogKeep = 20000;
 
 QString collectionIdOf(const QString &parent)
 {
-    return parent.section(QLatin1Char('/'), -1);
+    return parent.mid(parent.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 void bindText(sqlite3_stmt *s, int i, const QString &text)
@@ -71,7 +72,7 @@ bool matchesFilter(const Filter &filter, const ValueMap &fields)
         return Value::queryEquals(*v, filter.value);
     if (v->type() != Value::Type::Array)
         return false;
-    for (const Value &e : v->toList()) {
+    for (const Value &e : v->listRef()) {
         if (Value::queryEquals(e, filter.value))
             return true;
     }
@@ -129,6 +130,13 @@ int storeBusyHandler(void *context, int attempt)
     return 1;
 }
 
+// Replaces SQLite's own automatic checkpoint, which runs inside COMMIT.
+int storeWalHook(void *context, sqlite3 *, const char *, int frames)
+{
+    static_cast<Store *>(context)->m_walFrames = frames;
+    return SQLITE_OK;
+}
+
 Store::Store(const QString &folder, StoreOptions options)
     : m_options(std::move(options))
 {
@@ -147,6 +155,7 @@ Store::Store(const QString &folder, StoreOptions options)
     }
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_handler(m_db, storeBusyHandler, this);
+    sqlite3_wal_hook(m_db, storeWalHook, this);
     try {
         exec("PRAGMA journal_mode=WAL");
         exec("PRAGMA synchronous=NORMAL");
@@ -303,22 +312,48 @@ void Store::backfill(qint64 ix, const IndexDefinition &def)
                              -1, &s, nullptr),
           QStringLiteral("The document store cannot be read"));
     bindText(s, 1, def.collectionId);
-    QHash<qint64, IndexDefinition> saved = m_indexes;
-    m_indexes = {{ix, def}};
     int rc;
     try {
-        while ((rc = sqlite3_step(s)) == SQLITE_ROW)
-            writeIndexRows(columnText(s, 1), columnText(s, 2), sqlite3_column_int64(s, 0),
-                           codec::decodeDocument(columnBlob(s, 3)), true);
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            ValueMap fields;
+            try {
+                fields = codec::decodeDocument(columnBlob(s, 3));
+            } catch (const PlatformError &) {
+                continue; // unreadable: it cannot match a query either, and must not keep the store shut
+            }
+            const QByteArray parent = columnBlob(s, 1), id = columnBlob(s, 2);
+            for (const auto &[fkey, okey] : indexKeys(def, fields))
+                insertIndexRow(parent, id, IndexRow{ix, fkey, okey}, sqlite3_column_int64(s, 0));
+        }
     } catch (...) {
-        m_indexes = saved;
         sqlite3_finalize(s);
         throw;
     }
-    m_indexes = saved;
     sqlite3_finalize(s);
     check(rc, QStringLiteral("The document store cannot be read"));
 }
+
+namespace {
+// The filter keys a document has in an index with a filter; several for an
+// array-contains index, each once.
+QList<QByteArray> filterKeysFor(const IndexDefinition &def, const ValueMap &fields)
+{
+    const auto filterValue = codec::lookup(fields, *def.filterField);
+    if (!filterValue)
+        return {};
+    if (def.filterOp == FilterOp::EqualTo)
+        return {codec::filterKey(*filterValue)};
+    if (filterValue->type() != Value::Type::Array)
+        return {};
+    QList<QByteArray> keys;
+    keys.reserve(filterValue->listRef().size());
+    for (const Value &e : filterValue->listRef())
+        keys.append(codec::filterKey(e));
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
+}
+} // namespace
 
 QList<std::pair<QByteArray, QByteArray>> Store::indexKeys(const IndexDefinition &def, const ValueMap &fields) const
 {
@@ -331,47 +366,49 @@ QList<std::pair<QByteArray, QByteArray>> Store::indexKeys(const IndexDefinition 
         keys.append({QByteArray(""), okey});
         return keys;
     }
-    const auto filterValue = codec::lookup(fields, *def.filterField);
-    if (!filterValue)
-        return keys;
-    if (def.filterOp == FilterOp::EqualTo) {
-        keys.append({codec::filterKey(*filterValue), okey});
-        return keys;
-    }
-    if (filterValue->type() != Value::Type::Array)
-        return keys;
-    QSet<QByteArray> seen;
-    for (const Value &e : filterValue->toList()) {
-        QByteArray fkey = codec::filterKey(e);
-        if (!seen.contains(fkey)) {
-            seen.insert(fkey);
-            keys.append({std::move(fkey), okey});
-        }
-    }
+    for (QByteArray &fkey : filterKeysFor(def, fields))
+        keys.append({std::move(fkey), okey});
     return keys;
 }
 
-void Store::writeIndexRows(const QString &parent, const QString &id, qint64 rid, const ValueMap &fields, bool insert)
+QList<Store::IndexRow> Store::indexRows(const QString &collectionId, const ValueMap &fields) const
 {
-    const QString collectionId = collectionIdOf(parent);
+    QList<IndexRow> rows;
+    // A collection's indexes mostly share one order field: key it once.
+    QString orderField;
+    std::optional<QByteArray> okey;
     for (auto it = m_indexes.cbegin(); it != m_indexes.cend(); ++it) {
         if (it->collectionId != collectionId)
             continue;
-        for (const auto &[fkey, okey] : indexKeys(*it, fields)) {
-            sqlite3_stmt *s = insert
-                ? statement("INSERT OR REPLACE INTO query_index(ix, parent, fkey, okey, id, rid) VALUES(?, ?, ?, ?, ?, ?)")
-                : statement("DELETE FROM query_index WHERE ix = ? AND parent = ? AND fkey = ? AND okey = ? AND id = ?");
-            sqlite3_bind_int64(s, 1, it.key());
-            bindText(s, 2, parent);
-            bindBlob(s, 3, fkey);
-            bindBlob(s, 4, okey);
-            bindText(s, 5, id);
-            if (insert)
-                sqlite3_bind_int64(s, 6, rid);
-            check(sqlite3_step(s), QStringLiteral("The document store cannot be written"));
-            sqlite3_reset(s);
+        if (orderField.isNull() || it->orderField != orderField) {
+            orderField = it->orderField;
+            const auto order = codec::lookup(fields, orderField);
+            okey = order ? std::optional<QByteArray>(codec::orderKey(*order)) : std::nullopt;
         }
+        if (!okey)
+            continue;
+        if (!it->filterField) {
+            rows.append({it.key(), QByteArray(""), *okey});
+            continue;
+        }
+        for (QByteArray &fkey : filterKeysFor(*it, fields))
+            rows.append({it.key(), std::move(fkey), *okey});
     }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void Store::insertIndexRow(const QByteArray &parent, const QByteArray &id, const IndexRow &row, qint64 rid)
+{
+    sqlite3_stmt *s = statement("INSERT OR REPLACE INTO query_index(ix, parent, fkey, okey, id, rid) VALUES(?, ?, ?, ?, ?, ?)");
+    sqlite3_bind_int64(s, 1, row.ix);
+    sqlite3_bind_text(s, 2, parent.constData(), int(parent.size()), SQLITE_STATIC);
+    bindBlob(s, 3, row.fkey);
+    bindBlob(s, 4, row.okey);
+    sqlite3_bind_text(s, 5, id.constData(), int(id.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(s, 6, rid);
+    check(sqlite3_step(s), QStringLiteral("The document store cannot be written"));
+    sqlite3_reset(s);
 }
 
 std::optional<std::pair<qint64, QByteArray>> Store::readRow(const QString &parent, const QString &id)
@@ -507,86 +544,173 @@ QuerySnapshot Store::scanQuery(const Query &query)
     return out;
 }
 
-struct Store::Pending {
+// One document of a commit: what is stored, what the writes make of it, and
+// the rows that change.
+struct Store::Planned {
+    QString parent;
+    QString id;
     qint64 rid = 0;
-    std::optional<ValueMap> before;
-    std::optional<ValueMap> after;
+    bool existed = false;
+    QByteArray stored;
+    std::optional<ValueMap> before; // `stored` decoded, once something needed it
+    std::optional<ValueMap> current;
+    bool known = false; // `current` holds the outcome of the writes so far
+    bool changed = false;
+    QByteArray encoded; // the new row; empty when the document is gone
+    // The stored form cannot be decoded, so its index rows are found by a
+    // scan instead of from its fields.
+    bool dropAllRows = false;
+    QList<IndexRow> oldRows;
+    QList<IndexRow> newRows;
 };
 
-QSet<QString> Store::applyWrites(const WriteList &writes)
+namespace {
+void checkWrites(const WriteList &writes)
 {
     if (writes.size() > kMaxWritesPerCommit)
         throwCode(FirestoreCode::InvalidArgument,
                   QStringLiteral("A commit can hold at most %1 writes").arg(kMaxWritesPerCommit));
     for (const Write &w : writes)
         mutation::validate(w);
-    loadIndexes();
+}
+} // namespace
 
+qint64 Store::dataVersion()
+{
+    sqlite3_stmt *v = statement("PRAGMA data_version");
+    check(sqlite3_step(v), QStringLiteral("The document store cannot be read"));
+    const qint64 version = sqlite3_column_int64(v, 0);
+    sqlite3_reset(v);
+    return version;
+}
+
+Store::Plan Store::plan(const WriteList &writes)
+{
     const Timestamp now = Timestamp::now();
-    QHash<QString, Pending> docs;
-    QStringList order;
+    Plan docs;
+    QHash<QString, qsizetype> byPath;
+    byPath.reserve(writes.size());
     for (const Write &w : writes) {
         const QString path = w.ref.path();
-        auto it = docs.find(path);
-        if (it == docs.end()) {
-            Pending p;
-            if (const auto row = readRow(w.ref.parentPath(), w.ref.id())) {
+        auto found = byPath.constFind(path);
+        qsizetype at;
+        if (found == byPath.cend()) {
+            Planned p;
+            p.parent = w.ref.parentPath();
+            p.id = w.ref.id();
+            if (auto row = readRow(p.parent, p.id)) {
+                p.existed = true;
                 p.rid = row->first;
-                p.before = codec::decodeDocument(row->second);
+                p.stored = std::move(row->second);
             }
-            p.after = p.before;
-            it = docs.insert(path, p);
-            order.append(path);
+            at = docs.size();
+            docs.append(std::move(p));
+            byPath.insert(path, at);
+        } else {
+            at = *found;
         }
-        it->after = mutation::apply(w, it->after, now);
+        Planned &p = docs[at];
+        // Only merges and updates need the stored fields: a set or a delete
+        // goes through even when they cannot be decoded.
+        if (!p.known && p.existed && (w.kind == Write::Kind::Merge || w.kind == Write::Kind::Update)) {
+            p.before = codec::decodeDocument(p.stored);
+            p.current = p.before;
+        }
+        p.current = mutation::apply(w, p.current, now);
+        p.known = true;
     }
 
-    // Encode first so an oversized document refuses the commit before any row changes.
-    QHash<QString, QByteArray> encoded;
-    for (const QString &path : std::as_const(order)) {
-        const Pending &p = docs[path];
-        if (!p.after || p.after == p.before)
+    for (Planned &p : docs) {
+        if (p.current) {
+            p.encoded = codec::encodeDocument(*p.current);
+            if (p.encoded.size() > kMaxDocumentBytes)
+                throwCode(FirestoreCode::InvalidArgument,
+                          QStringLiteral("The document %1/%2 is larger than 1 MiB").arg(p.parent, p.id));
+            p.changed = !p.existed || p.encoded != p.stored;
+        } else {
+            p.changed = p.existed;
+        }
+        const QString collectionId = collectionIdOf(p.parent);
+        const bool indexed = std::any_of(m_indexes.cbegin(), m_indexes.cend(),
+                                         [&](const IndexDefinition &def) { return def.collectionId == collectionId; });
+        if (!p.changed || !indexed)
             continue;
-        QByteArray bytes = codec::encodeDocument(*p.after);
-        if (bytes.size() > kMaxDocumentBytes)
-            throwCode(FirestoreCode::InvalidArgument,
-                      QStringLiteral("The document %1 is larger than 1 MiB").arg(path));
-        encoded.insert(path, std::move(bytes));
+        QList<IndexRow> oldRows;
+        if (p.existed) {
+            try {
+                if (!p.before)
+                    p.before = codec::decodeDocument(p.stored);
+                oldRows = indexRows(collectionId, *p.before);
+            } catch (const PlatformError &) {
+                p.dropAllRows = true;
+            }
+        }
+        QList<IndexRow> newRows = p.current ? indexRows(collectionId, *p.current) : QList<IndexRow>{};
+        if (p.dropAllRows) {
+            p.newRows = std::move(newRows);
+        } else {
+            // Rows both versions have stay as they are.
+            std::set_difference(oldRows.cbegin(), oldRows.cend(), newRows.cbegin(), newRows.cend(), std::back_inserter(p.oldRows));
+            std::set_difference(newRows.cbegin(), newRows.cend(), oldRows.cbegin(), oldRows.cend(), std::back_inserter(p.newRows));
+        }
     }
+    return docs;
+}
 
+QSet<QString> Store::execute(const Plan &plan)
+{
     QSet<QString> changed;
-    for (const QString &path : std::as_const(order)) {
-        Pending &p = docs[path];
-        if (p.after == p.before)
+    for (const Planned &p : plan) {
+        if (!p.changed)
             continue;
-        const auto cut = path.lastIndexOf(QLatin1Char('/'));
-        const QString parent = path.left(cut);
-        const QString id = path.mid(cut + 1);
-        if (p.before)
-            writeIndexRows(parent, id, p.rid, *p.before, false);
-        if (!p.after) {
+        const QByteArray parent = p.parent.toUtf8(), id = p.id.toUtf8();
+        if (p.dropAllRows) {
+            const QString collectionId = collectionIdOf(p.parent);
+            for (auto it = m_indexes.cbegin(); it != m_indexes.cend(); ++it) {
+                if (it->collectionId != collectionId)
+                    continue;
+                sqlite3_stmt *s = statement("DELETE FROM query_index WHERE ix = ? AND parent = ? AND id = ?");
+                sqlite3_bind_int64(s, 1, it.key());
+                sqlite3_bind_text(s, 2, parent.constData(), int(parent.size()), SQLITE_STATIC);
+                sqlite3_bind_text(s, 3, id.constData(), int(id.size()), SQLITE_STATIC);
+                check(sqlite3_step(s), QStringLiteral("The document cannot be deleted"));
+                sqlite3_reset(s);
+            }
+        }
+        for (const IndexRow &row : p.oldRows) {
+            sqlite3_stmt *s = statement("DELETE FROM query_index WHERE ix = ? AND parent = ? AND fkey = ? AND okey = ? AND id = ?");
+            sqlite3_bind_int64(s, 1, row.ix);
+            sqlite3_bind_text(s, 2, parent.constData(), int(parent.size()), SQLITE_STATIC);
+            bindBlob(s, 3, row.fkey);
+            bindBlob(s, 4, row.okey);
+            sqlite3_bind_text(s, 5, id.constData(), int(id.size()), SQLITE_STATIC);
+            check(sqlite3_step(s), QStringLiteral("The document cannot be written"));
+            sqlite3_reset(s);
+        }
+        qint64 rid = p.rid;
+        if (!p.current) {
             sqlite3_stmt *s = statement("DELETE FROM documents WHERE rid = ?");
             sqlite3_bind_int64(s, 1, p.rid);
             check(sqlite3_step(s), QStringLiteral("The document cannot be deleted"));
             sqlite3_reset(s);
-        } else if (p.before) {
+        } else if (p.existed) {
             sqlite3_stmt *s = statement("UPDATE documents SET data = ? WHERE rid = ?");
-            bindBlob(s, 1, encoded.value(path));
+            bindBlob(s, 1, p.encoded);
             sqlite3_bind_int64(s, 2, p.rid);
             check(sqlite3_step(s), QStringLiteral("The document cannot be written"));
             sqlite3_reset(s);
         } else {
             sqlite3_stmt *s = statement("INSERT INTO documents(parent, id, data) VALUES(?, ?, ?)");
-            bindText(s, 1, parent);
-            bindText(s, 2, id);
-            bindBlob(s, 3, encoded.value(path));
+            sqlite3_bind_text(s, 1, parent.constData(), int(parent.size()), SQLITE_STATIC);
+            sqlite3_bind_text(s, 2, id.constData(), int(id.size()), SQLITE_STATIC);
+            bindBlob(s, 3, p.encoded);
             check(sqlite3_step(s), QStringLiteral("The document cannot be written"));
             sqlite3_reset(s);
-            p.rid = sqlite3_last_insert_rowid(m_db);
+            rid = sqlite3_last_insert_rowid(m_db);
         }
-        if (p.after)
-            writeIndexRows(parent, id, p.rid, *p.after, true);
-        changed.insert(path);
+        for (const IndexRow &row : p.newRows)
+            insertIndexRow(parent, id, row, rid);
+        changed.insert(p.parent + QLatin1Char('/') + p.id);
     }
 
     if (!changed.isEmpty()) {
@@ -607,8 +731,35 @@ QSet<QString> Store::applyWrites(const WriteList &writes)
 
 QSet<QString> Store::commit(const WriteList &writes)
 {
+    if (m_inTransaction)
+        throwCode(FirestoreCode::FailedPrecondition, QStringLiteral("A transaction is already running"));
+    checkWrites(writes);
+    // Plan on one read snapshot without the write lock. data_version moves
+    // only when another connection commits, so an unchanged value under the
+    // lock means the snapshot is still the latest state.
+    Plan planned;
+    qint64 version = 0;
+    exec("BEGIN");
+    try {
+        version = dataVersion();
+        loadIndexes();
+        planned = plan(writes);
+        exec("COMMIT");
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
     beginTransaction();
-    return commitTransaction(writes);
+    try {
+        if (dataVersion() != version) {
+            loadIndexes();
+            planned = plan(writes);
+        }
+        return finish(execute(planned));
+    } catch (...) {
+        rollbackTransaction();
+        throw;
+    }
 }
 
 void Store::beginTransaction()
@@ -622,16 +773,32 @@ void Store::beginTransaction()
 QSet<QString> Store::commitTransaction(const WriteList &writes)
 {
     try {
-        QSet<QString> changed = applyWrites(writes);
-        exec("COMMIT");
-        m_inTransaction = false;
-        if (!changed.isEmpty())
-            touchNotifyFile();
-        return changed;
+        checkWrites(writes);
+        loadIndexes();
+        return finish(execute(plan(writes)));
     } catch (...) {
         rollbackTransaction();
         throw;
     }
+}
+
+QSet<QString> Store::finish(QSet<QString> changed)
+{
+    exec("COMMIT");
+    m_inTransaction = false;
+    if (!changed.isEmpty())
+        touchNotifyFile();
+    if (m_walFrames >= 4 * kCheckpointFrames)
+        checkpoint();
+    return changed;
+}
+
+void Store::checkpoint()
+{
+    // Passive, as SQLite's automatic one: it waits for no reader or writer.
+    // A failure leaves the log as it is for the next try.
+    sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    m_walFrames = 0;
 }
 
 void Store::rollbackTransaction()

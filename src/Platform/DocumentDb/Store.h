@@ -55,7 +55,10 @@ public:
     DocumentSnapshot getDocument(const DocumentReference &ref);
     QuerySnapshot runQuery(const Query &query);
 
-    // Applies the writes all or nothing; returns the paths whose content changed.
+    // Applies the writes all or nothing; returns the paths whose content
+    // changed. The documents are read and the new rows worked out before the
+    // write lock is taken, so the lock covers only the row writes; when
+    // another connection commits in between, the work is redone under it.
     QSet<QString> commit(const WriteList &writes);
 
     // Transactions: begin takes the write lock at once, so bodies of two
@@ -71,13 +74,33 @@ public:
     // Starts following the change feed from now on.
     void resetChangeCursor();
 
+    // The write-ahead log is folded back into the database file here rather
+    // than inside a commit, so a commit's caller does not wait for it. A
+    // commit still does it itself once the log has grown far past due.
+    bool checkpointDue() const { return m_walFrames >= kCheckpointFrames; }
+    void checkpoint();
+
     // Tells other processes that something was committed.
     void touchNotifyFile();
     QString notifyFilePath() const { return m_notifyPath; }
 
 private:
-    class Statement;
-    struct Pending;
+    struct IndexRow {
+        qint64 ix = 0;
+        QByteArray fkey;
+        QByteArray okey;
+        bool operator==(const IndexRow &) const = default;
+        bool operator<(const IndexRow &o) const
+        {
+            if (ix != o.ix)
+                return ix < o.ix;
+            if (const int c = fkey.compare(o.fkey))
+                return c < 0;
+            return okey.compare(o.okey) < 0;
+        }
+    };
+    struct Planned;
+    using Plan = QList<Planned>;
 
     sqlite3_stmt *statement(const char *sql);
     void exec(const char *sql);
@@ -90,14 +113,21 @@ private:
     void backfill(qint64 ix, const IndexDefinition &def);
 
     std::optional<std::pair<qint64, QByteArray>> readRow(const QString &parent, const QString &id);
-    QSet<QString> applyWrites(const WriteList &writes);
-    void writeIndexRows(const QString &parent, const QString &id, qint64 rid, const ValueMap &fields, bool insert);
+    qint64 dataVersion();
+    Plan plan(const WriteList &writes);
+    QSet<QString> execute(const Plan &plan);
+    QSet<QString> finish(QSet<QString> changed);
+    void insertIndexRow(const QByteArray &parent, const QByteArray &id, const IndexRow &row, qint64 rid);
+    QList<IndexRow> indexRows(const QString &collectionId, const ValueMap &fields) const;
     QList<std::pair<QByteArray, QByteArray>> indexKeys(const IndexDefinition &def, const ValueMap &fields) const;
 
     std::optional<qint64> matchingIndex(const Query &query) const;
     QuerySnapshot scanQuery(const Query &query);
 
+    static constexpr int kCheckpointFrames = 1000;
+
     sqlite3 *m_db = nullptr;
+    int m_walFrames = 0;
     StoreOptions m_options;
     QString m_notifyPath;
     int m_notifyFd = -1;
@@ -110,6 +140,7 @@ private:
     qint64 m_busyStartedMs = 0;
 
     friend int storeBusyHandler(void *, int);
+    friend int storeWalHook(void *, sqlite3 *, const char *, int);
 };
 
 } // namespace brelic::docdb

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QDebug>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -89,7 +90,7 @@ Timestamp Timestamp::fromMillis(qint64 millis)
 Timestamp Timestamp::fromSecondsDouble(double seconds)
 {
     if (!std::isfinite(seconds))
-        return {};
+        return {0, -1};
     const double whole = std::floor(seconds);
     if (whole >= 9.2e18 || whole <= -9.2e18)
         return {whole > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min(), 0};
@@ -118,14 +119,78 @@ double Timestamp::toSecondsDouble() const
     return static_cast<double>(seconds) + nanoseconds / 1e9;
 }
 
+// The containers are created non-const, so the destructor may empty one it
+// alone holds.
 Value::Value(ValueMap map)
-    : m_type(Type::Map), m_map(std::make_shared<const ValueMap>(std::move(map)))
+    : m_type(Type::Map), m_map(std::make_shared<ValueMap>(std::move(map)))
 {
 }
 
 Value::Value(ValueList list)
-    : m_type(Type::Array), m_list(std::make_shared<const ValueList>(std::move(list)))
+    : m_type(Type::Array), m_list(std::make_shared<ValueList>(std::move(list)))
 {
+}
+
+Value::~Value()
+{
+    if (!m_map && !m_list)
+        return;
+    std::vector<Value> pending;
+    takeNestedChildren(pending);
+    while (!pending.empty()) {
+        Value next = std::move(pending.back());
+        pending.pop_back();
+        next.takeNestedChildren(pending);
+    }
+}
+
+// Moves the children that hold containers out of a container only this value
+// holds; a shared one stays, since dropping a reference does not recurse.
+void Value::takeNestedChildren(std::vector<Value> &out)
+{
+    const auto take = [&out](auto &container) {
+        for (auto it = container.begin(); it != container.end(); ++it) {
+            if (it->m_map || it->m_list)
+                out.push_back(std::move(*it));
+        }
+    };
+    if (m_map && m_map.use_count() == 1) {
+        auto &map = const_cast<ValueMap &>(*m_map);
+        if (map.isDetached())
+            take(map);
+    }
+    if (m_list && m_list.use_count() == 1) {
+        auto &list = const_cast<ValueList &>(*m_list);
+        if (list.isDetached())
+            take(list);
+    }
+}
+
+int Value::nestingDepth(int limit) const
+{
+    const bool container = m_type == Type::Map || m_type == Type::Array || m_type == Type::ArrayUnion
+        || m_type == Type::ArrayRemove;
+    if (!container)
+        return 0;
+    if (limit <= 0)
+        return 1;
+    int deepest = 0;
+    const auto visit = [&](const Value &child) {
+        deepest = std::max(deepest, child.nestingDepth(limit - 1));
+        return deepest >= limit;
+    };
+    if (m_map) {
+        for (const Value &child : *m_map) {
+            if (visit(child))
+                break;
+        }
+    } else if (m_list) {
+        for (const Value &child : *m_list) {
+            if (visit(child))
+                break;
+        }
+    }
+    return 1 + deepest;
 }
 
 Value Value::serverTimestamp()
@@ -139,7 +204,7 @@ Value Value::increment(qint64 by)
 {
     Value v;
     v.m_type = Type::Increment;
-    v.m_list = std::make_shared<const ValueList>(ValueList{Value(by)});
+    v.m_list = std::make_shared<ValueList>(ValueList{Value(by)});
     return v;
 }
 
@@ -147,7 +212,7 @@ Value Value::increment(double by)
 {
     Value v;
     v.m_type = Type::Increment;
-    v.m_list = std::make_shared<const ValueList>(ValueList{Value(by)});
+    v.m_list = std::make_shared<ValueList>(ValueList{Value(by)});
     return v;
 }
 
@@ -223,15 +288,27 @@ Timestamp Value::toTimestamp() const
 
 ValueMap Value::toMap() const
 {
-    return m_type == Type::Map && m_map ? *m_map : ValueMap{};
+    return mapRef();
 }
 
 ValueList Value::toList() const
 {
+    return listRef();
+}
+
+const ValueMap &Value::mapRef() const
+{
+    static const ValueMap empty;
+    return m_type == Type::Map && m_map ? *m_map : empty;
+}
+
+const ValueList &Value::listRef() const
+{
+    static const ValueList empty;
     // Increment keeps its operand in the list slot; it is not an array.
     if ((m_type == Type::Array || m_type == Type::ArrayUnion || m_type == Type::ArrayRemove) && m_list)
         return *m_list;
-    return {};
+    return empty;
 }
 
 bool Value::operator==(const Value &other) const

@@ -8,16 +8,28 @@
 #include <compare>
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 namespace brelic::docdb {
 
 // A point in time as the database stores it: whole seconds since 1970 plus
-// nanoseconds within that second (always 0..999'999'999).
+// nanoseconds within that second.
 struct Timestamp {
     qint64 seconds = 0;
     qint32 nanoseconds = 0;
 
+    // What a write accepts, as the hosted database: nanoseconds 0..999'999'999
+    // and a time from 0001-01-01T00:00:00Z to 9999-12-31T23:59:59.999999999Z.
+    static constexpr qint64 kMinSeconds = -62'135'596'800;
+    static constexpr qint64 kMaxSeconds = 253'402'300'799;
+    bool isValid() const
+    {
+        return nanoseconds >= 0 && nanoseconds <= 999'999'999 && seconds >= kMinSeconds && seconds <= kMaxSeconds;
+    }
+
     static Timestamp fromMillis(qint64 millis);
+    // NaN and infinities give an invalid timestamp, so a write of one fails
+    // instead of storing 1970.
     static Timestamp fromSecondsDouble(double seconds);
     static Timestamp now();
 
@@ -31,6 +43,12 @@ struct Timestamp {
 class Value;
 using ValueMap = QMap<QString, Value>;
 using ValueList = QList<Value>;
+
+// How deep maps and arrays may nest in a document, as in the hosted database:
+// a field holding a map or array is level 1, a map or array inside that level
+// 2, and so on. Writes of anything deeper are refused as invalid-argument and
+// the reader accepts exactly this much, so every stored document reads back.
+inline constexpr int kMaxNestingDepth = 20;
 
 // One field value of a document: a small tree of null, bool, 64-bit integer,
 // double, string, timestamp, map and array. The last four types are write-only
@@ -58,6 +76,14 @@ public:
     // Any other pointer would silently become a bool.
     template <typename T> Value(T *) = delete;
 
+    Value(const Value &) = default;
+    Value(Value &&) noexcept = default;
+    Value &operator=(const Value &) = default;
+    Value &operator=(Value &&) noexcept = default;
+    // Takes a deep tree apart with a loop, not recursion, so no depth of
+    // nesting can run the stack out.
+    ~Value();
+
     static Value serverTimestamp();
     static Value increment(qint64 by);
     static Value increment(int by) { return increment(static_cast<qint64>(by)); }
@@ -81,6 +107,10 @@ public:
     Timestamp toTimestamp() const;
     ValueMap toMap() const;
     ValueList toList() const;
+    // The same without a copy, for walks over whole documents.
+    const QString &stringRef() const { return m_string; }
+    const ValueMap &mapRef() const;
+    const ValueList &listRef() const;
 
     // Exact equality: same type and same content (an integer 1 is not the double 1.0).
     bool operator==(const Value &other) const;
@@ -91,7 +121,14 @@ public:
     // Equality as queries and array sentinels see it: 1 equals 1.0.
     static bool queryEquals(const Value &a, const Value &b) { return compare(a, b) == 0; }
 
+    // Levels of maps and arrays in this value (0 for a scalar; array
+    // sentinels count as arrays), but at most `limit` + 1: the walk stops
+    // there, so a value of any depth is measured safely.
+    int nestingDepth(int limit = kMaxNestingDepth) const;
+
 private:
+    void takeNestedChildren(std::vector<Value> &out);
+
     Type m_type = Type::Null;
     union {
         bool b;

@@ -1,6 +1,8 @@
+#include "Platform/DocumentDb/Codec.h"
 #include "Platform/DocumentDb/DocumentDb.h"
 #include "Support/TaskSync.h"
 
+#include <QCborStreamWriter>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -130,6 +132,75 @@ QString integrityCheck(const QString &path)
     sqlite3_close(raw);
     return result;
 }
+
+// A value with `levels` maps (or arrays) one inside the other around `leaf`.
+Value nested(int levels, bool arrays = false, Value leaf = Value(1))
+{
+    Value v = std::move(leaf);
+    for (int i = 0; i < levels; ++i)
+        v = arrays ? Value(ValueList{v}) : Value(ValueMap{{"n", v}});
+    return v;
+}
+
+// A dotted field path of `segments` steps ("n.n.n").
+QString dottedPath(int segments)
+{
+    QStringList parts;
+    for (int i = 0; i < segments; ++i)
+        parts.append(QStringLiteral("n"));
+    return parts.join(QLatin1Char('.'));
+}
+
+// Replaces a document's stored bytes behind the client's back.
+void overwriteStoredBytes(const QString &databasePath, const QString &id, const QByteArray &bytes)
+{
+    sqlite3 *raw = nullptr;
+    QCOMPARE(sqlite3_open(databasePath.toUtf8().constData(), &raw), SQLITE_OK);
+    sqlite3_stmt *s = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(raw, "UPDATE documents SET data = ? WHERE id = ?", -1, &s, nullptr), SQLITE_OK);
+    sqlite3_bind_blob(s, 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    const QByteArray utf8 = id.toUtf8();
+    sqlite3_bind_text(s, 2, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    QCOMPARE(sqlite3_step(s), SQLITE_DONE);
+    QCOMPARE(sqlite3_changes(raw), 1);
+    sqlite3_finalize(s);
+    sqlite3_close(raw);
+}
+
+// The stored form as Qt's own CBOR writer puts it, to hold the codec to it.
+void writeWithQt(QCborStreamWriter &w, const Value &v)
+{
+    switch (v.type()) {
+    case Value::Type::Null: w.append(nullptr); break;
+    case Value::Type::Boolean: w.append(v.toBool()); break;
+    case Value::Type::Integer: w.append(v.toInteger()); break;
+    case Value::Type::Double: w.append(v.toDouble()); break;
+    case Value::Type::String: w.append(v.toString()); break;
+    case Value::Type::Timestamp:
+        w.append(QCborTag(1001));
+        w.startArray(2);
+        w.append(v.toTimestamp().seconds);
+        w.append(qint64(v.toTimestamp().nanoseconds));
+        w.endArray();
+        break;
+    case Value::Type::Map:
+        w.startMap(v.toMap().size());
+        for (auto it = v.toMap().cbegin(); it != v.toMap().cend(); ++it) {
+            w.append(it.key());
+            writeWithQt(w, it.value());
+        }
+        w.endMap();
+        break;
+    case Value::Type::Array:
+        w.startArray(v.toList().size());
+        for (const Value &e : v.toList())
+            writeWithQt(w, e);
+        w.endArray();
+        break;
+    default:
+        break;
+    }
+}
 } // namespace
 
 class TestDocumentDb : public QObject {
@@ -156,6 +227,8 @@ private slots:
             {"null", nullptr},
             {"text", QStringLiteral("Zoë 🎉")},
             {"time", Value(Timestamp{1720974605, 123456789})},
+            {"first time", Value(Timestamp{Timestamp::kMinSeconds, 0})},
+            {"last time", Value(Timestamp{Timestamp::kMaxSeconds, 999'999'999})},
             {"map", ValueMap{{"a", 1}, {"b", ValueMap{{"c", "d"}}}}},
             {"list", ValueList{1, "two", 3.5, ValueList{}, ValueMap{}}},
         };
@@ -253,6 +326,16 @@ private slots:
         QTest::newRow("remove takes every equal element")
             << Value(ValueList{"a", "b", "a", 1}) << Value::arrayRemove({"a", 1.0}) << Value(ValueList{"b"});
         QTest::newRow("remove on a non-array gives an empty array") << Value(3) << Value::arrayRemove({"a"}) << Value(ValueList{});
+        QTest::newRow("union keeps the array's own duplicates and order")
+            << Value(ValueList{"b", "a", "b"}) << Value::arrayUnion({"c", "a"}) << Value(ValueList{"b", "a", "b", "c"});
+        QTest::newRow("union finds 1.0 in 1, NaN in NaN and -0 in 0")
+            << Value(ValueList{1, qQNaN(), 0.0}) << Value::arrayUnion({1.0, qQNaN(), -0.0, 2})
+            << Value(ValueList{1, qQNaN(), 0.0, 2});
+        QTest::newRow("remove compares maps and arrays by content")
+            << Value(ValueList{ValueMap{{"x", 1}}, ValueList{1, "a"}, ValueMap{{"x", 2}}})
+            << Value::arrayRemove({ValueMap{{"x", 1.0}}, ValueList{1.0, "a"}}) << Value(ValueList{ValueMap{{"x", 2}}});
+        QTest::newRow("remove does not confuse 1 with \"1\" or true")
+            << Value(ValueList{1, "1", true}) << Value::arrayRemove({1}) << Value(ValueList{"1", true});
     }
 
     void sentinels()
@@ -318,6 +401,19 @@ private slots:
         for (int i = 0; i <= kMaxWritesPerCommit; ++i)
             tooMany.append({Write::Kind::Set, document(QStringLiteral("things/d%1").arg(i)), {{"i", i}}});
         QTest::newRow("501 writes") << tooMany;
+        const Timestamp badNanos{100, -1};
+        QTest::newRow("timestamp with negative nanoseconds") << QList<Write>{{Write::Kind::Set, ref, {{"t", badNanos}}}};
+        QTest::newRow("timestamp with a full second of nanoseconds")
+            << QList<Write>{{Write::Kind::Set, ref, {{"t", Timestamp{100, 1'000'000'000}}}}};
+        QTest::newRow("timestamp from NaN seconds") << QList<Write>{{Write::Kind::Set, ref, {{"t", Timestamp::fromSecondsDouble(qQNaN())}}}};
+        QTest::newRow("timestamp after year 9999")
+            << QList<Write>{{Write::Kind::Set, ref, {{"t", Timestamp{Timestamp::kMaxSeconds + 1, 0}}}}};
+        QTest::newRow("timestamp before year 1")
+            << QList<Write>{{Write::Kind::Set, ref, {{"t", Timestamp{Timestamp::kMinSeconds - 1, 999'999'999}}}}};
+        QTest::newRow("bad timestamp deep in a merge")
+            << QList<Write>{{Write::Kind::Merge, ref, {{"a", ValueMap{{"list", ValueList{badNanos}}}}}}};
+        QTest::newRow("bad timestamp in a dotted update") << QList<Write>{{Write::Kind::Update, ref, {{"a.b", badNanos}}}};
+        QTest::newRow("bad timestamp in an array union") << QList<Write>{{Write::Kind::Update, ref, {{"a", Value::arrayUnion({badNanos})}}}};
     }
 
     void invalidWritesAreRefused()
@@ -326,6 +422,167 @@ private slots:
         sync(m_db->set(document("things/x"), {{"a", ValueMap{{"b", 1}}}}));
         QCOMPARE(errorCode(m_db->commit(writes)), qint64(FirestoreCode::InvalidArgument));
         QCOMPARE(sync(m_db->get(collection("things"))).documents.size(), qsizetype(1));
+    }
+
+    void nestingDepthHasOneLimit_data()
+    {
+        QTest::addColumn<QList<Write>>("writes");
+        QTest::addColumn<bool>("accepted");
+        const auto ref = document("things/x");
+        const int limit = kMaxNestingDepth;
+        QTest::newRow("maps at the limit") << QList<Write>{{Write::Kind::Set, ref, {{"v", nested(limit)}}}} << true;
+        QTest::newRow("maps past the limit") << QList<Write>{{Write::Kind::Set, ref, {{"v", nested(limit + 1)}}}} << false;
+        QTest::newRow("arrays at the limit") << QList<Write>{{Write::Kind::Set, ref, {{"v", nested(limit, true)}}}} << true;
+        QTest::newRow("arrays past the limit") << QList<Write>{{Write::Kind::Set, ref, {{"v", nested(limit + 1, true)}}}} << false;
+        QTest::newRow("merge past the limit") << QList<Write>{{Write::Kind::Merge, ref, {{"v", nested(limit + 1)}}}} << false;
+        QTest::newRow("dotted path reaching the limit")
+            << QList<Write>{{Write::Kind::Update, ref, {{dottedPath(limit), nested(1)}}}} << true;
+        QTest::newRow("dotted path past the limit")
+            << QList<Write>{{Write::Kind::Update, ref, {{dottedPath(limit + 2), 1}}}} << false;
+        QTest::newRow("dotted path whose value goes past the limit")
+            << QList<Write>{{Write::Kind::Update, ref, {{dottedPath(limit), nested(2)}}}} << false;
+        QTest::newRow("union element past the limit")
+            << QList<Write>{{Write::Kind::Update, ref, {{"a", Value::arrayUnion({nested(limit)})}}}} << false;
+        QTest::newRow("union element at the limit")
+            << QList<Write>{{Write::Kind::Update, ref, {{"a", Value::arrayUnion({nested(limit - 1)})}}}} << true;
+    }
+
+    void nestingDepthHasOneLimit()
+    {
+        // What is accepted reads back, alone and through its collection; what
+        // is refused leaves the document as it was.
+        QFETCH(QList<Write>, writes);
+        QFETCH(bool, accepted);
+        const auto ref = document("things/x");
+        const ValueMap start{{"a", ValueList{}}};
+        sync(m_db->set(ref, start));
+        QCOMPARE(errorCode(m_db->commit(writes)), accepted ? qint64(0) : qint64(FirestoreCode::InvalidArgument));
+        const DocumentSnapshot snap = sync(m_db->get(ref));
+        if (!accepted) {
+            QCOMPARE(snap.fields, start);
+            return;
+        }
+        QCOMPARE(sync(m_db->get(collection("things"))).documents.value(0), snap);
+        if (writes[0].kind == Write::Kind::Set)
+            QCOMPARE(snap.fields, writes[0].data);
+        sync(m_db->remove(ref));
+        QVERIFY(!sync(m_db->get(ref)).exists);
+    }
+
+    void hugeDepthIsRefusedWithoutExhaustingTheStack()
+    {
+        const int levels = 200'000;
+        const auto ref = document("things/deep");
+        QCOMPARE(errorCode(m_db->set(ref, {{"v", nested(levels)}})), qint64(FirestoreCode::InvalidArgument));
+        QCOMPARE(errorCode(m_db->set(ref, {{"v", nested(levels, true)}}, true)), qint64(FirestoreCode::InvalidArgument));
+        sync(m_db->set(ref, {{"v", 1}}));
+        QCOMPARE(errorCode(m_db->update(ref, {{dottedPath(levels), 1}})), qint64(FirestoreCode::InvalidArgument));
+        QCOMPARE(errorCode(m_db->update(ref, {{"v", Value::arrayUnion({nested(levels)})}})),
+                 qint64(FirestoreCode::InvalidArgument));
+        QCOMPARE(errorCode(m_db->get(collection("things").whereArrayContains("v", nested(levels)))),
+                 qint64(FirestoreCode::InvalidArgument));
+        QCOMPARE(sync(m_db->get(ref)).fields, (ValueMap{{"v", 1}}));
+    }
+
+    void unreadableDocumentCanBeReplacedOrDeleted_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<bool>("replace");
+        // A map {"n": [[[...1...]]]} with arrays past the limit, as an older
+        // version let through; and bytes that are no document at all.
+        QByteArray tooDeep = QByteArray::fromHex("a1616e");
+        tooDeep += QByteArray(kMaxNestingDepth + 5, char(0x81));
+        tooDeep += char(0x01);
+        const QByteArray damaged = QByteArray::fromHex("a1");
+        QTest::newRow("nested too deeply, deleted") << tooDeep << false;
+        QTest::newRow("nested too deeply, replaced") << tooDeep << true;
+        QTest::newRow("damaged, deleted") << damaged << false;
+        QTest::newRow("damaged, replaced") << damaged << true;
+    }
+
+    void unreadableDocumentCanBeReplacedOrDeleted()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(bool, replace);
+        // "photos" is indexed, so its index rows must go along without the fields they came from.
+        const CollectionReference photos = collection("groups/g/photos");
+        const Query newest = photos.orderBy("createdAt", Direction::Descending);
+        sync(m_db->set(photos.document("bad"), {{"createdAt", ts(5)}, {"favoritedBy", ValueList{"u1"}}}));
+        sync(m_db->set(photos.document("good"), {{"createdAt", ts(3)}, {"favoritedBy", ValueList{"u1"}}}));
+        overwriteStoredBytes(m_db->databasePath(), "bad", stored);
+        QCOMPARE(errorCode(m_db->get(photos.document("bad"))), qint64(FirestoreCode::Internal));
+        // Writes that build on the stored fields cannot.
+        QCOMPARE(errorCode(m_db->update(photos.document("bad"), {{"caption", "x"}})), qint64(FirestoreCode::Internal));
+        QCOMPARE(errorCode(m_db->set(photos.document("bad"), {{"caption", "x"}}, true)), qint64(FirestoreCode::Internal));
+
+        if (replace) {
+            sync(m_db->set(photos.document("bad"), {{"createdAt", ts(1)}}));
+            QCOMPARE(sync(m_db->get(photos.document("bad"))).fields, (ValueMap{{"createdAt", ts(1)}}));
+            QCOMPARE(ids(sync(m_db->get(newest))), (QStringList{"good", "bad"}));
+        } else {
+            sync(m_db->remove(photos.document("bad")));
+            QVERIFY(!sync(m_db->get(photos.document("bad"))).exists);
+            QCOMPARE(ids(sync(m_db->get(newest))), QStringList{"good"});
+        }
+        QCOMPARE(ids(sync(m_db->get(photos.whereArrayContains("favoritedBy", "u1").orderBy("createdAt")))),
+                 QStringList{"good"});
+        QCOMPARE(integrityCheck(m_db->databasePath()), QStringLiteral("ok"));
+    }
+
+    void largeArrayUnionLeavesOtherWritersRunning()
+    {
+        // A union of tens of thousands of values into a large array must
+        // neither take long nor keep another client's writes waiting on the
+        // lock until they fail as unavailable.
+        const auto ref = document("things/big");
+        ValueList existing, adding;
+        for (int i = 0; i < 40'000; ++i) {
+            existing.append(2 * i);
+            adding.append(i); // half of them present already
+        }
+        sync(m_db->set(ref, {{"values", existing}}));
+        DocumentDb other(m_db->backendFolder());
+        QCoro::Task<void> bigUnion = m_db->update(ref, {{"values", Value::arrayUnion(adding)}});
+        int otherWrites = 0;
+        do {
+            QCOMPARE(errorCode(other.set(document("things/other"), {{"n", otherWrites}})), qint64(0));
+            ++otherWrites;
+        } while (!bigUnion.isReady());
+        sync(std::move(bigUnion));
+
+        const ValueList values = sync(m_db->get(ref)).fields["values"].toList();
+        QCOMPARE(values.size(), qsizetype(60'000));
+        QCOMPARE(values.mid(0, 3), (ValueList{0, 2, 4}));
+        QCOMPARE(values.mid(40'000, 3), (ValueList{1, 3, 5}));
+        QCOMPARE(values.last(), Value(39'999));
+
+        sync(m_db->update(ref, {{"values", Value::arrayRemove(existing)}}));
+        QCOMPARE(sync(m_db->get(ref)).fields["values"].toList().size(), qsizetype(20'000));
+    }
+
+    void storedBytesAreTheCborWritersBytes()
+    {
+        // Files written by earlier versions hold what QCborStreamWriter wrote;
+        // an unchanged document must encode to the very same bytes.
+        ValueList integers;
+        for (qint64 i : {0LL, 23LL, 24LL, 255LL, 256LL, 65535LL, 65536LL, 4294967295LL, 4294967296LL,
+                         std::numeric_limits<qint64>::max(), -1LL, -24LL, -25LL, -256LL, -257LL, -65537LL,
+                         std::numeric_limits<qint64>::min()})
+            integers.append(i);
+        const ValueMap fields{
+            {"integers", integers},
+            {"doubles", ValueList{0.0, -0.0, 1.5, qQNaN(), qInf(), -qInf(), 1e300, 2.0}},
+            {"texts", ValueList{"", "a", QString(23, 'x'), QString(24, 'y'), QString(300, 'z'), QString(70'000, 'w'),
+                                QStringLiteral("Zoë 🎉"), QString(200, QChar(0xE9))}},
+            {"misc", ValueList{true, false, nullptr, Timestamp{-62'135'596'800, 0}, Timestamp{1720974605, 999'999'999}}},
+            {"map", ValueMap{{"", 1}, {"ü", ValueMap{{"deeper", ValueList{ValueMap{}, ValueList{}}}}}}},
+            {QString(30, 'k'), 1},
+        };
+        QByteArray expected;
+        QCborStreamWriter w(&expected);
+        writeWithQt(w, Value(fields));
+        QCOMPARE(codec::encodeDocument(fields).toHex(), expected.toHex());
+        QCOMPARE(codec::decodeDocument(expected), fields);
     }
 
     void batchesAreAllOrNothing()
@@ -405,6 +662,9 @@ private slots:
         QTest::newRow("leading slash") << QStringLiteral("/a");
         QTest::newRow("nul") << QStringLiteral("a") + QChar(0) + QStringLiteral("b");
         QTest::newRow("newline") << QStringLiteral("a\nb");
+        QTest::newRow("lone high surrogate") << QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b");
+        QTest::newRow("lone low surrogate") << QStringLiteral("a") + QChar(0xDC00);
+        QTest::newRow("surrogates in the wrong order") << QString(QChar(0xDE00)) + QChar(0xD83D);
     }
 
     void pathValidation()
@@ -433,6 +693,13 @@ private slots:
 
     void pathShapes()
     {
+        // A character outside the basic plane is a valid id, and a distinct one.
+        const DocumentReference emoji = collection("groups").document(QStringLiteral("g\U0001F600"));
+        QVERIFY(emoji.isValid());
+        sync(m_db->set(emoji, {{"v", 1}}));
+        QVERIFY(!sync(m_db->get(collection("groups").document(QStringLiteral("g\U0001F601")))).exists);
+        QCOMPARE(sync(m_db->get(emoji)).fields["v"], Value(1));
+
         QVERIFY(document("groups/g1/photos/p1").isValid());
         QCOMPARE(collection("groups").document("g1").collection("photos").document("p1").path(),
                  QStringLiteral("groups/g1/photos/p1"));
@@ -719,7 +986,8 @@ private slots:
         QCOMPARE(Timestamp::fromMillis(-1), (Timestamp{-1, 999000000}));
         QCOMPARE(Timestamp::fromMillis(1250).toMillis(), qint64(1250));
         QCOMPARE(Timestamp::fromSecondsDouble(1720974605.5), (Timestamp{1720974605, 500000000}));
-        QCOMPARE(Timestamp::fromSecondsDouble(qQNaN()), Timestamp{});
+        QVERIFY(!Timestamp::fromSecondsDouble(qQNaN()).isValid());
+        QVERIFY(!Timestamp::fromSecondsDouble(qInf()).isValid());
         QCOMPARE(Value(7.9).toInteger(), qint64(7));
         QCOMPARE(Value(1e300).toInteger(), std::numeric_limits<qint64>::max());
         QCOMPARE(Value("x").toInteger(), qint64(0));
