@@ -46,9 +46,18 @@ class TestJourney : public QObject {
     std::unique_ptr<LinkRouter> m_links;
     QString m_shots;
 
+    // By the visual tree: items a Repeater or Loader makes are not always
+    // QObject children of what draws them.
     QQuickItem *item(const QString &name)
     {
-        return m_view->rootObject()->findChild<QQuickItem *>(name);
+        QList<QQuickItem *> queue{m_view->contentItem()};
+        while (!queue.isEmpty()) {
+            QQuickItem *next = queue.takeFirst();
+            if (next->objectName() == name)
+                return next;
+            queue.append(next->childItems());
+        }
+        return nullptr;
     }
     // The named item once it is on screen (visible, in the window).
     QQuickItem *waitFor(const QString &name, int timeoutMs = 10000)
@@ -67,7 +76,16 @@ class TestJourney : public QObject {
         QQuickItem *target = waitFor(name);
         if (!target)
             return false;
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        // Wait for the layout to settle: a field that just appeared moves the others.
+        const auto centreOf = [target] { return target->mapToScene(QPointF(target->width() / 2, target->height() / 2)); };
+        QPointF centre = centreOf();
+        for (int i = 0; i < 100; ++i) {
+            QTest::qWait(50);
+            const QPointF now = centreOf();
+            if (now == centre)
+                break;
+            centre = now;
+        }
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre.toPoint());
         return true;
     }
@@ -131,6 +149,8 @@ private slots:
         m_links->setRoot(m_root.get());
         m_view->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        m_view->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
         QImage loading = m_view->grabWindow();
         if (m_root->phase() == RootViewModel::Phase::loading)
             loading.save(QDir(m_shots).filePath(QStringLiteral("AppLoading.png")));
@@ -197,7 +217,8 @@ private slots:
         QVERIFY(waitFor(QStringLiteral("route_0")));
         QVERIFY(!item(QStringLiteral("tabBar"))->isVisible());
         shot(QStringLiteral("AppPushedRoute"));
-        QTest::keyClick(m_view.get(), Qt::Key_Left, Qt::AltModifier);
+        // The mouse's back button (key shortcuts do not pass through QTest's key events).
+        QTest::mouseClick(m_view.get(), Qt::BackButton, {}, QPoint(200, 400));
         QVERIFY(QTest::qWaitFor([&] { return !item(QStringLiteral("route_0")); }, 5000));
         QVERIFY(waitFor(QStringLiteral("tabBar")));
     }

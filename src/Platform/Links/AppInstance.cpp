@@ -59,15 +59,13 @@ bool AppInstance::forward(const QString &name, const QStringList &links, int tim
 
 bool AppInstance::listen(const QString &name)
 {
-    if (m_server.listen(name))
-        return true;
-    if (m_server.serverError() != QAbstractSocket::AddressInUseError)
-        return false;
-    // A socket file is there: a live instance answers, a stale one is left by a crash.
+    // With access options set, Qt binds aside and renames over the name, so
+    // it would silently take a live instance's place: ask first.
     QLocalSocket probe;
     probe.connectToServer(name);
     if (probe.waitForConnected(1000))
         return false;
+    // Nobody answers: whatever is left there is from a crash.
     QLocalServer::removeServer(name);
     return m_server.listen(name);
 }

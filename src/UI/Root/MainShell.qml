@@ -36,7 +36,7 @@ Item {
             sourceComponent: [homeTab, cameraTab, activityTab, profileTab][nav.tab]
         }
         Connections {
-            target: tabContent.item ? tabContent.item.item : null
+            target: tabContent.item
             ignoreUnknownSignals: true
             function onOpenGroup(groupId) { nav.openGroup(groupId) }
             function onCreateGroup() { nav.openCreateGroup() }
@@ -143,7 +143,7 @@ Item {
                 placeholderActions: shell.routeScreens[routeItem.kind].actions
             }
             Connections {
-                target: routeScreen.item
+                target: routeScreen
                 ignoreUnknownSignals: true
                 function onBack() { nav.pop() }
                 function onJoined(groupId) { nav.joined(groupId) }

@@ -12,6 +12,35 @@ Loader {
     // Pushed screens get a back button on their placeholder.
     property bool pushed: false
 
+    // The screen's callbacks, whichever it has.
+    signal back()
+    signal openGroup(string groupId)
+    signal createGroup()
+    signal joinGroup()
+    signal openProfile()
+    signal openSettings(string groupId)
+    signal openMembers(string groupId)
+    signal leftGroup()
+    signal joined(string groupId)
+    signal groupReady(string groupId)
+    signal signedOut()
+
+    Connections {
+        target: loader.item
+        ignoreUnknownSignals: true
+        function onBack() { loader.back() }
+        function onOpenGroup(groupId) { loader.openGroup(groupId) }
+        function onCreateGroup() { loader.createGroup() }
+        function onJoinGroup() { loader.joinGroup() }
+        function onOpenProfile() { loader.openProfile() }
+        function onOpenSettings(groupId) { loader.openSettings(groupId) }
+        function onOpenMembers(groupId) { loader.openMembers(groupId) }
+        function onLeftGroup() { loader.leftGroup() }
+        function onJoined(groupId) { loader.joined(groupId) }
+        function onGroupReady(groupId) { loader.groupReady(groupId) }
+        function onSignedOut() { loader.signedOut() }
+    }
+
     Component.onCompleted: {
         if (ShellLayers.hasResource(loader.url)) {
             loader.setSource(loader.url, loader.properties)

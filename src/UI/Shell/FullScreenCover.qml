@@ -10,7 +10,7 @@ Item {
     id: cover
     property bool shown: false
     property Component sourceComponent
-    readonly property Item item: loader.item
+    readonly property alias item: loader.item
 
     Item {
         id: frame

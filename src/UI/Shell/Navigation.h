@@ -79,7 +79,8 @@ class AppNavigator : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(brelic::ui::Tabs::Tab tab READ tab WRITE setTab NOTIFY tabChanged)
-    Q_PROPERTY(RouteStack *path READ pathModel CONSTANT)
+    // A RouteStack: rows are only ever added or removed.
+    Q_PROPERTY(QAbstractItemModel *path READ pathModel CONSTANT)
     Q_PROPERTY(int depth READ depth NOTIFY pathChanged)
     // The root view model whose pending links this shell opens.
     Q_PROPERTY(brelic::RootViewModel *root READ root WRITE setRoot NOTIFY rootChanged)

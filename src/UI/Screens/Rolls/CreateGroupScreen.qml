@@ -178,7 +178,6 @@ Item {
                 id: nameField
                 objectName: "nameField"
                 width: parent.width
-                controlled: true
                 label: "Roll name"
                 text: viewModel.state.name
                 placeholder: "Goa Trip 2026"
@@ -199,7 +198,6 @@ Item {
                 id: descriptionField
                 objectName: "descriptionField"
                 width: parent.width
-                controlled: true
                 label: "Description"
                 text: viewModel.state.description
                 placeholder: "Optional"

@@ -85,7 +85,6 @@ Item {
                 id: codeField
                 objectName: "codeField"
                 width: parent.width
-                controlled: true
                 text: viewModel.state.code
                 placeholder: "GA7X2M"
                 capitalization: "characters"

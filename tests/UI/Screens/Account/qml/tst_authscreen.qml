@@ -8,10 +8,10 @@ Item {
     width: 390
     height: 844
 
-    Overlays { id: overlays }
+    Overlays { id: appOverlays }
     Component {
         id: screenComponent
-        AuthScreen { anchors.fill: parent; overlays: overlays }
+        AuthScreen { anchors.fill: parent; overlays: appOverlays }
     }
 
     TestCase {
@@ -85,11 +85,11 @@ Item {
             compare(error.visible, false)
 
             screen.viewModel.sendPasswordReset()
-            tryCompare(overlays, "snackbar", "Check your inbox for a reset link", 10000)
-            overlays.snack("")
+            tryCompare(appOverlays, "snackbar", "Check your inbox for a reset link", 10000)
+            appOverlays.snack("")
             screen.viewModel.sendPasswordReset()
             tryVerify(() => !screen.viewModel.state.isSubmitting, 10000)
-            compare(overlays.snackbar, "")
+            compare(appOverlays.snackbar, "")
         }
     }
 }

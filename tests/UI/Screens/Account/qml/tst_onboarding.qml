@@ -49,11 +49,11 @@ Item {
         function test_swipeToTheLastPage() {
             const screen = createTemporaryObject(screenComponent, frame)
             const pager = findChild(screen, "pager")
-            for (let i = 0; i < 2; ++i) {
-                mouseDrag(pager, 300, 300, -250, 0)
-                tryCompare(pager, "moving", false)
+            for (let i = 1; i <= 2; ++i) {
+                mouseDrag(pager, 340, 300, -280, 0, Qt.LeftButton, Qt.NoModifier, 20)
+                tryCompare(screen, "page", i)
+                tryCompare(pager, "contentX", pager.width * i)
             }
-            tryCompare(screen, "page", 2)
             compare(findChild(screen, "primaryButton").text, "Get started")
             compare(findChild(screen, "pageMarks").children.length - 1, 3) // three marks and the repeater
         }

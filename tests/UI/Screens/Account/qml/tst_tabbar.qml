@@ -10,7 +10,7 @@ Item {
 
     Component {
         id: barComponent
-        QuorTabBar { width: frame.width; onTabTapped: (tab) => selected = tab }
+        QuorTabBar { onTabTapped: (tab) => selected = tab }
     }
 
     TestCase {
