@@ -1,26 +1,116 @@
 # Shared build settings for every target of our own.
 
-# Precompiled Qt headers, built once and reused by the non-UI targets.
+# Assertions (Q_ASSERT and assert) stay on in optimised builds so the suite
+# checks them; only a Release build drops them.
+if(CMAKE_BUILD_TYPE MATCHES "^(Release|MinSizeRel)$")
+  set(_brelic_asserts_default OFF)
+else()
+  set(_brelic_asserts_default ON)
+endif()
+option(BRELIC_ASSERTS "Keep Q_ASSERT and assert() in optimised builds" ${_brelic_asserts_default})
+
+# Line tables are enough for readable failures and cost far less than full
+# debug info; full stays the default for debugging.
+set(BRELIC_DEBUG_INFO "full" CACHE STRING "Debug info of RelWithDebInfo/Debug builds: full, lines or none")
+set_property(CACHE BRELIC_DEBUG_INFO PROPERTY STRINGS full lines none)
+
+foreach(_cfg DEBUG RELEASE RELWITHDEBINFO MINSIZEREL)
+  set(_flags " ${CMAKE_CXX_FLAGS_${_cfg}} ")
+  if(BRELIC_ASSERTS)
+    string(REPLACE " -DNDEBUG " " " _flags "${_flags}")
+  endif()
+  if(BRELIC_DEBUG_INFO STREQUAL "lines")
+    string(REGEX REPLACE " -g[0-9]? " " -g1 " _flags "${_flags}")
+  elseif(BRELIC_DEBUG_INFO STREQUAL "none")
+    string(REGEX REPLACE " -g[0-9]? " " " _flags "${_flags}")
+  endif()
+  string(STRIP "${_flags}" CMAKE_CXX_FLAGS_${_cfg})
+endforeach()
+if(BRELIC_ASSERTS)
+  # Qt defines QT_NO_DEBUG outside Debug; this keeps Q_ASSERT alive anyway.
+  add_compile_definitions(QT_FORCE_ASSERTS)
+endif()
+
+set(_brelic_optimiser_warnings
+  -Wno-error=maybe-uninitialized -Wno-error=format-overflow -Wno-error=format-truncation
+  -Wno-error=stringop-overflow -Wno-error=stringop-overread -Wno-error=stringop-truncation
+  -Wno-error=array-bounds -Wno-error=restrict -Wno-error=dangling-pointer -Wno-error=free-nonheap-object)
+
+# Precompiled headers, built once and reused: one for the non-UI targets and
+# one for the Qt Quick targets. Flags must match the targets that reuse them.
 add_library(brelic_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
 target_link_libraries(brelic_pch PUBLIC Qt6::Core Qt6::Gui Qt6::Network Qt6::Concurrent QCoro6::Core)
 target_precompile_headers(brelic_pch PRIVATE ${CMAKE_CURRENT_LIST_DIR}/pch.h)
 set_target_properties(brelic_pch PROPERTIES AUTOMOC OFF)
 target_compile_options(brelic_pch PRIVATE -Wall -Wextra)
 
+set(_brelic_ui_libs Qt6::Core Qt6::Gui Qt6::Network Qt6::Concurrent Qt6::Qml Qt6::Quick QCoro6::Core QCoro6::Qml)
+add_library(brelic_ui_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch_ui.cpp)
+target_link_libraries(brelic_ui_pch PUBLIC ${_brelic_ui_libs})
+target_precompile_headers(brelic_ui_pch PRIVATE ${CMAKE_CURRENT_LIST_DIR}/pch_ui.h)
+set_target_properties(brelic_ui_pch PROPERTIES AUTOMOC OFF)
+target_compile_options(brelic_ui_pch PRIVATE -Wall -Wextra)
+
 function(brelic_defaults target)
   # A PCH that does not fit a target only costs time, never the build.
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-error=invalid-pch)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Winvalid-pch -Wno-error=invalid-pch)
+  # Warnings that come and go with the optimiser's inlining stay fatal only in
+  # the build the suite checks, so every other build type still builds.
+  target_compile_options(${target} PRIVATE "$<$<NOT:$<CONFIG:RelWithDebInfo>>:${_brelic_optimiser_warnings}>")
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   # Tests, their peer processes and benches share helpers in tests/Support.
   if(CMAKE_CURRENT_SOURCE_DIR MATCHES "^${PROJECT_SOURCE_DIR}/(tests|bench)(/|$)")
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   endif()
-  # UI targets pull in Qt Quick defines; they build their own PCH.
+  # Qt Quick targets carry Qt Quick defines, so they share the UI header.
   get_target_property(_libs ${target} LINK_LIBRARIES)
-  if(NOT "${_libs}" MATCHES "Quick|Qml")
+  if("${_libs}" MATCHES "Quick|Qml")
+    target_link_libraries(${target} PRIVATE ${_brelic_ui_libs})
+    target_precompile_headers(${target} REUSE_FROM brelic_ui_pch)
+  else()
     target_link_libraries(${target} PRIVATE Qt6::Core Qt6::Gui Qt6::Network Qt6::Concurrent QCoro6::Core)
     target_precompile_headers(${target} REUSE_FROM brelic_pch)
   endif()
+  # Loading the precompiled header costs seconds, wasted on the moc collection
+  # unit when no header of the target needs moc (sources include their own .moc).
+  get_target_property(_automoc ${target} AUTOMOC)
+  if(_automoc)
+    _brelic_has_moc_headers(${target} _has_moc)
+    if(NOT _has_moc)
+      set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+  endif()
+endfunction()
+
+# Whether a header that moc would collect (listed, or next to a listed source
+# with the same base name) declares a meta-object.
+function(_brelic_has_moc_headers target out)
+  get_target_property(_sources ${target} SOURCES)
+  get_target_property(_dir ${target} SOURCE_DIR)
+  set(${out} OFF PARENT_SCOPE)
+  foreach(_src IN LISTS _sources)
+    if(_src MATCHES "^\\$<")
+      continue()
+    endif()
+    if(NOT IS_ABSOLUTE "${_src}")
+      set(_src "${_dir}/${_src}")
+    endif()
+    if(_src MATCHES "\\.(h|hpp|hxx)$")
+      set(_header "${_src}")
+    elseif(_src MATCHES "\\.(cpp|cxx|cc)$")
+      string(REGEX REPLACE "\\.[^./]+$" ".h" _header "${_src}")
+    else()
+      continue()
+    endif()
+    if(EXISTS "${_header}")
+      file(STRINGS "${_header}" _hits REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+      if(_hits)
+        set(${out} ON PARENT_SCOPE)
+        return()
+      endif()
+    endif()
+  endforeach()
 endfunction()
 
 # brelic_library(NAME SOURCES ... LIBS ...)

@@ -1,14 +1,15 @@
 // Times the day timeline beside a plain sort of the same photos by capture
-// time, at several list sizes. Prints a table; not a pass/fail test.
+// time, at several list sizes, in CPU milliseconds. Prints a table; not a
+// pass/fail test.
 
 #include "Domain/BuildTimeline.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 using namespace brelic;
@@ -52,15 +53,23 @@ QList<Photo> makePhotos(int n, quint32 seed)
     return photos;
 }
 
+// This thread's CPU time: on a shared machine wall time mostly measures the
+// other processes.
+double threadMillis()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 template <class F>
 double medianMillis(int runs, F &&f)
 {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
+        const double start = threadMillis();
         f();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        times.push_back(threadMillis() - start);
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];

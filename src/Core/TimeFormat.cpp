@@ -4,15 +4,37 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QTimeZone>
 
 #include <limits>
 
 namespace brelic::TimeFormat {
 
 namespace {
-QDateTime localDateTime(qint64 millis)
+QDateTime localDateTime(qint64 millis, const QTimeZone *zone = nullptr)
 {
-    return QDateTime::fromMSecsSinceEpoch(millis, Qt::LocalTime);
+    return zone ? QDateTime::fromMSecsSinceEpoch(millis, *zone) : QDateTime::fromMSecsSinceEpoch(millis, Qt::LocalTime);
+}
+
+QString absoluteDateIn(qint64 t, qint64 now, const QTimeZone *zone)
+{
+    const QDate date = localDateTime(t, zone).date();
+    const bool sameYear = date.year() == localDateTime(now, zone).date().year();
+    return QLocale::system().toString(date, sameYear ? QStringLiteral("MMMM d") : QStringLiteral("MMMM d, yyyy"));
+}
+
+QString sectionLabelIn(qint64 t, qint64 now, const QTimeZone *zone)
+{
+    const QDate date = localDateTime(t, zone).date();
+    const QDate today = localDateTime(now, zone).date();
+    if (date == today)
+        return QStringLiteral("TODAY");
+    QDate yesterday = today.addDays(-1);
+    if (!yesterday.isValid())
+        yesterday = today;
+    if (date == yesterday)
+        return QStringLiteral("YESTERDAY");
+    return text::upper(absoluteDateIn(t, now, zone));
 }
 } // namespace
 
@@ -39,23 +61,22 @@ QString relative(qint64 t, qint64 now)
 
 QString absoluteDate(qint64 t, qint64 now)
 {
-    const QDate date = localDateTime(t).date();
-    const bool sameYear = date.year() == localDateTime(now).date().year();
-    return QLocale::system().toString(date, sameYear ? QStringLiteral("MMMM d") : QStringLiteral("MMMM d, yyyy"));
+    return absoluteDateIn(t, now, nullptr);
+}
+
+QString absoluteDate(qint64 t, qint64 now, const QTimeZone &zone)
+{
+    return absoluteDateIn(t, now, &zone);
 }
 
 QString sectionLabel(qint64 t, qint64 now)
 {
-    const QDate date = localDateTime(t).date();
-    const QDate today = localDateTime(now).date();
-    if (date == today)
-        return QStringLiteral("TODAY");
-    QDate yesterday = today.addDays(-1);
-    if (!yesterday.isValid())
-        yesterday = today;
-    if (date == yesterday)
-        return QStringLiteral("YESTERDAY");
-    return text::upper(absoluteDate(t, now));
+    return sectionLabelIn(t, now, nullptr);
+}
+
+QString sectionLabel(qint64 t, qint64 now, const QTimeZone &zone)
+{
+    return sectionLabelIn(t, now, &zone);
 }
 
 } // namespace brelic::TimeFormat

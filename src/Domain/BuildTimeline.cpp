@@ -3,6 +3,7 @@
 #include "Core/TimeFormat.h"
 
 #include <QDateTime>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <limits>
@@ -49,6 +50,9 @@ std::vector<Entry> orderedEntries(const QList<Photo> &photos)
 // The local calendar day around one instant, remembered so that the photos of
 // one day (adjacent once sorted) need no further date arithmetic.
 struct DayCache {
+    explicit DayCache(const QTimeZone &z) : zone(z) {}
+
+    const QTimeZone &zone;
     qint64 start = 1;
     qint64 end = 0; // empty until first use
     QString key;
@@ -57,7 +61,7 @@ struct DayCache {
 
     void load(qint64 t)
     {
-        const QDate date = QDateTime::fromMSecsSinceEpoch(t, Qt::LocalTime).date();
+        const QDate date = QDateTime::fromMSecsSinceEpoch(t, zone).date();
         const int year = date.isValid() ? date.year() : 0;
         const int day = date.isValid() ? date.dayOfYear() : 0;
         key = QString::asprintf("%04d-%03d", year, day);
@@ -65,8 +69,8 @@ struct DayCache {
         start = t;
         end = t < std::numeric_limits<qint64>::max() ? t + 1 : t;
         if (date.isValid()) {
-            const QDateTime first = date.startOfDay(Qt::LocalTime);
-            const QDateTime next = date.addDays(1).startOfDay(Qt::LocalTime);
+            const QDateTime first = date.startOfDay(zone);
+            const QDateTime next = date.addDays(1).startOfDay(zone);
             if (first.isValid() && next.isValid()) {
                 const qint64 s = first.toMSecsSinceEpoch();
                 const qint64 e = next.toMSecsSinceEpoch();
@@ -123,7 +127,10 @@ QList<TimelineItem> build(const QList<Photo> &photos, qint64 now)
         QString key;
     };
     std::vector<DayStart> days;
-    DayCache day;
+    // One zone object for the whole build: converting through the local time
+    // makes the C library re-check the zone file on every call.
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    DayCache day(zone);
     for (size_t i = 0; i < entries.size(); ++i) {
         if (!day.contains(entries[i].key))
             day.load(entries[i].key);
@@ -135,7 +142,7 @@ QList<TimelineItem> build(const QList<Photo> &photos, qint64 now)
     auto next = days.cbegin();
     for (size_t i = 0; i < entries.size(); ++i) {
         if (next != days.cend() && next->entry == i) {
-            items.append(TimelineItem::header(TimeFormat::sectionLabel(entries[i].key, now), next->key));
+            items.append(TimelineItem::header(TimeFormat::sectionLabel(entries[i].key, now, zone), next->key));
             ++next;
         }
         items.append(TimelineItem::item(photos.at(entries[i].index)));

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QTimeZone>
 #include <QtTest>
 
 using namespace brelic;
@@ -111,6 +112,30 @@ private slots:
         QFETCH(qint64, now);
         QFETCH(QString, expected);
         QCOMPARE(TimeFormat::sectionLabel(t, now), expected);
+        QCOMPARE(TimeFormat::sectionLabel(t, now, QTimeZone::systemTimeZone()), expected);
+    }
+
+    // With a zone given, days and years are that zone's, whatever the device's.
+    void givenZoneDecides_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("date");
+        QTest::newRow("UTC") << QByteArray("UTC") << "YESTERDAY" << monthDay(12, 31) + QStringLiteral(", 2024");
+        QTest::newRow("nine hours ahead") << QByteArray("Asia/Tokyo") << "TODAY" << monthDay(1, 1);
+        QTest::newRow("five hours behind") << QByteArray("America/New_York") << "TODAY" << monthDay(12, 31);
+    }
+    void givenZoneDecides()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, label);
+        QFETCH(QString, date);
+        const QTimeZone tz(zone);
+        QVERIFY(tz.isValid());
+        const qint64 t = QDateTime(QDate(2024, 12, 31), QTime(20, 0), Qt::UTC).toMSecsSinceEpoch();
+        const qint64 now = QDateTime(QDate(2025, 1, 1), QTime(2, 0), Qt::UTC).toMSecsSinceEpoch();
+        QCOMPARE(TimeFormat::sectionLabel(t, now, tz), label);
+        QCOMPARE(TimeFormat::absoluteDate(t, now, tz), date);
     }
 };
 

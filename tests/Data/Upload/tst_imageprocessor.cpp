@@ -118,9 +118,9 @@ private slots:
     {
         QTest::addColumn<QString>("container");
         QTest::addColumn<int>("orientation");
-        for (const char *container : {"jpeg", "heic"}) {
+        for (const QString &container : {QStringLiteral("jpeg"), QStringLiteral("heic")}) {
             for (int orientation = 1; orientation <= 8; ++orientation)
-                QTest::addRow("%s-%d", container, orientation) << QString(container) << orientation;
+                QTest::newRow(qPrintable(container + u'-' + QString::number(orientation))) << container << orientation;
         }
     }
 
