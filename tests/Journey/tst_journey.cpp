@@ -9,8 +9,10 @@
 #include "Platform/Links/AppInstance.h"
 #include "Support/TaskSync.h"
 #include "Support/TestBackend.h"
+#include "UI/Shell/Sharing.h"
 
 #include <QDir>
+#include <QJSValue>
 #include <QProcess>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -59,14 +61,22 @@ class TestJourney : public QObject {
         }
         return nullptr;
     }
-    // The named item once it is on screen (visible, in the window).
+    // As drawn: its own opacity times every parent's (an entrance fades a parent).
+    static qreal shownOpacity(const QQuickItem *item)
+    {
+        qreal opacity = 1;
+        for (; item; item = item->parentItem())
+            opacity *= item->opacity();
+        return opacity;
+    }
+    // The named item once it is fully on screen (visible, opaque, in the window).
     QQuickItem *waitFor(const QString &name, int timeoutMs = 10000)
     {
         QQuickItem *found = nullptr;
         const bool ok = QTest::qWaitFor(
             [&] {
                 found = item(name);
-                return found && found->isVisible() && found->opacity() > 0.99 && found->width() > 0;
+                return found && found->isVisible() && shownOpacity(found) > 0.99 && found->width() > 0;
             },
             timeoutMs);
         return ok ? found : nullptr;
@@ -105,12 +115,29 @@ class TestJourney : public QObject {
     {
         return QTest::qWaitFor([&] { return m_root->phase() == phase; }, timeoutMs);
     }
+    // What Escape, Alt+Left and the mouse's back button run. QTest's key
+    // events skip Qt's shortcut map, and its back-button clicks leave its own
+    // button state behind, so the journey calls it directly.
+    bool goBack()
+    {
+        QVariant popped;
+        QMetaObject::invokeMethod(m_view->rootObject(), "back", Q_RETURN_ARG(QVariant, popped));
+        return popped.toBool();
+    }
     void shot(const QString &name)
     {
         QTest::qWait(400); // the last transition settles
         const QImage image = m_view->grabWindow();
         QDir().mkpath(m_shots);
         image.save(QDir(m_shots).filePath(name + QStringLiteral(".png")));
+    }
+
+    static void writeGoogleConfig(const QString &path)
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                   "<key>CLIENT_ID</key><string>1-journey.apps.googleusercontent.com</string></dict></plist>\n");
     }
 
 private slots:
@@ -126,6 +153,8 @@ private slots:
         QVERIFY(paths);
         m_paths = *paths;
         m_backend->writeConfig(m_paths.configFiles.first());
+        writeGoogleConfig(QFileInfo(m_paths.configFiles.first()).dir().filePath(
+            QStringLiteral("GoogleService-Info.plist")));
         m_paths.picturesDir = m_home.filePath(QStringLiteral("Pictures"));
 
         QString error;
@@ -199,6 +228,33 @@ private slots:
         QVERIFY(item(QStringLiteral("tabBar"))->isVisible());
     }
 
+    // A dialog and a snackbar over the shell; the share sheet over the dialog,
+    // and closing the sheet leaves the dialog in place.
+    void overlaysAndShareSheet()
+    {
+        QObject *overlays = m_view->rootObject()->property("overlays").value<QObject *>();
+        QVERIFY(overlays);
+        QMetaObject::invokeMethod(overlays, "confirmDialog", Q_ARG(QString, QStringLiteral("Remove Sam?")),
+                                  Q_ARG(QString, QStringLiteral("Sam will lose access to this roll.")),
+                                  Q_ARG(QString, QStringLiteral("Remove")), Q_ARG(QString, QStringLiteral("Cancel")),
+                                  Q_ARG(QJSValue, QJSValue()));
+        QMetaObject::invokeMethod(overlays, "snack", Q_ARG(QString, QStringLiteral("Copied the invite code")));
+        QVERIFY(waitFor(QStringLiteral("dialogCard")));
+        shot(QStringLiteral("AppConfirmWithSnackbar"));
+
+        brelic::ui::Sharing::shareInvite(QStringLiteral("Ski Trip"), QStringLiteral("ABC234"),
+                                         QStringLiteral("https://brelic.app/join/ABC234"));
+        QVERIFY(waitFor(QStringLiteral("sharePanel")));
+        shot(QStringLiteral("AppSharePanelOverDialog"));
+        QVERIFY(tap(QStringLiteral("shareClose")));
+        QVERIFY(QTest::qWaitFor([&] { return !item(QStringLiteral("systemDim"))->isVisible(); }, 5000));
+        QVERIFY(overlays->property("hasDialog").toBool());
+        // Back is blocked while the dialog shows.
+        QVERIFY(!goBack());
+        QVERIFY(overlays->property("hasDialog").toBool());
+        QMetaObject::invokeMethod(overlays, "closeDialog");
+    }
+
     // A second launch of the same profile hands its link to this window,
     // which opens the roll on top of the home tab; back returns.
     void secondLaunchForwardsALink()
@@ -217,8 +273,7 @@ private slots:
         QVERIFY(waitFor(QStringLiteral("route_0")));
         QVERIFY(!item(QStringLiteral("tabBar"))->isVisible());
         shot(QStringLiteral("AppPushedRoute"));
-        // The mouse's back button (key shortcuts do not pass through QTest's key events).
-        QTest::mouseClick(m_view.get(), Qt::BackButton, {}, QPoint(200, 400));
+        QVERIFY(goBack());
         QVERIFY(QTest::qWaitFor([&] { return !item(QStringLiteral("route_0")); }, 5000));
         QVERIFY(waitFor(QStringLiteral("tabBar")));
     }
@@ -227,8 +282,28 @@ private slots:
     {
         QVERIFY(brelic::testing::sync(m_container->authRepository().signOut()).isOk());
         QVERIFY(phaseIs(RootViewModel::Phase::auth));
+
+        // The Google sheet, cancelled: an inline error, still signed out.
+        QVERIFY(tap(QStringLiteral("googleButton")));
+        if (!waitFor(QStringLiteral("accountChooser"))) {
+            QQuickItem *shown = item(QStringLiteral("authError"));
+            QFAIL(qPrintable(QStringLiteral("no account chooser; inline error: ")
+                             + (shown && shown->isVisible() ? shown->property("message").toString() : QStringLiteral("none"))));
+        }
+        shot(QStringLiteral("AppGoogleChooser"));
+        QVERIFY(tap(QStringLiteral("chooserCancel")));
+        QQuickItem *error = waitFor(QStringLiteral("authError"));
+        QVERIFY(error);
+        QCOMPARE(error->property("message").toString(), QStringLiteral("Sign-in cancelled"));
+        QCOMPARE(m_root->phase(), RootViewModel::Phase::auth);
+
         QVERIFY(tap(QStringLiteral("useEmailButton")));
         QVERIFY(typeInto(QStringLiteral("emailField"), QStringLiteral("maya@example.com")));
+        QVERIFY(tap(QStringLiteral("forgotPassword")));
+        QObject *overlays = m_view->rootObject()->property("overlays").value<QObject *>();
+        QVERIFY(QTest::qWaitFor([&] { return overlays->property("hasSnackbar").toBool(); }, 10000));
+        QCOMPARE(overlays->property("snackbar").toString(), QStringLiteral("Check your inbox for a reset link"));
+        shot(QStringLiteral("AppResetSnackbar"));
         QVERIFY(typeInto(QStringLiteral("passwordField"), QStringLiteral("wrong password")));
         QVERIFY(tap(QStringLiteral("submitButton")));
         QVERIFY(waitFor(QStringLiteral("authError")));

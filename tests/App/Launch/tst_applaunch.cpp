@@ -4,7 +4,7 @@
 #include "App/Root/RootViewModel.h"
 #include "Domain/Repositories/AuthRepository.h"
 #include "Platform/Links/AppInstance.h"
-#include "Platform/Reactive/Reactive.h"
+#include "Support/SignedOutAccount.h"
 #include "Platform/Scene/ScenePhase.h"
 
 #include <QTemporaryDir>
@@ -12,23 +12,9 @@
 #include <QtTest>
 
 using namespace brelic;
+using brelic::testing::SignedOutAccount;
 
 namespace {
-
-class SignedOutAccount final : public AuthRepository {
-public:
-    rx::Stream<std::optional<User>> currentUser() const override { return rx::just(std::optional<User>()); }
-    std::optional<QString> currentUid() const override { return std::nullopt; }
-    QCoro::Task<Result<User>> signInWithEmail(QString, QString) override { co_return AppError::unknown(); }
-    QCoro::Task<Result<User>> signUpWithEmail(QString, QString, QString) override { co_return AppError::unknown(); }
-    QCoro::Task<Result<User>> signInWithGoogle(QString, QString) override { co_return AppError::unknown(); }
-    QCoro::Task<Result<User>> signInAnonymously() override { co_return AppError::unknown(); }
-    QCoro::Task<Result<User>> linkAnonymousToEmail(QString, QString, QString) override { co_return AppError::unknown(); }
-    QCoro::Task<Result<void>> sendPasswordReset(QString) override { co_return AppError::unknown(); }
-    QCoro::Task<Result<void>> signOut() override { co_return AppError::unknown(); }
-    QCoro::Task<Result<void>> deleteAccount() override { co_return AppError::unknown(); }
-    QCoro::Task<Result<void>> ensureProfile() override { co_return AppError::unknown(); }
-};
 
 // A phase source a test drives by hand.
 class ScriptedPhase final : public ScenePhaseSource {

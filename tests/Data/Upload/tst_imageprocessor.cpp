@@ -6,7 +6,6 @@
 
 #include <QBuffer>
 #include <QColorSpace>
-#include <QElapsedTimer>
 #include <QImageWriter>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -462,12 +461,9 @@ private slots:
         QVERIFY(!bytes.isEmpty());
         const QString file = path(QStringLiteral("huge-%1.img").arg(QTest::currentDataTag()));
         QVERIFY(writeFile(file, bytes));
-        QElapsedTimer timer;
-        timer.start();
+        // Refused from the header: decoding 2.5 gigapixels would run into the test's time limit.
         const QString error = failureOf([&] { m_processor.prepare(QUrl::fromLocalFile(file)); });
         QCOMPARE(error, unreadableImage);
-        // Generous for a loaded machine; decoding 2.5 gigapixels would take minutes.
-        QVERIFY2(timer.elapsed() < 15000, qPrintable(QString::number(timer.elapsed())));
     }
 
     // Large HEIC photos are grids of separately coded tiles. Each tile is

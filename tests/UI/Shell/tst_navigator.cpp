@@ -3,35 +3,16 @@
 
 #include "App/Root/RootViewModel.h"
 #include "Domain/Repositories/AuthRepository.h"
-#include "Platform/Reactive/Reactive.h"
+#include "Support/SignedOutAccount.h"
 
 #include <QAbstractItemModelTester>
 #include <QtTest>
 
 using namespace brelic;
+using brelic::testing::SignedOutAccount;
 using namespace brelic::ui;
 
-namespace {
-
-// Nobody signs in here: the root view model only keeps links.
-class SignedOutAccount final : public AuthRepository {
-public:
-    rx::Stream<std::optional<User>> currentUser() const override { return rx::just(std::optional<User>()); }
-    std::optional<QString> currentUid() const override { return std::nullopt; }
-    QCoro::Task<Result<User>> signInWithEmail(QString, QString) override { co_return AppError::unknown(); }
-    QCoro::Task<Result<User>> signUpWithEmail(QString, QString, QString) override { co_return AppError::unknown(); }
-    QCoro::Task<Result<User>> signInWithGoogle(QString, QString) override { co_return AppError::unknown(); }
-    QCoro::Task<Result<User>> signInAnonymously() override { co_return AppError::unknown(); }
-    QCoro::Task<Result<User>> linkAnonymousToEmail(QString, QString, QString) override { co_return AppError::unknown(); }
-    QCoro::Task<Result<void>> sendPasswordReset(QString) override { co_return AppError::unknown(); }
-    QCoro::Task<Result<void>> signOut() override { co_return AppError::unknown(); }
-    QCoro::Task<Result<void>> deleteAccount() override { co_return AppError::unknown(); }
-    QCoro::Task<Result<void>> ensureProfile() override { co_return AppError::unknown(); }
-};
-
 using Path = QList<Route>;
-
-} // namespace
 
 Q_DECLARE_METATYPE(Path)
 

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTextBoundaryFinder>
 #include <QUuid>
 #include <QtConcurrent>
 
@@ -94,19 +93,6 @@ Staged stageAndRecord(UploadQueueStore *store, QString stagingDir, QUrl source, 
     return staged;
 }
 
-QString firstGraphemes(const QString &s, int count)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, s);
-    qsizetype end = 0;
-    for (int i = 0; i < count; ++i) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
-            return s;
-        end = next;
-    }
-    return s.left(end);
-}
-
 } // namespace
 
 PhotoUploadQueueing::PhotoUploadQueueing(UploadQueueStore &store, auth::AuthClient &auth, QString stagingDir,
@@ -123,7 +109,7 @@ std::optional<QString> PhotoUploadQueueing::normalizeCaption(const std::optional
 {
     if (!caption)
         return std::nullopt;
-    const QString cut = firstGraphemes(text::trimWhiteSpace(*caption), kMaxCaptionLength);
+    const QString cut = text::leftGraphemes(text::trimWhiteSpace(*caption), kMaxCaptionLength);
     if (cut.isEmpty())
         return std::nullopt;
     return cut;

@@ -3,10 +3,10 @@
 #include "Core/FirebaseErrorMapper.h"
 #include "Data/DocumentReaders.h"
 #include "Data/Repository/Schema.h"
-#include "Data/Storage/ImageStoreError.h"
+#include "Core/ImageStoreError.h"
+#include "Core/Text.h"
 #include "Platform/Error/PlatformError.h"
 
-#include <QTextBoundaryFinder>
 
 namespace brelic {
 
@@ -63,13 +63,7 @@ bool isMissingFileError(const std::exception_ptr &error)
 
 QString cutCaption(const QString &caption)
 {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, caption);
-    int count = 0;
-    while (finder.toNextBoundary() != -1) {
-        if (++count == kCaptionLimit)
-            return caption.left(finder.position());
-    }
-    return caption;
+    return text::leftGraphemes(caption, kCaptionLimit);
 }
 
 QCoro::Task<void> writePhotoDocument(docdb::DocumentDatabase *db, UploadRow row, QString photoId,
