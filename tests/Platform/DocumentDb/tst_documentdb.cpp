@@ -89,7 +89,8 @@ std::unique_ptr<QProcess> startPeer(const QStringList &args)
 
 bool finishedOk(QProcess &peer, int timeoutMs = 50000)
 {
-    if (!peer.waitForFinished(timeoutMs)) {
+    // waitForFinished() also answers false for a peer that has already ended.
+    if (peer.state() != QProcess::NotRunning && !peer.waitForFinished(timeoutMs)) {
         qWarning() << "peer did not finish:" << peer.arguments();
         peer.kill();
         peer.waitForFinished();
