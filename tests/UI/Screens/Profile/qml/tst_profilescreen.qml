@@ -46,6 +46,12 @@ Item {
             tryVerify(function() { return vm(screen).state.hasUser }, 20000)
         }
         function card() { return findChild(host, "dialogCard") }
+        // The dialog is up and its card has settled where the taps go.
+        function shown(title) {
+            tryCompare(appOverlays, "dialogTitle", title)
+            tryCompare(card(), "opacity", 1)
+            tryCompare(card(), "scale", 1)
+        }
         function confirmButton() { return findChild(host, "confirmTextButton") }
         function field(name) { return findChild(host, name) }
 
@@ -68,7 +74,7 @@ Item {
             const screen = open()
             loaded(screen)
             mouseClick(findChild(screen, "nameButton"))
-            tryCompare(appOverlays, "dialogTitle", "Your name")
+            shown("Your name")
             const name = field("nameField")
             verify(name !== null)
             compare(name.text, "Maya")
@@ -86,7 +92,7 @@ Item {
 
             // Cancel drops the draft; the next dialog starts from the stored name.
             mouseClick(findChild(screen, "nameButton"))
-            tryCompare(appOverlays, "dialogTitle", "Your name")
+            shown("Your name")
             field("nameField").edited("Somebody")
             mouseClick(findChild(host, "dismissButton"))
             compare(appOverlays.hasDialog, false)
@@ -102,7 +108,7 @@ Item {
             compare(findChild(screen, "emailText").visible, false)
 
             mouseClick(findChild(screen, "saveAccountButton"))
-            tryCompare(appOverlays, "dialogTitle", "Save your account")
+            shown("Save your account")
             compare(appOverlays.dialogMessage, "Your rolls and photos stay exactly as they are.")
             compare(confirmButton().text, "Save account")
             compare(confirmButton().isEnabled, false)
@@ -121,7 +127,7 @@ Item {
             mouseClick(findChild(host, "dismissButton"))
             compare(appOverlays.hasDialog, false)
             mouseClick(findChild(screen, "saveAccountButton"))
-            tryCompare(appOverlays, "dialogTitle", "Save your account")
+            shown("Save your account")
             compare(field("guestName").text, "")
             compare(field("guestEmail").text, "")
             compare(field("guestPassword").text, "")
@@ -142,7 +148,7 @@ Item {
             loaded(screen)
             tryCompare(findChild(screen, "guestBlock"), "visible", true, 10000)
             mouseClick(findChild(screen, "saveAccountButton"))
-            tryCompare(appOverlays, "dialogTitle", "Save your account")
+            shown("Save your account")
             field("guestName").edited("Hana")
             field("guestEmail").edited("h@")
             field("guestPassword").edited("secret1")
@@ -186,7 +192,7 @@ Item {
             const screen = open()
             loaded(screen)
             mouseClick(findChild(screen, "deleteButton"))
-            tryCompare(appOverlays, "dialogTitle", "Delete your account?")
+            shown("Delete your account?")
             compare(appOverlays.dialogMessage,
                     "Your profile is deleted and you're removed from your rolls. Photos you've already shared stay with those rolls.")
             compare(appOverlays.confirmLabel, "Delete account")
@@ -200,7 +206,7 @@ Item {
             verify(Accounts.signedIn())
 
             mouseClick(findChild(screen, "deleteButton"))
-            tryCompare(appOverlays, "dialogTitle", "Delete your account?")
+            shown("Delete your account?")
             mouseClick(confirmButton())
             compare(appOverlays.hasDialog, false)
             tryCompare(leftSpy, "count", 1, 20000)
