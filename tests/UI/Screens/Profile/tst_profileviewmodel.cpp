@@ -458,6 +458,40 @@ private slots:
         QCOMPARE(guest.state().uid(), guest.uid);
     }
 
+    void stateTexts_data()
+    {
+        // photoUrl: none when "-".
+        QTest::addColumn<QString>("photoUrl");
+        QTest::addColumn<qint64>("createdAt");
+        QTest::addColumn<QString>("photoLink");
+        QTest::addColumn<bool>("showsSince");
+        QTest::newRow("no photo") << "-" << qint64(1) << "Add a photo" << true;
+        QTest::newRow("empty photo text") << "" << qint64(0) << "Add a photo" << false;
+        QTest::newRow("photo") << "https://example.com/a.jpg" << qint64(-5) << "Change photo" << false;
+    }
+
+    void stateTexts()
+    {
+        QFETCH(QString, photoUrl);
+        QFETCH(qint64, createdAt);
+        QFETCH(QString, photoLink);
+        QFETCH(bool, showsSince);
+        const std::optional<QString> photo = photoUrl == QLatin1String("-") ? std::nullopt : std::optional(photoUrl);
+
+        ProfileUiState state;
+        QCOMPARE(state.photoLinkText(), QStringLiteral("Add a photo"));
+        QCOMPARE(state.memberSinceText(), QString());
+        state.user = User{QStringLiteral("u1"), QStringLiteral("Ida"), QString(), photo, createdAt, false};
+        QCOMPARE(state.photoLinkText(), photoLink);
+        QCOMPARE(!state.memberSinceText().isEmpty(), showsSince);
+
+        // A failure without a text of its own still says something.
+        state.error = AppError::unknown();
+        QCOMPARE(state.errorMessage(), QStringLiteral("Something went wrong"));
+        state.error = AppError::unknown(QStringLiteral("Disk full"));
+        QCOMPARE(state.errorMessage(), QStringLiteral("Disk full"));
+    }
+
     void dialogDrafts_data()
     {
         QTest::addColumn<QString>("name");
