@@ -1,0 +1,35 @@
+import QtQuick
+import Brelic.Shell
+import Brelic.Screens.Profile
+import Brelic.ProfilePictures
+
+// The name dialog with only spaces: Save disabled.
+Item {
+    id: page
+    width: 390
+    height: 844
+    property int settleMs: 3000
+
+    Overlays { id: appOverlays }
+    Loader {
+        id: loader
+        anchors.fill: parent
+        active: ProfilePictures.member("Maya Lindqvist")
+        sourceComponent: Component { ProfileScreen { overlays: appOverlays } }
+    }
+    OverlayHost {
+        id: host
+        anchors.fill: parent
+        overlays: appOverlays
+    }
+    Timer {
+        interval: 1200
+        running: loader.status === Loader.Ready
+        onTriggered: {
+            const screen = loader.item
+            const vm = ProfilePictures.find(screen, "viewModel")
+            screen.editName(vm.state.name)
+            ProfilePictures.find(host, "nameField").edited("   ")
+        }
+    }
+}

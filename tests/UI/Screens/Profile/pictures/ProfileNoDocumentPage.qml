@@ -1,0 +1,25 @@
+import QtQuick
+import Brelic.Shell
+import Brelic.Screens.Profile
+import Brelic.ProfilePictures
+
+// Signed in, but the profile document is missing.
+Item {
+    id: page
+    width: 390
+    height: 844
+    property int settleMs: 3000
+
+    Overlays { id: appOverlays }
+    Loader {
+        id: loader
+        anchors.fill: parent
+        active: ProfilePictures.withoutDocument()
+        sourceComponent: Component { ProfileScreen { overlays: appOverlays } }
+    }
+    OverlayHost {
+        id: host
+        anchors.fill: parent
+        overlays: appOverlays
+    }
+}
