@@ -1,7 +1,7 @@
 // Live latency as a person sees it: a second process (live_peer) commits to a
 // roll this app shows, and the time runs until the first frame of this
 // window that shows the change. Both sides read the machine-wide steady clock.
-//   activity:  a new row as the peer joins
+//   activity:  the feed's new top row as the peer joins and leaves
 //   home:      the roll card's counts as the peer joins and leaves
 //   home-200:  the card of the newest of 200 rolls as the peer joins and leaves
 // Run under a display: xvfb-run -a build/bench/Live/bench_live [SAMPLES]
@@ -229,49 +229,46 @@ int main(int argc, char *argv[])
             return counts ? counts->property("text").toString() : QString();
         };
     };
-    // Join then leave, each timed on the card.
+    // Join then leave, each timed on what `read` shows.
+    auto run = [&](const char *label, const Group &target, const std::function<QString()> &read) {
+        std::vector<double> ms;
+        bool inside = false;
+        for (int i = 0; i < samples; ++i) {
+            inside = i % 2 == 0;
+            const auto sample = measure(inside ? QStringLiteral("join ") + target.inviteCode
+                                               : QStringLiteral("leave ") + target.id,
+                                        read);
+            if (!sample)
+                break;
+            ms.push_back(*sample);
+        }
+        // The peer ends outside the roll whatever happened.
+        if (inside && peer.send(QStringLiteral("leave ") + target.id))
+            peer.finish();
+        report(label, ms);
+    };
     auto homeRun = [&](const char *label, const Group &target) {
         if (!ui.waitFor(QStringLiteral("rollCard_") + target.id, 20000)) {
             fprintf(stderr, "%s: the card is not on screen\n", label);
             return;
         }
-        std::vector<double> ms;
-        for (int i = 0; i < samples; ++i) {
-            const QString command = i % 2 == 0 ? QStringLiteral("join ") + target.inviteCode
-                                               : QStringLiteral("leave ") + target.id;
-            if (const auto sample = measure(command, cardCounts(target.id)))
-                ms.push_back(*sample);
-            else
-                break;
-        }
-        report(label, ms);
+        run(label, target, cardCounts(target.id));
     };
 
-    // Each join adds a row to the feed (leaving adds none; untimed).
+    // The feed's top row: "Ben joined ..." and "Ben left ..." take turns.
     ui.tap(QStringLiteral("tab_Activity"));
-    QQuickItem *feed = nullptr;
-    waitUntil([&] {
-        feed = ui.item(QStringLiteral("feed"));
-        return WindowDriver::shown(feed);
-    });
-    if (feed) {
-        std::vector<double> ms;
-        auto rows = [&ui] {
+    if (ui.waitFor(QStringLiteral("feed"), 20000)) {
+        run("activity", roll, [&ui]() -> QString {
             QQuickItem *list = ui.item(QStringLiteral("feed"));
-            return list ? list->property("count").toString() : QString();
-        };
-        for (int i = 0; i < samples; ++i) {
-            const auto sample = measure(QStringLiteral("join ") + roll.inviteCode, rows);
-            if (!sample)
-                break;
-            ms.push_back(*sample);
-            if (!peer.send(QStringLiteral("leave ") + roll.id) || !peer.finish())
-                break;
-        }
-        report("activity", ms);
+            QQuickItem *top = nullptr;
+            if (list)
+                QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, top), Q_ARG(int, 0));
+            QQuickItem *sentence = top ? ui.item(QStringLiteral("sentence"), top) : nullptr;
+            return sentence ? sentence->property("text").toString() : QString();
+        });
     }
 
-    // The feed holds at most 60 rows, so the home card comes second.
+    // A fresh home screen.
     ui.tap(QStringLiteral("tab_Home"));
     homeRun("home", roll);
 
