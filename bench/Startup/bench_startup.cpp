@@ -114,11 +114,13 @@ int main(int argc, char *argv[])
     printf("  exec, libraries, statics %8.1f\n", median(steps[QStringLiteral("before main")]));
     const double app_ = median(steps[QStringLiteral("app")]);
     const double container = median(steps[QStringLiteral("container")]);
+    const double fonts = median(steps[QStringLiteral("fonts")]);
     const double qml = median(steps[QStringLiteral("qml")]);
     const double frame = median(steps[QStringLiteral("frame")]);
     printf("  main to app object       %8.1f\n", app_);
     printf("  container build (+links) %8.1f\n", container - app_);
-    printf("  QML load (fonts, root)   %8.1f\n", qml - container);
+    printf("  fonts and palette        %8.1f\n", fonts - container);
+    printf("  QML load (root view)     %8.1f\n", qml - fonts);
     printf("  show to first frame      %8.1f\n", frame - qml);
     return 0;
 }

@@ -119,6 +119,7 @@ int main(int argc, char *argv[])
 
     ui::Fonts::registerBundled();
     useDarkAppearance(app);
+    startup.mark("fonts");
     QQuickView view;
     view.setTitle(QStringLiteral("Brelic"));
     view.setColor(ui::Colors::Ink);
