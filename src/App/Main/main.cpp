@@ -10,11 +10,13 @@
 #include "UI/Theme/Colors.h"
 #include "UI/Theme/Fonts.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPalette>
 #include <QQmlEngine>
 #include <QQuickView>
+#include <QQuickWindow>
 #include <QTextStream>
 #include <QUrl>
 #include <QtQml/qqmlextensionplugin.h>
@@ -50,11 +52,28 @@ void useDarkAppearance(QGuiApplication &app)
     app.setPalette(palette);
 }
 
+// For bench/Startup only: with BRELIC_EXIT_AFTER_FIRST_FRAME=1 the app prints
+// how long each launch step took, in ms since main(), and quits once its first
+// frame is on screen.
+struct StartupMarks {
+    bool enabled = qEnvironmentVariableIntValue("BRELIC_EXIT_AFTER_FIRST_FRAME") == 1;
+    QElapsedTimer sinceMain;
+    QString line;
+    void mark(const char *step)
+    {
+        if (enabled)
+            line += QStringLiteral(" %1=%2").arg(QLatin1String(step)).arg(sinceMain.nsecsElapsed() / 1e6, 0, 'f', 1);
+    }
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    StartupMarks startup;
+    startup.sinceMain.start();
     QGuiApplication app(argc, argv);
+    startup.mark("app");
     QGuiApplication::setApplicationName(QStringLiteral("Brelic"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Brelic"));
     QGuiApplication::setDesktopFileName(QStringLiteral("brelic"));
@@ -91,6 +110,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     container->uploadScheduler().registerBackgroundTask();
+    startup.mark("container");
 
     google::GoogleSignInClient *google = &container->googleSignIn();
     LinkRouter links([google](const QString &link) { return google->handle(QUrl(link)); });
@@ -99,6 +119,7 @@ int main(int argc, char *argv[])
 
     ui::Fonts::registerBundled();
     useDarkAppearance(app);
+    startup.mark("fonts");
     QQuickView view;
     view.setTitle(QStringLiteral("Brelic"));
     view.setColor(ui::Colors::Ink);
@@ -117,6 +138,17 @@ int main(int argc, char *argv[])
         return 1;
     }
     links.setRoot(&root);
+    startup.mark("qml");
+    if (startup.enabled) {
+        QObject::connect(
+            &view, &QQuickWindow::frameSwapped, &app,
+            [&startup] {
+                startup.mark("frame");
+                QTextStream(stdout) << "brelic-startup" << startup.line << Qt::endl;
+                QCoreApplication::exit(0);
+            },
+            Qt::SingleShotConnection);
+    }
     // A later launch also brings the window forward.
     QObject::connect(&instance, &AppInstance::linksReceived, &view, [&view] {
         view.showNormal();

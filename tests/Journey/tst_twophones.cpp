@@ -1,0 +1,283 @@
+// Two phones on one backend. Phone A is the real app window, driven by taps;
+// phone B is a second device profile acting through its own container's real
+// repositories. What one does must reach the other without a refresh.
+#include "App/AppContainer.h"
+#include "App/Launch/AppLaunch.h"
+#include "App/Root/RootViewModel.h"
+#include "Domain/Repositories/AuthRepository.h"
+#include "Domain/Repositories/GroupRepository.h"
+#include "Platform/Links/AppInstance.h"
+#include "Support/TaskSync.h"
+#include "Support/TestBackend.h"
+#include "WindowDriver.h"
+
+#include <QProcess>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(Brelic_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Brelic_ComponentsPlugin)
+Q_IMPORT_QML_PLUGIN(Brelic_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Brelic_RootPlugin)
+#include "brelic_screen_plugins.h"
+
+using namespace brelic;
+using brelic::testing::sync;
+using brelic::testing::TestBackend;
+using brelic::testing::WindowDriver;
+
+namespace {
+
+const QString kProfileA = QStringLiteral("phoneA");
+const QString kRollName = QStringLiteral("Lisbon weekend");
+
+bool hasRoll(const QList<Group> &rolls, const QString &id)
+{
+    return std::any_of(rolls.begin(), rolls.end(), [&id](const Group &g) { return g.id == id; });
+}
+
+} // namespace
+
+class TestTwoPhones : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestBackend> m_backend;
+    QTemporaryDir m_home;
+    AppPaths m_paths;
+    AppContainer *m_a = nullptr;
+    std::unique_ptr<AppContainer> m_b;
+    QString m_bUid;
+    QList<Group> m_bRolls;
+    bool m_bRollsArrived = false;
+    rx::Cancellable m_bRollsSub;
+    std::unique_ptr<RootViewModel> m_root;
+    std::unique_ptr<QQuickView> m_view;
+    std::unique_ptr<WindowDriver> m_ui;
+    std::unique_ptr<AppInstance> m_instance;
+    std::unique_ptr<LinkRouter> m_links;
+    QString m_rollId;
+    QString m_code;
+
+    bool phaseIs(RootViewModel::Phase phase, int timeoutMs = 15000)
+    {
+        return QTest::qWaitFor([&] { return m_root->phase() == phase; }, timeoutMs);
+    }
+    // The members screen of the created roll, from wherever phone A is.
+    bool openMembers()
+    {
+        if (!m_ui->waitFor(QStringLiteral("route_0"), 1000)) {
+            if (!m_ui->tap(QStringLiteral("tab_Home")) || !m_ui->tap(QStringLiteral("rollCard_") + m_rollId))
+                return false;
+        }
+        // The roll screen offers its members; a shell without the roll screen
+        // yet shows a placeholder with the same callback.
+        if (QQuickItem *action = m_ui->waitFor(QStringLiteral("action_openMembers"), 3000))
+            return m_ui->tap(action);
+        QObject *shell = m_ui->item(QStringLiteral("mainShell"));
+        auto *nav = shell ? shell->property("navigator").value<QObject *>() : nullptr;
+        return nav && QMetaObject::invokeMethod(nav, "openMembers", Q_ARG(QString, m_rollId));
+    }
+    int depth() const
+    {
+        int n = 0;
+        while (m_ui->item(QStringLiteral("route_") + QString::number(n)))
+            ++n;
+        return n;
+    }
+    void backToTabs()
+    {
+        // The mouse's back button (key shortcuts do not pass through QTest's key events).
+        for (int n = depth(); n > 0; n = depth()) {
+            QTest::mouseClick(m_view.get(), Qt::BackButton, {}, QPoint(200, 400));
+            QVERIFY(QTest::qWaitFor([&] { return depth() < n; }, 5000));
+        }
+        QVERIFY(QTest::qWaitFor([&] { return !m_ui->item(QStringLiteral("route_0")); }, 5000));
+        QVERIFY(m_ui->waitFor(QStringLiteral("tabBar")));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_backend = std::make_unique<TestBackend>();
+        // Phone B's folders are made before leaving test mode, beside the backend.
+        m_b = m_backend->container(QStringLiteral("phoneB"));
+
+        // Phone A's profile as the `brelic` executable finds it, so a second
+        // launch reaches this window.
+        QStandardPaths::setTestModeEnabled(false);
+        qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("data")).toUtf8());
+        QCoreApplication::setApplicationName(QStringLiteral("Brelic"));
+        const auto paths = AppPaths::forProfile(kProfileA, m_backend->backendDir());
+        QVERIFY(paths);
+        m_paths = *paths;
+        m_backend->writeConfig(m_paths.configFiles.first());
+        m_paths.picturesDir = m_home.filePath(QStringLiteral("Pictures"));
+        QString error;
+        m_a = AppContainer::setUpShared(m_paths, &error, TestBackend::cheapOptions());
+        QVERIFY2(m_a, qPrintable(error));
+
+        m_instance = std::make_unique<AppInstance>();
+        QVERIFY(m_instance->listen(AppInstance::serverName(m_paths.profileDir, m_paths.backendDir)));
+        m_links = std::make_unique<LinkRouter>(nullptr);
+        connect(m_instance.get(), &AppInstance::linksReceived, m_links.get(), &LinkRouter::open);
+
+        m_root = std::make_unique<RootViewModel>(m_a->authRepository());
+        m_view = std::make_unique<QQuickView>();
+        m_view->engine()->addImportPath(QStringLiteral("qrc:/"));
+        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+        m_view->resize(390, 844);
+        m_view->setInitialProperties({{QStringLiteral("root"), QVariant::fromValue(m_root.get())}});
+        m_view->setSource(QUrl(QStringLiteral("qrc:/Brelic/Root/RootView.qml")));
+        QCOMPARE(m_view->status(), QQuickView::Ready);
+        m_links->setRoot(m_root.get());
+        m_ui = std::make_unique<WindowDriver>(m_view.get());
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        m_view->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+
+        // Both people have accounts; A has seen the introduction.
+        QVERIFY(phaseIs(RootViewModel::Phase::onboarding));
+        for (int page = 0; page < 3; ++page)
+            QVERIFY(m_ui->tap(QStringLiteral("primaryButton")));
+        QVERIFY(phaseIs(RootViewModel::Phase::auth));
+        QVERIFY(sync(m_a->authRepository().signUpWithEmail(QStringLiteral("Maya"), QStringLiteral("maya@example.com"),
+                                                           QStringLiteral("correct horse")))
+                    .isOk());
+        QVERIFY(phaseIs(RootViewModel::Phase::home));
+        const auto ben = sync(m_b->authRepository().signUpWithEmail(
+            QStringLiteral("Ben"), QStringLiteral("ben@example.com"), QStringLiteral("battery staple")));
+        QVERIFY(ben.isOk());
+        m_bUid = ben.value().uid;
+
+        m_bRollsSub = m_b->groupRepository().observeMyGroups().subscribe([this](QList<Group> rolls) {
+            m_bRolls = std::move(rolls);
+            m_bRollsArrived = true;
+        });
+        QVERIFY(QTest::qWaitFor([&] { return m_bRollsArrived; }, 10000));
+    }
+
+    void cleanupTestCase()
+    {
+        m_bRollsSub.cancel();
+        m_ui.reset();
+        m_view.reset();
+        m_root.reset();
+        m_b.reset();
+    }
+
+    // A makes a roll on the screen and reads the code off the ready dialog.
+    void aCreatesARollAndReadsItsCode()
+    {
+        QVERIFY(m_ui->tap(QStringLiteral("newRollButton")));
+        QVERIFY(m_ui->typeInto(QStringLiteral("nameField"), kRollName));
+        QVERIFY(m_ui->tap(QStringLiteral("createButton")));
+        QQuickItem *chip = m_ui->waitFor(QStringLiteral("chipCode"), 15000);
+        QVERIFY(chip);
+        m_code = chip->property("text").toString();
+        QVERIFY2(m_code.size() >= 6, qPrintable(m_code));
+
+        QList<Group> rolls;
+        auto sub = m_a->groupRepository().observeMyGroups().subscribe([&rolls](QList<Group> g) { rolls = std::move(g); });
+        QVERIFY(QTest::qWaitFor([&] { return !rolls.isEmpty(); }, 10000));
+        sub.cancel();
+        QCOMPARE(rolls.size(), 1);
+        QCOMPARE(rolls.first().name, kRollName);
+        QCOMPARE(rolls.first().inviteCode, m_code);
+        m_rollId = rolls.first().id;
+
+        QVERIFY(m_ui->tap(QStringLiteral("dismissButton"))); // "Later" opens the roll
+        QVERIFY(m_ui->waitFor(QStringLiteral("route_0")));
+        QVERIFY(openMembers());
+        QVERIFY(m_ui->waitFor(QStringLiteral("memberList")));
+        QVERIFY(m_ui->waitFor(QStringLiteral("inviteCode")));
+        QCOMPARE(m_ui->item(QStringLiteral("inviteCode"))->property("text").toString(), m_code);
+    }
+
+    // B joins by the typed code; A's open members screen and activity feed
+    // show it without any refresh.
+    void bJoinsByCodeAndAFollowsLive()
+    {
+        GroupRepository &b = m_b->groupRepository();
+        const auto preview = sync(b.previewByInviteCode(m_code.toLower()));
+        QVERIFY2(preview.isOk(), preview.isOk() ? "" : qPrintable(preview.error().message().value_or(QStringLiteral("failed"))));
+        QCOMPARE(preview.value().id, m_rollId);
+        QCOMPARE(preview.value().name, kRollName);
+        const auto joined = sync(b.joinByInviteCode(m_code));
+        QVERIFY(joined.isOk());
+        QVERIFY(QTest::qWaitFor([&] { return hasRoll(m_bRolls, m_rollId); }, 10000));
+
+        QQuickItem *row = m_ui->waitFor(QStringLiteral("memberRow_") + m_bUid, 10000);
+        QVERIFY(row);
+        QVERIFY(m_ui->withText(QStringLiteral("Ben"), row));
+        // Only someone else's row can be managed by the admin.
+        QVERIFY(WindowDriver::shown(m_ui->item(QStringLiteral("menuButton"), row)));
+
+        backToTabs();
+        QVERIFY(m_ui->tap(QStringLiteral("tab_Activity")));
+        QVERIFY(m_ui->waitFor([&] { return m_ui->withText(QStringLiteral("Ben joined ") + kRollName); }, 10000));
+    }
+
+    // A removes B from the members screen; B's list of rolls drops it live.
+    void aRemovesBAndBLosesTheRoll()
+    {
+        QVERIFY(openMembers());
+        QQuickItem *row = m_ui->waitFor(QStringLiteral("memberRow_") + m_bUid, 10000);
+        QVERIFY(row);
+        QVERIFY(m_ui->tap(m_ui->item(QStringLiteral("menuButton"), row)));
+        QVERIFY(m_ui->tap(QStringLiteral("removeItem")));
+        QQuickItem *confirm = m_ui->waitFor([&] {
+            QQuickItem *filled = m_ui->item(QStringLiteral("confirmFilledButton"));
+            return WindowDriver::shown(filled) ? filled : m_ui->item(QStringLiteral("confirmTextButton"));
+        });
+        QVERIFY(confirm);
+        QVERIFY(m_ui->withText(QStringLiteral("Remove Ben?")));
+        QVERIFY(m_ui->tap(confirm));
+
+        QVERIFY(QTest::qWaitFor([&] { return !hasRoll(m_bRolls, m_rollId); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return !WindowDriver::shown(m_ui->item(QStringLiteral("memberRow_") + m_bUid)); },
+                                10000));
+        // The removed person no longer reaches the roll's members.
+        QVERIFY(WindowDriver::shown(m_ui->item(QStringLiteral("memberRow_") + m_a->authRepository().currentUid().value())));
+        backToTabs();
+    }
+
+    // A link forwarded by a second launch of A's profile opens the join screen
+    // with its code; B joins that second roll by the same code.
+    void forwardedInviteLinkOpensTheJoinScreen()
+    {
+        const auto second = sync(m_a->groupRepository().createGroup(QStringLiteral("Second roll"), std::nullopt, std::nullopt));
+        QVERIFY(second.isOk());
+        const QString code = second.value().inviteCode;
+        QVERIFY(!code.isEmpty());
+
+        QProcess launch;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
+        launch.setProcessEnvironment(env);
+        launch.start(QStringLiteral(BRELIC_APP), {QStringLiteral("--profile"), kProfileA, QStringLiteral("--backend"),
+                                                  m_backend->backendDir(),
+                                                  QStringLiteral("https://brelic.app/join/") + code});
+        // The running window answers from this thread's event loop.
+        QVERIFY(QTest::qWaitFor([&] { return launch.state() == QProcess::NotRunning; }, 30000));
+        QCOMPARE(launch.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(launch.exitCode(), 0);
+
+        QVERIFY(m_ui->waitFor(QStringLiteral("route_0")));
+        QQuickItem *field = m_ui->waitFor(QStringLiteral("codeField"));
+        QVERIFY(field);
+        QTRY_COMPARE_WITH_TIMEOUT(field->property("text").toString(), code, 5000);
+
+        const QString typed = field->property("text").toString();
+        QVERIFY(sync(m_b->groupRepository().joinByInviteCode(typed)).isOk());
+        QVERIFY(QTest::qWaitFor([&] { return hasRoll(m_bRolls, second.value().id); }, 10000));
+        QVERIFY(!hasRoll(m_bRolls, m_rollId));
+        backToTabs();
+    }
+};
+
+QTEST_MAIN(TestTwoPhones)
+#include "tst_twophones.moc"
