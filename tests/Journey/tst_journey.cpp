@@ -280,7 +280,9 @@ private slots:
 
     void signOutThenSignIn()
     {
-        QVERIFY(brelic::testing::sync(m_container->authRepository().signOut()).isOk());
+        // From the "You" tab, as a person signs out.
+        QVERIFY(tap(QStringLiteral("tab_You")));
+        QVERIFY(tap(QStringLiteral("signOutButton")));
         QVERIFY(phaseIs(RootViewModel::Phase::auth));
 
         // The Google sheet, cancelled: an inline error, still signed out.

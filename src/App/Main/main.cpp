@@ -19,6 +19,8 @@
 #include <QQuickWindow>
 #include <QTextStream>
 #include <QUrl>
+
+#include <memory>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include "brelic_screen_plugins.h"
@@ -120,6 +122,8 @@ int main(int argc, char *argv[])
     ui::Fonts::registerBundled();
     useDarkAppearance(app);
     startup.mark("fonts");
+    // Declared before the window so that it outlives the window's bindings to it.
+    std::unique_ptr<RootViewModel> root;
     QQuickView view;
     view.setTitle(QStringLiteral("Brelic"));
     view.setColor(ui::Colors::Ink);
@@ -130,14 +134,14 @@ int main(int argc, char *argv[])
     view.engine()->addImportPath(QStringLiteral("qrc:/"));
 
     // The root view model is made with the window's content and lives as long as the app.
-    RootViewModel root(container->authRepository());
-    view.setInitialProperties({{QStringLiteral("root"), QVariant::fromValue(&root)}});
+    root = std::make_unique<RootViewModel>(container->authRepository());
+    view.setInitialProperties({{QStringLiteral("root"), QVariant::fromValue(root.get())}});
     view.setSource(QUrl(QStringLiteral("qrc:/Brelic/Root/RootView.qml")));
     if (view.status() != QQuickView::Ready) {
         err << "brelic: the window could not be built" << Qt::endl;
         return 1;
     }
-    links.setRoot(&root);
+    links.setRoot(root.get());
     startup.mark("qml");
     if (startup.enabled) {
         QObject::connect(

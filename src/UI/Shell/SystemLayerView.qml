@@ -13,6 +13,8 @@ FocusScope {
 
     anchors.fill: parent
     visible: dim.opacity > 0
+    // While the sheets leave, taps already reach the screen beneath.
+    enabled: shown
     focus: shown
     Component.onCompleted: systemLayer.host = view
 
