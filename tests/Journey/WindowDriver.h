@@ -15,9 +15,16 @@ class WindowDriver {
 public:
     explicit WindowDriver(QQuickView *view) : m_view(view) {}
 
+    // As drawn: visible, its own opacity times every parent's (an entrance
+    // fades a parent) fully opaque, and of some size. A person taps nothing else.
     static bool shown(const QQuickItem *item)
     {
-        return item && item->isVisible() && item->opacity() > 0.99 && item->width() > 0;
+        if (!item || !item->isVisible() || item->width() <= 0)
+            return false;
+        qreal opacity = 1;
+        for (const QQuickItem *i = item; i; i = i->parentItem())
+            opacity *= i->opacity();
+        return opacity > 0.99;
     }
 
     // The first item under `from` (the whole window when null) that matches;

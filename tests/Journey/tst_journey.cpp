@@ -10,6 +10,7 @@
 #include "Support/TaskSync.h"
 #include "Support/TestBackend.h"
 #include "UI/Shell/Sharing.h"
+#include "WindowDriver.h"
 
 #include <QDir>
 #include <QJSValue>
@@ -28,6 +29,7 @@ Q_IMPORT_QML_PLUGIN(Brelic_RootPlugin)
 
 using namespace brelic;
 using brelic::testing::TestBackend;
+using brelic::testing::WindowDriver;
 
 namespace {
 
@@ -48,69 +50,13 @@ class TestJourney : public QObject {
     std::unique_ptr<LinkRouter> m_links;
     QString m_shots;
 
-    // By the visual tree: items a Repeater or Loader makes are not always
-    // QObject children of what draws them.
-    QQuickItem *item(const QString &name)
-    {
-        QList<QQuickItem *> queue{m_view->contentItem()};
-        while (!queue.isEmpty()) {
-            QQuickItem *next = queue.takeFirst();
-            if (next->objectName() == name)
-                return next;
-            queue.append(next->childItems());
-        }
-        return nullptr;
-    }
-    // As drawn: its own opacity times every parent's (an entrance fades a parent).
-    static qreal shownOpacity(const QQuickItem *item)
-    {
-        qreal opacity = 1;
-        for (; item; item = item->parentItem())
-            opacity *= item->opacity();
-        return opacity;
-    }
-    // The named item once it is fully on screen (visible, opaque, in the window).
-    QQuickItem *waitFor(const QString &name, int timeoutMs = 10000)
-    {
-        QQuickItem *found = nullptr;
-        const bool ok = QTest::qWaitFor(
-            [&] {
-                found = item(name);
-                return found && found->isVisible() && shownOpacity(found) > 0.99 && found->width() > 0;
-            },
-            timeoutMs);
-        return ok ? found : nullptr;
-    }
-    bool tap(const QString &name)
-    {
-        QQuickItem *target = waitFor(name);
-        if (!target)
-            return false;
-        // Wait for the layout to settle: a field that just appeared moves the others.
-        const auto centreOf = [target] { return target->mapToScene(QPointF(target->width() / 2, target->height() / 2)); };
-        QPointF centre = centreOf();
-        for (int i = 0; i < 100; ++i) {
-            QTest::qWait(50);
-            const QPointF now = centreOf();
-            if (now == centre)
-                break;
-            centre = now;
-        }
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre.toPoint());
-        return true;
-    }
-    void typeText(const QString &text)
-    {
-        for (const QChar c : text)
-            QTest::sendKeyEvent(QTest::Click, m_view.get(), Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-    bool typeInto(const QString &fieldName, const QString &text)
-    {
-        if (!tap(fieldName))
-            return false;
-        typeText(text);
-        return true;
-    }
+    std::unique_ptr<WindowDriver> m_ui;
+
+    QQuickItem *item(const QString &name) { return m_ui->item(name); }
+    QQuickItem *waitFor(const QString &name) { return m_ui->waitFor(name); }
+    bool tap(const QString &name) { return m_ui->tap(name); }
+    void typeText(const QString &text) { m_ui->typeText(text); }
+    bool typeInto(const QString &fieldName, const QString &text) { return m_ui->typeInto(fieldName, text); }
     bool phaseIs(RootViewModel::Phase phase, int timeoutMs = 15000)
     {
         return QTest::qWaitFor([&] { return m_root->phase() == phase; }, timeoutMs);
@@ -176,6 +122,7 @@ private slots:
         m_view->setSource(QUrl(QStringLiteral("qrc:/Brelic/Root/RootView.qml")));
         QCOMPARE(m_view->status(), QQuickView::Ready);
         m_links->setRoot(m_root.get());
+        m_ui = std::make_unique<WindowDriver>(m_view.get());
         m_view->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
         m_view->requestActivate();
