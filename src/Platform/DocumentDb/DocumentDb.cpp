@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileSystemWatcher>
+#include <QCoreApplication>
 #include <QThread>
 #include <QTimer>
 
@@ -52,7 +53,11 @@ struct ListenerState final : ListenerRegistration::Control {
 
     ~ListenerState() override
     {
-        if (receiver)
+        // When the application object goes, Qt destroys pending deliveries
+        // (which hold the last reference) under its post-event lock: posting a
+        // deferred delete from here would wait on that lock for good. The
+        // process is ending then, so the receiver is left to it.
+        if (receiver && !QCoreApplication::closingDown())
             receiver->deleteLater();
     }
 
