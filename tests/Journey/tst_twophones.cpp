@@ -2,6 +2,7 @@
 // phone B is a second device profile acting through its own container's real
 // repositories. What one does must reach the other without a refresh.
 #include "App/AppContainer.h"
+#include "Domain/Repositories/UserRepository.h"
 #include "App/Launch/AppLaunch.h"
 #include "App/Root/RootViewModel.h"
 #include "Domain/Repositories/AuthRepository.h"
@@ -11,6 +12,7 @@
 #include "Support/TestBackend.h"
 #include "WindowDriver.h"
 
+#include <QImage>
 #include <QProcess>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -59,6 +61,7 @@ class TestTwoPhones : public QObject {
     std::unique_ptr<AppInstance> m_instance;
     std::unique_ptr<LinkRouter> m_links;
     QString m_rollId;
+    QString m_secondRollId;
     QString m_code;
 
     bool phaseIs(RootViewModel::Phase phase, int timeoutMs = 15000)
@@ -275,6 +278,58 @@ private slots:
         QVERIFY(sync(m_b->groupRepository().joinByInviteCode(typed)).isOk());
         QVERIFY(QTest::qWaitFor([&] { return hasRoll(m_bRolls, second.value().id); }, 10000));
         QVERIFY(!hasRoll(m_bRolls, m_rollId));
+        m_secondRollId = second.value().id;
+        backToTabs();
+    }
+
+    // B renames and changes the photo: A's members screen follows live. Then
+    // B deletes the account, leaving each roll first: A's list and the roll's
+    // member count drop, with no ghost member left.
+    void bRenamesThenDeletesTheAccount()
+    {
+        QVERIFY(!m_secondRollId.isEmpty());
+        QObject *shell = m_ui->item(QStringLiteral("mainShell"));
+        QVERIFY(shell);
+        auto *nav = shell->property("navigator").value<QObject *>();
+        QVERIFY(QMetaObject::invokeMethod(nav, "openMembers", Q_ARG(QString, m_secondRollId)));
+        const QString rowName = QStringLiteral("memberRow_") + m_bUid;
+        QVERIFY(m_ui->waitFor(rowName, 10000));
+
+        QVERIFY(sync(m_b->userRepository().updateDisplayName(QStringLiteral("Benjamin"))).isOk());
+        QVERIFY(m_ui->waitFor(
+            [&]() -> QQuickItem * {
+                QQuickItem *row = m_ui->item(rowName);
+                return row ? m_ui->withText(QStringLiteral("Benjamin"), row) : nullptr;
+            },
+            10000));
+
+        QImage face(64, 64, QImage::Format_RGB32);
+        face.fill(QColor(90, 140, 200));
+        const QString file = m_home.filePath(QStringLiteral("face.jpg"));
+        QVERIFY(face.save(file, "JPEG"));
+        QVERIFY(sync(m_b->userRepository().updateProfilePhoto(QUrl::fromLocalFile(file))).isOk());
+        QVERIFY(m_ui->waitFor(
+            [&]() -> QQuickItem * {
+                QQuickItem *row = m_ui->item(rowName);
+                return row ? m_ui->find([](QQuickItem *i) { return !i->property("photoUrl").toString().isEmpty(); }, row)
+                           : nullptr;
+            },
+            10000));
+
+        QList<Group> rolls;
+        auto sub = m_a->groupRepository().observeMyGroups().subscribe([&rolls](QList<Group> g) { rolls = std::move(g); });
+        const auto countOf = [&](const QString &id) -> qint64 {
+            for (const Group &g : std::as_const(rolls))
+                if (g.id == id)
+                    return g.memberCount;
+            return -1;
+        };
+        QVERIFY(QTest::qWaitFor([&] { return countOf(m_secondRollId) == 2; }, 10000));
+
+        QVERIFY(sync(m_b->authRepository().deleteAccount()).isOk());
+        QVERIFY(QTest::qWaitFor([&] { return !WindowDriver::shown(m_ui->item(rowName)); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return countOf(m_secondRollId) == 1; }, 10000));
+        sub.cancel();
         backToTabs();
     }
 };
