@@ -6,6 +6,7 @@
 //   home-200:  the card of the newest of 200 rolls as the peer joins and leaves
 // Run under a display: xvfb-run -a build/bench/Live/bench_live [SAMPLES]
 #include "App/AppContainer.h"
+#include "App/Launch/AppLaunch.h"
 #include "App/Root/RootViewModel.h"
 #include "Domain/Repositories/AuthRepository.h"
 #include "Domain/Repositories/GroupRepository.h"
@@ -184,12 +185,7 @@ int main(int argc, char *argv[])
 
     RootViewModel root(container.authRepository());
     QQuickView view;
-    view.engine()->addImportPath(QStringLiteral("qrc:/"));
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.resize(390, 844);
-    view.setInitialProperties({{QStringLiteral("root"), QVariant::fromValue(&root)}});
-    view.setSource(QUrl(QStringLiteral("qrc:/Brelic/Root/RootView.qml")));
-    if (view.status() != QQuickView::Ready)
+    if (!loadRootView(view, root))
         return 1;
     view.show();
     WindowDriver ui(&view);

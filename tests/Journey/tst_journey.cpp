@@ -10,7 +10,7 @@
 #include "Support/TaskSync.h"
 #include "Support/TestBackend.h"
 #include "UI/Shell/Sharing.h"
-#include "WindowDriver.h"
+#include "AppUnderTest.h"
 
 #include <QDir>
 #include <QJSValue>
@@ -28,6 +28,7 @@ Q_IMPORT_QML_PLUGIN(Brelic_RootPlugin)
 #include "brelic_screen_plugins.h"
 
 using namespace brelic;
+using brelic::testing::AppUnderTest;
 using brelic::testing::TestBackend;
 using brelic::testing::WindowDriver;
 
@@ -41,26 +42,20 @@ class TestJourney : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TestBackend> m_backend;
-    QTemporaryDir m_home;
-    AppPaths m_paths;
+    AppUnderTest m_app;
     AppContainer *m_container = nullptr;
-    std::unique_ptr<RootViewModel> m_root;
-    std::unique_ptr<QQuickView> m_view;
-    std::unique_ptr<AppInstance> m_instance;
-    std::unique_ptr<LinkRouter> m_links;
+    RootViewModel *m_root = nullptr;
+    QQuickView *m_view = nullptr;
     QString m_shots;
 
-    std::unique_ptr<WindowDriver> m_ui;
+    WindowDriver *m_ui = nullptr;
 
     QQuickItem *item(const QString &name) { return m_ui->item(name); }
     QQuickItem *waitFor(const QString &name) { return m_ui->waitFor(name); }
     bool tap(const QString &name) { return m_ui->tap(name); }
     void typeText(const QString &text) { m_ui->typeText(text); }
     bool typeInto(const QString &fieldName, const QString &text) { return m_ui->typeInto(fieldName, text); }
-    bool phaseIs(RootViewModel::Phase phase, int timeoutMs = 15000)
-    {
-        return QTest::qWaitFor([&] { return m_root->phase() == phase; }, timeoutMs);
-    }
+    bool phaseIs(RootViewModel::Phase phase) const { return m_app.phaseIs(phase); }
     // What Escape, Alt+Left and the mouse's back button run. QTest's key
     // events skip Qt's shortcut map, and its back-button clicks leave its own
     // button state behind, so the journey calls it directly.
@@ -90,53 +85,22 @@ private slots:
     void initTestCase()
     {
         m_backend = std::make_unique<TestBackend>();
-        // The profile as the `brelic` executable finds it, so a second launch
-        // reaches this window.
-        QStandardPaths::setTestModeEnabled(false);
-        qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("data")).toUtf8());
-        QCoreApplication::setApplicationName(QStringLiteral("Brelic"));
-        const auto paths = AppPaths::forProfile(kProfile, m_backend->backendDir());
-        QVERIFY(paths);
-        m_paths = *paths;
-        m_backend->writeConfig(m_paths.configFiles.first());
-        writeGoogleConfig(QFileInfo(m_paths.configFiles.first()).dir().filePath(
-            QStringLiteral("GoogleService-Info.plist")));
-        m_paths.picturesDir = m_home.filePath(QStringLiteral("Pictures"));
-
-        QString error;
-        m_container = AppContainer::setUpShared(m_paths, &error, TestBackend::cheapOptions());
-        QVERIFY2(m_container, qPrintable(error));
+        const QString started = m_app.start(*m_backend, kProfile, [](const AppPaths &paths) {
+            writeGoogleConfig(
+                QFileInfo(paths.configFiles.first()).dir().filePath(QStringLiteral("GoogleService-Info.plist")));
+        });
+        QVERIFY2(started.isEmpty(), qPrintable(started));
+        m_container = m_app.container;
+        m_root = m_app.root.get();
+        m_view = m_app.view.get();
+        m_ui = m_app.ui.get();
         m_shots = QStringLiteral(BRELIC_SHOTS_DIR);
-
-        m_instance = std::make_unique<AppInstance>();
-        QVERIFY(m_instance->listen(AppInstance::serverName(m_paths.profileDir, m_paths.backendDir)));
-        m_links = std::make_unique<LinkRouter>(nullptr);
-        connect(m_instance.get(), &AppInstance::linksReceived, m_links.get(), &LinkRouter::open);
-
-        m_root = std::make_unique<RootViewModel>(m_container->authRepository());
-        m_view = std::make_unique<QQuickView>();
-        m_view->engine()->addImportPath(QStringLiteral("qrc:/"));
-        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->resize(390, 844);
-        m_view->setInitialProperties({{QStringLiteral("root"), QVariant::fromValue(m_root.get())}});
-        m_view->setSource(QUrl(QStringLiteral("qrc:/Brelic/Root/RootView.qml")));
-        QCOMPARE(m_view->status(), QQuickView::Ready);
-        m_links->setRoot(m_root.get());
-        m_ui = std::make_unique<WindowDriver>(m_view.get());
-        m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
-        m_view->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
         QImage loading = m_view->grabWindow();
         if (m_root->phase() == RootViewModel::Phase::loading)
             loading.save(QDir(m_shots).filePath(QStringLiteral("AppLoading.png")));
     }
 
-    void cleanupTestCase()
-    {
-        m_view.reset();
-        m_root.reset();
-    }
+    void cleanupTestCase() { m_app.stop(); }
 
     void introductionThenSignUp()
     {
@@ -171,7 +135,7 @@ private slots:
             shot(QStringLiteral("AppShell") + tab);
         }
         // Back does nothing on the tab root; a pushed screen covers the tab bar.
-        QTest::keyClick(m_view.get(), Qt::Key_Escape);
+        QTest::keyClick(m_view, Qt::Key_Escape);
         QVERIFY(item(QStringLiteral("tabBar"))->isVisible());
     }
 
@@ -208,7 +172,7 @@ private slots:
     {
         QProcess second;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), m_app.dataHome());
         second.setProcessEnvironment(env);
         second.start(QStringLiteral(BRELIC_APP), {QStringLiteral("--profile"), kProfile, QStringLiteral("--backend"),
                                                   m_backend->backendDir(), QStringLiteral("quor://group/roll42")});
@@ -258,9 +222,9 @@ private slots:
         QVERIFY(waitFor(QStringLiteral("authError")));
         shot(QStringLiteral("AppSignInError"));
         QVERIFY(tap(QStringLiteral("passwordField")));
-        QTest::keyClick(m_view.get(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(m_view, Qt::Key_A, Qt::ControlModifier);
         typeText(QStringLiteral("correct horse"));
-        QTest::keyClick(m_view.get(), Qt::Key_Return); // the done key submits
+        QTest::keyClick(m_view, Qt::Key_Return); // the done key submits
         QVERIFY(phaseIs(RootViewModel::Phase::home));
         QVERIFY(waitFor(QStringLiteral("tabBar")));
     }

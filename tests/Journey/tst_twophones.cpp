@@ -10,7 +10,7 @@
 #include "Platform/Links/AppInstance.h"
 #include "Support/TaskSync.h"
 #include "Support/TestBackend.h"
-#include "WindowDriver.h"
+#include "AppUnderTest.h"
 
 #include <QImage>
 #include <QProcess>
@@ -28,6 +28,7 @@ Q_IMPORT_QML_PLUGIN(Brelic_RootPlugin)
 
 using namespace brelic;
 using brelic::testing::sync;
+using brelic::testing::AppUnderTest;
 using brelic::testing::TestBackend;
 using brelic::testing::WindowDriver;
 
@@ -47,27 +48,19 @@ class TestTwoPhones : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TestBackend> m_backend;
-    QTemporaryDir m_home;
-    AppPaths m_paths;
+    AppUnderTest m_app;
     AppContainer *m_a = nullptr;
     std::unique_ptr<AppContainer> m_b;
     QString m_bUid;
     QList<Group> m_bRolls;
     bool m_bRollsArrived = false;
     rx::Cancellable m_bRollsSub;
-    std::unique_ptr<RootViewModel> m_root;
-    std::unique_ptr<QQuickView> m_view;
-    std::unique_ptr<WindowDriver> m_ui;
-    std::unique_ptr<AppInstance> m_instance;
-    std::unique_ptr<LinkRouter> m_links;
+    WindowDriver *m_ui = nullptr;
     QString m_rollId;
     QString m_secondRollId;
     QString m_code;
 
-    bool phaseIs(RootViewModel::Phase phase, int timeoutMs = 15000)
-    {
-        return QTest::qWaitFor([&] { return m_root->phase() == phase; }, timeoutMs);
-    }
+    bool phaseIs(RootViewModel::Phase phase) const { return m_app.phaseIs(phase); }
     // The members screen of the created roll, from wherever phone A is.
     bool openMembers()
     {
@@ -94,7 +87,7 @@ class TestTwoPhones : public QObject {
     {
         // The mouse's back button (key shortcuts do not pass through QTest's key events).
         for (int n = depth(); n > 0; n = depth()) {
-            QTest::mouseClick(m_view.get(), Qt::BackButton, {}, QPoint(200, 400));
+            QTest::mouseClick(m_app.view.get(), Qt::BackButton, {}, QPoint(200, 400));
             QVERIFY(QTest::qWaitFor([&] { return depth() < n; }, 5000));
         }
         QVERIFY(QTest::qWaitFor([&] { return !m_ui->item(QStringLiteral("route_0")); }, 5000));
@@ -108,39 +101,11 @@ private slots:
         // Phone B's folders are made before leaving test mode, beside the backend.
         m_b = m_backend->container(QStringLiteral("phoneB"));
 
-        // Phone A's profile as the `brelic` executable finds it, so a second
-        // launch reaches this window.
-        QStandardPaths::setTestModeEnabled(false);
-        qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("data")).toUtf8());
-        QCoreApplication::setApplicationName(QStringLiteral("Brelic"));
-        const auto paths = AppPaths::forProfile(kProfileA, m_backend->backendDir());
-        QVERIFY(paths);
-        m_paths = *paths;
-        m_backend->writeConfig(m_paths.configFiles.first());
-        m_paths.picturesDir = m_home.filePath(QStringLiteral("Pictures"));
-        QString error;
-        m_a = AppContainer::setUpShared(m_paths, &error, TestBackend::cheapOptions());
-        QVERIFY2(m_a, qPrintable(error));
-
-        m_instance = std::make_unique<AppInstance>();
-        QVERIFY(m_instance->listen(AppInstance::serverName(m_paths.profileDir, m_paths.backendDir)));
-        m_links = std::make_unique<LinkRouter>(nullptr);
-        connect(m_instance.get(), &AppInstance::linksReceived, m_links.get(), &LinkRouter::open);
-
-        m_root = std::make_unique<RootViewModel>(m_a->authRepository());
-        m_view = std::make_unique<QQuickView>();
-        m_view->engine()->addImportPath(QStringLiteral("qrc:/"));
-        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->resize(390, 844);
-        m_view->setInitialProperties({{QStringLiteral("root"), QVariant::fromValue(m_root.get())}});
-        m_view->setSource(QUrl(QStringLiteral("qrc:/Brelic/Root/RootView.qml")));
-        QCOMPARE(m_view->status(), QQuickView::Ready);
-        m_links->setRoot(m_root.get());
-        m_ui = std::make_unique<WindowDriver>(m_view.get());
-        m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
-        m_view->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+        // Phone A: the real app window.
+        const QString started = m_app.start(*m_backend, kProfileA);
+        QVERIFY2(started.isEmpty(), qPrintable(started));
+        m_a = m_app.container;
+        m_ui = m_app.ui.get();
 
         // Both people have accounts; A has seen the introduction.
         QVERIFY(phaseIs(RootViewModel::Phase::onboarding));
@@ -166,9 +131,7 @@ private slots:
     void cleanupTestCase()
     {
         m_bRollsSub.cancel();
-        m_ui.reset();
-        m_view.reset();
-        m_root.reset();
+        m_app.stop();
         m_b.reset();
     }
 
@@ -259,7 +222,7 @@ private slots:
 
         QProcess launch;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), m_app.home.filePath(QStringLiteral("data")));
         launch.setProcessEnvironment(env);
         launch.start(QStringLiteral(BRELIC_APP), {QStringLiteral("--profile"), kProfileA, QStringLiteral("--backend"),
                                                   m_backend->backendDir(),
@@ -305,7 +268,7 @@ private slots:
 
         QImage face(64, 64, QImage::Format_RGB32);
         face.fill(QColor(90, 140, 200));
-        const QString file = m_home.filePath(QStringLiteral("face.jpg"));
+        const QString file = m_app.home.filePath(QStringLiteral("face.jpg"));
         QVERIFY(face.save(file, "JPEG"));
         QVERIFY(sync(m_b->userRepository().updateProfilePhoto(QUrl::fromLocalFile(file))).isOk());
         QVERIFY(m_ui->waitFor(

@@ -2,8 +2,11 @@
 
 #include "App/Root/RootViewModel.h"
 #include "Data/Upload/Worker/UploadScheduler.h"
+#include "UI/Theme/Colors.h"
 
 #include <QDir>
+#include <QQmlEngine>
+#include <QQuickView>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -58,6 +61,19 @@ std::optional<LaunchOptions> LaunchOptions::parse(const QStringList &arguments, 
         options.backendDir = defaultBackendDir();
     options.backendDir = QDir(options.backendDir).absolutePath();
     return options;
+}
+
+bool loadRootView(QQuickView &view, RootViewModel &root)
+{
+    view.setTitle(QStringLiteral("Brelic"));
+    view.setColor(ui::Colors::Ink);
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(390, 844);
+    // Our QML modules are built into the binary under qrc:/<URI>.
+    view.engine()->addImportPath(QStringLiteral("qrc:/"));
+    view.setInitialProperties({{QStringLiteral("root"), QVariant::fromValue(&root)}});
+    view.setSource(QUrl(QStringLiteral("qrc:/Brelic/Root/RootView.qml")));
+    return view.status() == QQuickView::Ready;
 }
 
 LinkRouter::LinkRouter(GoogleHandler google, QObject *parent) : QObject(parent), m_google(std::move(google)) {}

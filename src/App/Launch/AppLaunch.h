@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+class QQuickView;
+
 namespace brelic {
 
 class RootViewModel;
@@ -26,6 +28,10 @@ struct LaunchOptions {
     static std::optional<LaunchOptions> parse(const QStringList &arguments, QString *error);
     static QString defaultBackendDir();
 };
+
+// The window's content: the root view over `root`, at phone size, on Ink,
+// from the QML modules built into the binary. False when it did not load.
+bool loadRootView(QQuickView &view, RootViewModel &root);
 
 // Every link opened from outside goes through here: first to the Google
 // sign-in client (its own redirects stop there), then to the root view model.

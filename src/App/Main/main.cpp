@@ -125,19 +125,11 @@ int main(int argc, char *argv[])
     // Declared before the window so that it outlives the window's bindings to it.
     std::unique_ptr<RootViewModel> root;
     QQuickView view;
-    view.setTitle(QStringLiteral("Brelic"));
-    view.setColor(ui::Colors::Ink);
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.resize(390, 844);
     QObject::connect(view.engine(), &QQmlEngine::quit, &app, &QGuiApplication::quit);
-    // Our QML modules are built into the binary under qrc:/<URI>.
-    view.engine()->addImportPath(QStringLiteral("qrc:/"));
 
     // The root view model is made with the window's content and lives as long as the app.
     root = std::make_unique<RootViewModel>(container->authRepository());
-    view.setInitialProperties({{QStringLiteral("root"), QVariant::fromValue(root.get())}});
-    view.setSource(QUrl(QStringLiteral("qrc:/Brelic/Root/RootView.qml")));
-    if (view.status() != QQuickView::Ready) {
+    if (!loadRootView(view, *root)) {
         err << "brelic: the window could not be built" << Qt::endl;
         return 1;
     }
