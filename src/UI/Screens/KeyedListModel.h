@@ -63,9 +63,26 @@ public:
             i = first - 1;
         }
 
+        QSet<Key> kept;
+        kept.reserve(m_items.size());
+        for (const Item &item : std::as_const(m_items))
+            kept.insert(m_keyOf(item));
+
         // Every remaining row is in `next`; walk it, moving or inserting into place.
         for (int i = 0; i < next.size(); ++i) {
             const Key key = m_keyOf(next.at(i));
+            if (!kept.contains(key)) {
+                // New rows need no search for an old place; a run of them goes in at once.
+                int last = i;
+                while (last + 1 < next.size() && !kept.contains(m_keyOf(next.at(last + 1))))
+                    ++last;
+                beginInsertRows({}, i, last);
+                for (int k = i; k <= last; ++k)
+                    m_items.insert(k, next.at(k));
+                endInsertRows();
+                i = last;
+                continue;
+            }
             if (i < m_items.size() && m_keyOf(m_items.at(i)) == key) {
                 update(i, next.at(i));
                 continue;
@@ -77,16 +94,12 @@ public:
                     break;
                 }
             }
-            if (from >= 0) {
-                beginMoveRows({}, from, from, {}, i);
-                m_items.move(from, i);
-                endMoveRows();
-                update(i, next.at(i));
-            } else {
-                beginInsertRows({}, i, i);
-                m_items.insert(i, next.at(i));
-                endInsertRows();
-            }
+            // A kept key is always found further on: rows before i already match next.
+            Q_ASSERT(from > i);
+            beginMoveRows({}, from, from, {}, i);
+            m_items.move(from, i);
+            endMoveRows();
+            update(i, next.at(i));
         }
     }
 

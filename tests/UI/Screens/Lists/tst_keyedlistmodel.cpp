@@ -1,0 +1,153 @@
+// The keyed list model applies each delivered list as removals, moves,
+// insertions and changes: checked against Qt's model tester, against what a
+// view that only follows the signals would hold, and for never resetting.
+#include "UI/Screens/KeyedListModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTest>
+
+using brelic::ui::KeyedListModel;
+
+namespace {
+
+// "a" is a row keyed a; "a2" the same row with a changed value.
+struct Row {
+    QString key;
+    int value = 0;
+    bool operator==(const Row &) const = default;
+};
+
+QList<Row> rows(const QString &spec)
+{
+    QList<Row> out;
+    for (const QString &word : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        out.append({word.left(1), word.size() > 1 ? word.mid(1).toInt() : 0});
+    return out;
+}
+
+class Model : public KeyedListModel<Row> {
+public:
+    Model() : KeyedListModel<Row>([](const Row &r) { return r.key; }) {}
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || role != Qt::DisplayRole)
+            return {};
+        const Row &r = at(index.row());
+        return QStringLiteral("%1%2").arg(r.key).arg(r.value);
+    }
+};
+
+// What a view holds when it only follows the model's signals.
+class Follower : public QObject {
+public:
+    explicit Follower(Model &m) : m_model(m)
+    {
+        connect(&m, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
+            for (int i = first; i <= last; ++i)
+                shown.insert(i, text(i));
+        });
+        connect(&m, &QAbstractItemModel::rowsRemoved, this,
+                [this](const QModelIndex &, int first, int last) { shown.remove(first, last - first + 1); });
+        connect(&m, &QAbstractItemModel::rowsMoved, this,
+                [this](const QModelIndex &, int from, int, const QModelIndex &, int to) {
+                    shown.move(from, to > from ? to - 1 : to);
+                });
+        connect(&m, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &a, const QModelIndex &b) {
+            for (int i = a.row(); i <= b.row(); ++i) {
+                shown[i] = text(i);
+                ++changes;
+            }
+        });
+    }
+    QString text(int row) const { return m_model.data(m_model.index(row), Qt::DisplayRole).toString(); }
+    QStringList shown;
+    int changes = 0;
+
+private:
+    Model &m_model;
+};
+
+QStringList texts(const QList<Row> &list)
+{
+    QStringList out;
+    for (const Row &r : list)
+        out.append(QStringLiteral("%1%2").arg(r.key).arg(r.value));
+    return out;
+}
+
+} // namespace
+
+class TestKeyedListModel : public QObject {
+    Q_OBJECT
+
+private slots:
+    void apply_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("expected"); // "" = `to` as given
+        QTest::addColumn<int>("changes");
+        QTest::newRow("fill empty") << "" << "a b c" << "" << 0;
+        QTest::newRow("clear") << "a b c" << "" << "" << 0;
+        QTest::newRow("insert runs") << "b d" << "a b c c d e f" << "a b c d e f" << 0;
+        QTest::newRow("remove runs") << "a b c d e f" << "b e" << "" << 0;
+        QTest::newRow("reverse") << "a b c d" << "d c b a" << "" << 0;
+        QTest::newRow("rotate") << "a b c d" << "b c d a" << "" << 0;
+        QTest::newRow("change in place") << "a b c" << "a b5 c" << "" << 1;
+        QTest::newRow("move and change") << "a b c" << "c2 a b" << "" << 1;
+        QTest::newRow("mixed") << "a b c d e" << "f d a3 g b" << "" << 1;
+        QTest::newRow("equal list") << "a b c" << "a b c" << "" << 0;
+    }
+    void apply()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, expected);
+        QFETCH(int, changes);
+        Model model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        Follower view(model);
+        model.apply(rows(from));
+        view.changes = 0;
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+
+        model.apply(rows(to));
+
+        const QList<Row> want = rows(expected.isEmpty() ? to : expected);
+        QCOMPARE(model.items(), want);
+        QCOMPARE(view.shown, texts(want));
+        QCOMPARE(view.changes, changes);
+        QCOMPARE(resets.count(), 0);
+    }
+
+    // Random lists over a small alphabet, so removals, moves, insertions and
+    // changes all meet in one delivery.
+    void randomDeliveries()
+    {
+        QRandomGenerator rng(20261217);
+        Model model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        Follower view(model);
+        const QString alphabet = QStringLiteral("abcdefghijklmnop");
+        for (int round = 0; round < 300; ++round) {
+            QList<Row> next;
+            QSet<QString> used;
+            const int n = int(rng.bounded(alphabet.size() + 1));
+            for (int i = 0; i < n; ++i) {
+                const QString key = alphabet.at(int(rng.bounded(alphabet.size())));
+                if (used.contains(key))
+                    continue;
+                used.insert(key);
+                next.append({key, int(rng.bounded(3))});
+            }
+            model.apply(next);
+            QCOMPARE(model.items(), next);
+            QCOMPARE(view.shown, texts(next));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestKeyedListModel)
+#include "tst_keyedlistmodel.moc"
