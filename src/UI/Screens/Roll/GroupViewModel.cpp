@@ -14,6 +14,9 @@
 #include <QDateTime>
 #include <QFile>
 #include <QPointer>
+#include <QCoroTimer>
+
+#include <chrono>
 
 #include <tuple>
 
@@ -508,6 +511,9 @@ QCoro::Task<> GroupViewModel::runLoadOlder()
     QPointer<GroupViewModel> self(this);
     PhotoRepository *photoRepo = &m_photos;
     const QString gid = m_groupId;
+    // The request goes out from the event loop, as a started task would: every
+    // call made before then in this turn finds the flag set.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     co_await photoRepo->loadOlder(gid);
     if (self)
         m_loadingMore = false;
