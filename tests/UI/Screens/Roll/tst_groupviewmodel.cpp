@@ -9,10 +9,14 @@
 #include "Domain/Repositories/GroupRepository.h"
 #include "Domain/Repositories/PhotoRepository.h"
 #include "Platform/DocumentDb/DocumentDb.h"
+#include "Support/Seed.h"
 #include "Support/TaskSync.h"
 #include "Support/TestBackend.h"
 
 #include <QAbstractItemModelTester>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QtQml/qqmlextensionplugin.h>
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
@@ -23,6 +27,11 @@
 #include <QtTest>
 
 #include <mutex>
+
+Q_IMPORT_QML_PLUGIN(Brelic_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Brelic_ComponentsPlugin)
+Q_IMPORT_QML_PLUGIN(Brelic_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Brelic_Screens_RollPlugin)
 
 using namespace brelic;
 using namespace brelic::ui;
@@ -202,23 +211,17 @@ class TestGroupViewModel : public QObject {
     {
         Phone p;
         p.container = m_backend.container(name.toLower());
-        auto user = sync(p.container->authRepository().signUpWithEmail(
-            name, name.toLower() + QStringLiteral("@example.com"), QStringLiteral("secret1")));
-        if (!user)
-            qFatal("no account");
-        p.uid = user.value().uid;
+        p.uid = testing::signUp(*p.container, name, name.toLower() + QStringLiteral("@example.com"));
         return p;
     }
 
     // A roll of Maya's that Ben joins.
     Group roll(const QString &name, bool withBen = true)
     {
-        auto made = sync(m_maya.container->groupRepository().createGroup(name, std::nullopt, std::nullopt));
-        if (!made)
-            qFatal("no roll");
-        if (withBen && !sync(m_ben.container->groupRepository().joinByInviteCode(made.value().inviteCode)))
+        const Group made = testing::createRoll(*m_maya.container, name);
+        if (withBen && !sync(m_ben.container->groupRepository().joinByInviteCode(made.inviteCode)))
             qFatal("no join");
-        return made.value();
+        return made;
     }
 
     // A photo as the upload batch writes it, with its full image in the store
@@ -690,6 +693,69 @@ private slots:
             return false;
         };
         QTRY_VERIFY_WITH_TIMEOUT(taken(), kWait);
+    }
+    // What the screen reads and calls, through QML, on a view model it makes
+    // itself over the app's one container.
+    void servesQml()
+    {
+        AppContainer &shared = m_backend.sharedContainer(QStringLiteral("sara"));
+        testing::signUp(shared, QStringLiteral("Sara Lee"), QStringLiteral("sara@example.com"));
+        const Group r = testing::createRoll(shared, QStringLiteral("Sintra"));
+
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(&engine);
+        component.setData(QByteArray(
+            "import QtQml\n"
+            "import Brelic.Screens.Roll\n"
+            "QtObject {\n"
+            "    id: root\n"
+            "    property string rollId\n"
+            "    property GroupViewModel vm: GroupViewModel { groupId: root.rollId }\n"
+            "    readonly property bool loaded: !vm.state.isLoading\n"
+            "    readonly property string name: vm.state.groupName\n"
+            "    readonly property string counts: RollTexts.headerCounts(vm.state.photoCount, vm.state.memberCount)\n"
+            "    readonly property string firstMember: vm.state.memberList.length > 0 ? vm.state.memberList[0].name : \"\"\n"
+            "    readonly property bool meFirst: vm.state.memberList.length > 0 && vm.state.memberList[0].isMe\n"
+            "    readonly property int photoTotal: vm.state.photoTotal\n"
+            "    readonly property int selected: vm.state.selectedIds.length\n"
+            "    readonly property string filterCode: vm.state.filterCode\n"
+            "    function pick(paths) {\n"
+            "        const urls = []\n"
+            "        for (let i = 0; i < paths.length; ++i)\n"
+            "            urls.push(Qt.resolvedUrl(\"file://\" + paths[i]))\n"
+            "        vm.uploadPicks(urls)\n"
+            "    }\n"
+            "}\n"),
+            QUrl(QStringLiteral("qrc:/tst_groupviewmodel/Probe.qml")));
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        std::unique_ptr<QObject> probe(component.createWithInitialProperties({{QStringLiteral("rollId"), r.id}}));
+        QVERIFY(probe);
+        QTRY_VERIFY_WITH_TIMEOUT(probe->property("loaded").toBool(), kWait);
+        QCOMPARE(probe->property("name").toString(), QStringLiteral("Sintra"));
+        QTRY_COMPARE_WITH_TIMEOUT(probe->property("counts").toString(), QStringLiteral("0 exposures · 1 friend"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(probe->property("firstMember").toString(), QStringLiteral("Sara Lee"), kWait);
+        QVERIFY(probe->property("meFirst").toBool());
+        QCOMPARE(probe->property("filterCode").toString(), QStringLiteral("all"));
+
+        auto *vm = qvariant_cast<GroupViewModel *>(probe->property("vm"));
+        QVERIFY(vm);
+        QCOMPARE(vm->groupId(), r.id);
+        QCOMPARE(rowIds(*vm->rows()), (QStringList{QStringLiteral("header"), QStringLiteral("empty")}));
+
+        QTemporaryDir library;
+        const QString file = library.filePath(QStringLiteral("picked.jpg"));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(jpeg(Qt::green));
+        }
+        QMetaObject::invokeMethod(probe.get(), "pick", Q_ARG(QVariant, QVariant(QStringList{file})));
+        QTRY_COMPARE_WITH_TIMEOUT(probe->property("photoTotal").toInt(), 1, 60000);
+        QVERIFY(QFile::exists(file));
+        QTRY_COMPARE_WITH_TIMEOUT(QDir(shared.capturesDir()).entryList(QDir::Files), QStringList(), kWait);
+        vm->selectAll();
+        QTRY_COMPARE_WITH_TIMEOUT(probe->property("selected").toInt(), 1, kWait);
     }
 };
 
