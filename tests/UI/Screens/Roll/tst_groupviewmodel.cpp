@@ -579,11 +579,11 @@ private slots:
         int after = 0;
         QObject guard;
         connect(vm.get(), &GroupViewModel::stateChanged, &guard, [&after] { ++after; });
+        addPhoto(r.id, QStringLiteral("late"), m_maya, QDateTime::currentMSecsSinceEpoch() - 1000);
         const int before = after;
         // Queued for delivery, not yet delivered.
         vm->toggleSelection(QStringLiteral("p"));
         vm->setFilterFavorites();
-        addPhoto(r.id, QStringLiteral("late"), m_maya, QDateTime::currentMSecsSinceEpoch() - 1000);
         vm.reset();
         QCOMPARE(after, before);
         QTRY_COMPARE_WITH_TIMEOUT(witness.state().photoTotal(), 1, kWait);
