@@ -165,7 +165,7 @@ Item {
                 visible: viewModel.state.isAdmin
                 width: parent.width
 
-                SettingsDivider { width: parent.width }
+                SettingsDivider { objectName: "adminDivider"; width: parent.width }
                 SettingsRow {
                     objectName: "coverRow"
                     width: parent.width
@@ -200,7 +200,7 @@ Item {
                 }
             }
 
-            SettingsDivider { width: parent.width }
+            SettingsDivider { objectName: "leaveDivider"; width: parent.width }
 
             SettingsRow {
                 objectName: "leaveRow"

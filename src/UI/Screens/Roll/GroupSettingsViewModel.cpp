@@ -7,11 +7,11 @@
 #include "Platform/Reactive/Combine.h"
 #include "UI/Screens/Roll/GroupSettingsTexts.h"
 
-#include <QCoroTimer>
 #include <QFile>
 #include <QPointer>
+#include <QTimer>
 
-#include <chrono>
+#include <utility>
 
 namespace brelic::ui {
 
@@ -35,6 +35,11 @@ QCoro::Task<Result<void>> newInviteCode(GroupRepository *groups, QString groupId
     if (!made)
         co_return made.error();
     co_return Result<void>::ok();
+}
+
+QCoro::Task<> runDetached(GroupSettingsViewModel::Operation operation)
+{
+    co_await operation();
 }
 
 } // namespace
@@ -83,6 +88,9 @@ GroupSettingsViewModel::~GroupSettingsViewModel()
 {
     // Before the state goes: nothing queued for this object runs after it.
     m_subscription.cancel();
+    // What was asked for is done even when the screen has gone meanwhile.
+    for (const Pending &pending : std::as_const(m_pending))
+        runDetached(pending.operation);
 }
 
 void GroupSettingsViewModel::setGroupId(const QString &groupId)
@@ -124,20 +132,27 @@ void GroupSettingsViewModel::run(bool finishOnSuccess, Operation operation)
 {
     if (m_groupId.isEmpty() || m_saving.value())
         return;
-    runTask(finishOnSuccess, std::move(operation));
+    if (m_pending.isEmpty())
+        QTimer::singleShot(0, this, &GroupSettingsViewModel::startPending);
+    m_pending.append({finishOnSuccess, std::move(operation)});
+}
+
+void GroupSettingsViewModel::startPending()
+{
+    const QList<Pending> batch = std::exchange(m_pending, {});
+    // Every command of the turn is under way before any outcome lands, even
+    // one the repository refuses at once.
+    for (qsizetype i = 0; i < batch.size(); ++i) {
+        m_saving.send(true);
+        m_errors.send(std::nullopt);
+    }
+    for (const Pending &pending : batch)
+        runTask(pending.finishOnSuccess, pending.operation);
 }
 
 QCoro::Task<> GroupSettingsViewModel::runTask(bool finishOnSuccess, Operation operation)
 {
     QPointer<GroupSettingsViewModel> self(this);
-    // Saving shows from the next turn on: the edit dialog's two requests,
-    // made one after the other, both pass the check in run().
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-    if (self) {
-        m_saving.send(true);
-        m_errors.send(std::nullopt);
-    }
-    // What was asked for is done even when the screen has gone meanwhile.
     Result<void> result = co_await operation();
     if (!self)
         co_return;

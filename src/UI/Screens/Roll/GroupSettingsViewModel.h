@@ -92,8 +92,9 @@ public:
     void setGroupId(const QString &groupId);
     const GroupSettingsUiState &state() const { return m_state; }
 
-    // Each command is dropped while another one is saving. A command starts
-    // on the next turn of the event loop, so two asked for in one turn both run.
+    // Each command is dropped while another one is saving. Commands start on
+    // the next turn of the event loop, so two asked for in one turn both run;
+    // both raise saving and clear the error before either one's outcome lands.
     Q_INVOKABLE void rename(const QString &name);
     Q_INVOKABLE void updateDescription(const QString &description);
     // `url`: a file staged for this; it is removed once the upload is over,
@@ -116,7 +117,12 @@ signals:
 
 private:
     void start();
+    struct Pending {
+        bool finishOnSuccess = false;
+        Operation operation;
+    };
     void run(bool finishOnSuccess, Operation operation);
+    void startPending();
     QCoro::Task<> runTask(bool finishOnSuccess, Operation operation);
     QCoro::Task<> stageCover(QList<QUrl> items);
 
@@ -127,6 +133,7 @@ private:
     rx::CurrentValueSubject<bool> m_saving{false};
     rx::CurrentValueSubject<std::optional<AppError>> m_errors{std::nullopt};
     rx::CurrentValueSubject<bool> m_finished{false};
+    QList<Pending> m_pending;
     rx::Cancellable m_subscription;
 };
 
