@@ -368,6 +368,15 @@ private slots:
                                  kWait);
         QCOMPARE(m_maya.groups->updates, before + 4);
         QTRY_COMPARE_WITH_TIMEOUT(vm->state().groupDescription(), QString(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!vm->state().isSaving, kWait);
+
+        // A name refused at once still shows after the description of the same save went in.
+        vm->rename(QString(51, QLatin1Char('n')));
+        vm->updateDescription(QStringLiteral("Kept"));
+        QTRY_COMPARE_WITH_TIMEOUT(vm->state().groupDescription(), QStringLiteral("Kept"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!vm->state().isSaving, kWait);
+        QCOMPARE(vm->state().errorMessage(), QStringLiteral("That name is a bit long"));
+        QCOMPARE(vm->state().groupName(), QStringLiteral("New name"));
     }
 
     void renameOutcomes_data()
