@@ -18,6 +18,11 @@ public:
         return field(gid, QStringLiteral("description")).toString();
     }
     Q_INVOKABLE QString storedCode(const QString &gid) { return field(gid, QStringLiteral("inviteCode")).toString(); }
+    Q_INVOKABLE void describe(const QString &gid, const QString &description)
+    {
+        if (!sync(AppContainer::shared().groupRepository().updateGroup(gid, std::nullopt, description)))
+            qFatal("no description");
+    }
     // The roll's invite ran out a long time ago.
     Q_INVOKABLE void expireInvite(const QString &gid)
     {

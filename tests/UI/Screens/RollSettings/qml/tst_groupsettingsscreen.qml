@@ -204,6 +204,19 @@ Item {
             compare(shown("errorCard"), false)
         }
 
+        function test_editDialogStartsFromTheDescription() {
+            const roll = Fixture.myRoll("Described")
+            SettingsFixture.describe(roll.id, "Two lines\nof words")
+            open(roll.id)
+            tryCompare(vm().state, "groupDescription", "Two lines\nof words", 20000)
+            mouseClick(item("detailsRow"))
+            compare(findChild(host, "descriptionField").text, "Two lines\nof words")
+            compare(screen.draft.description, "Two lines\nof words")
+            appOverlays.performConfirm()
+            wait(300)
+            compare(SettingsFixture.storedDescription(roll.id), "Two lines\nof words")
+        }
+
         function test_errorShownAndDismissed() {
             const roll = Fixture.myRoll("Long")
             open(roll.id)
