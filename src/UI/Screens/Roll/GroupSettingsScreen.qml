@@ -59,13 +59,12 @@ Item {
                 label: "Save",
                 enabled: function() { return guard.alive && draft.canSave },
                 perform: function() {
-                    const name = draft.name
-                    const description = draft.description
                     overlays.closeDialog()
+                    // The draft goes with the screen.
                     if (!guard.alive)
                         return
-                    vm.rename(name)
-                    vm.updateDescription(description)
+                    vm.rename(draft.name)
+                    vm.updateDescription(draft.description)
                 }
             },
             dismiss: { label: "Cancel", perform: function() { overlays.closeDialog() } }

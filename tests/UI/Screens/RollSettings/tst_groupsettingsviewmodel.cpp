@@ -5,6 +5,7 @@
 #include "Domain/Repositories/AuthRepository.h"
 #include "Domain/Repositories/GroupRepository.h"
 #include "Platform/DocumentDb/DocumentDb.h"
+#include "Support/Seed.h"
 #include "Support/TaskSync.h"
 #include "Support/TestBackend.h"
 #include "UI/Screens/Roll/GroupSettingsTexts.h"
@@ -163,13 +164,8 @@ class TestGroupSettingsViewModel : public QObject {
     {
         Phone p;
         p.container = m_backend.container(name.toLower());
-        if (signedIn) {
-            auto user = sync(p.container->authRepository().signUpWithEmail(
-                name, name.toLower() + QStringLiteral("@example.com"), QStringLiteral("secret1")));
-            if (!user)
-                qFatal("no account");
-            p.uid = user.value().uid;
-        }
+        if (signedIn)
+            p.uid = testing::signUp(*p.container, name, name.toLower() + QStringLiteral("@example.com"));
         p.groups = std::make_unique<FaultyGroups>(p.container->groupRepository());
         return p;
     }
@@ -177,12 +173,10 @@ class TestGroupSettingsViewModel : public QObject {
     // A roll of Maya's that Ben has joined.
     Group sharedRoll(const QString &name, std::optional<QString> description = std::nullopt)
     {
-        auto made = sync(m_maya.container->groupRepository().createGroup(name, description, std::nullopt));
-        if (!made)
-            qFatal("no roll");
-        if (!sync(m_ben.container->groupRepository().joinByInviteCode(made.value().inviteCode)))
+        const Group made = testing::createRoll(*m_maya.container, name, std::move(description));
+        if (!sync(m_ben.container->groupRepository().joinByInviteCode(made.inviteCode)))
             qFatal("no join");
-        return made.value();
+        return made;
     }
 
     docdb::ValueMap stored(const QString &gid)

@@ -57,16 +57,27 @@ Item {
         }
         // The rows shown, top to bottom.
         function visibleRows() {
-            const names = ["membersRow", "inviteRow", "coverRow", "detailsRow", "newCodeRow", "revokeRow",
-                           "leaveRow", "deleteRow"]
+            const all = ["membersRow", "inviteRow", "coverRow", "detailsRow", "newCodeRow", "revokeRow",
+                         "leaveRow", "deleteRow"]
             const rows = []
-            for (let i = 0; i < names.length; ++i) {
-                const it = item(names[i])
-                if (it.visible && (it.parent.visible))
-                    rows.push({ name: names[i], y: it.mapToItem(screen, 0, 0).y })
+            for (let i = 0; i < all.length; ++i) {
+                const it = item(all[i])
+                if (it.visible && it.parent.visible)
+                    rows.push({ name: all[i], y: it.mapToItem(screen, 0, 0).y })
             }
             rows.sort(function(a, b) { return a.y - b.y })
-            return rows.map(function(r) { return r.name })
+            const names = rows.map(function(r) { return r.name })
+            // Rows on top of each other are not laid out.
+            for (let i = 1; i < rows.length; ++i) {
+                if (rows[i].y < rows[i - 1].y + item(rows[i - 1].name).height)
+                    names.push("overlap")
+            }
+            return names
+        }
+        // Once laid out, the rows shown are these, in this order.
+        function expectRows(names) {
+            tryVerify(function() { return JSON.stringify(visibleRows()) === JSON.stringify(names) }, 5000)
+            compare(visibleRows(), names)
         }
 
         function test_adminSeesEverything() {
@@ -77,7 +88,7 @@ Item {
             tryCompare(item("membersRow"), "subtitle", "2 in this roll", 20000)
 
             compare(findChild(screen, "title").text, "Roll settings")
-            compare(visibleRows(), ["membersRow", "inviteRow", "coverRow", "detailsRow", "newCodeRow", "revokeRow",
+            expectRows(["membersRow", "inviteRow", "coverRow", "detailsRow", "newCodeRow", "revokeRow",
                                     "leaveRow", "deleteRow"])
             compare(item("inviteRow").subtitle, roll.code)
             compare(item("detailsRow").subtitle, "Ski Trip")
@@ -115,7 +126,7 @@ Item {
             open(roll.id)
             tryCompare(item("membersRow"), "subtitle", "2 in this roll", 20000)
             compare(vm().state.isAdmin, false)
-            compare(visibleRows(), ["membersRow", "inviteRow", "leaveRow"])
+            expectRows(["membersRow", "inviteRow", "leaveRow"])
             compare(shown("adminBlock"), false)
             compare(shown("leaveDivider"), true)
         }
@@ -126,7 +137,7 @@ Item {
             open(roll.id)
             tryCompare(vm().state, "isAdmin", true, 20000)
             tryCompare(item("inviteRow"), "visible", false, 20000)
-            compare(visibleRows(), ["membersRow", "coverRow", "detailsRow", "newCodeRow", "leaveRow", "deleteRow"])
+            expectRows(["membersRow", "coverRow", "detailsRow", "newCodeRow", "leaveRow", "deleteRow"])
         }
 
         function test_turnOffAndRenewInvite() {
@@ -233,7 +244,11 @@ Item {
             tryCompare(vm().state, "groupDescription", "Kept", 20000)
             compare(SettingsFixture.storedName(roll.id), "Long")
             // The box comes first, above the members row.
-            verify(item("errorCard").mapToItem(screen, 0, 0).y < item("membersRow").mapToItem(screen, 0, 0).y)
+            tryVerify(function() {
+                return item("errorCard").height > 0
+                       && item("errorCard").mapToItem(screen, 0, 0).y + item("errorCard").height
+                          <= item("membersRow").mapToItem(screen, 0, 0).y
+            }, 5000)
 
             mouseClick(findChild(item("errorBox"), "actionButton"))
             tryCompare(item("errorCard"), "visible", false, 20000)
@@ -306,6 +321,22 @@ Item {
             compare(appOverlays.hasDialog, false)
             wait(300)
             compare(Fixture.memberCount(roll.id), 2)
+        }
+
+        function test_editDialogOutlivesTheScreen() {
+            const roll = Fixture.myRoll("Kept name")
+            open(roll.id)
+            tryCompare(vm().state, "isAdmin", true, 20000)
+            mouseClick(item("detailsRow"))
+            findChild(host, "nameField").edited("Other name")
+            screen.destroy()
+            wait(50)
+            compare(appOverlays.confirmEnabled(), false)
+            appOverlays.performConfirm()
+            appOverlays.performDismiss()
+            compare(appOverlays.hasDialog, false)
+            wait(300)
+            compare(SettingsFixture.storedName(roll.id), "Kept name")
         }
     }
 }
