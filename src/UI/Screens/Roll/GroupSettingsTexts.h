@@ -2,13 +2,12 @@
 
 #include "Core/AppError.h"
 
-#include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
-// The texts of the roll settings that follow a rule.
+// The texts of the roll settings that follow a rule; the screen reads them
+// through the view model's state.
 namespace brelic::ui::settingsText {
 
 // "3 in this roll".
@@ -23,18 +22,3 @@ QString errorMessage(const std::optional<AppError> &error);
 bool canSaveName(const QString &name);
 
 } // namespace brelic::ui::settingsText
-
-namespace brelic::ui {
-
-class GroupSettingsTexts : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
-public:
-    using QObject::QObject;
-    Q_INVOKABLE static QString membersSubtitle(qint64 memberCount) { return settingsText::membersSubtitle(memberCount); }
-    Q_INVOKABLE static QString deleteTitle(const QString &groupName) { return settingsText::deleteTitle(groupName); }
-    Q_INVOKABLE static QString deleteMessage(qint64 memberCount) { return settingsText::deleteMessage(memberCount); }
-};
-
-} // namespace brelic::ui
