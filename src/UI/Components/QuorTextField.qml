@@ -262,7 +262,13 @@ Column {
                 id: edit
                 objectName: "input"
                 width: flick.width
-                Component.onCompleted: text = root.text
+                // Until the owner's text is in, a change is the line spacing
+                // formatting the empty document, not an edit.
+                property bool started: false
+                Component.onCompleted: {
+                    text = root.text
+                    started = true
+                }
                 wrapMode: TextEdit.Wrap
                 textFormat: TextEdit.PlainText
                 font: Fonts.font(root.textStyle.face, root.textStyle.size, root.textStyle.tracking)
@@ -278,7 +284,7 @@ Column {
                     spacing: root.lineSpacing
                 }
                 onTextChanged: {
-                    if (text === root.text)
+                    if (!started || text === root.text)
                         return
                     flick.editing = true
                     root.acceptEdit(text)

@@ -1,0 +1,263 @@
+#include "UI/Screens/Roll/GroupSettingsViewModel.h"
+
+#include "App/AppContainer.h"
+#include "Domain/Member.h"
+#include "Domain/Repositories/GroupRepository.h"
+#include "Platform/PhotoPicking/PhotoPicking.h"
+#include "Platform/Reactive/Combine.h"
+#include "UI/Screens/Roll/GroupSettingsTexts.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QTimer>
+
+#include <utility>
+
+namespace brelic::ui {
+
+namespace {
+
+// The upload, then the staged file goes whatever the outcome.
+QCoro::Task<Result<void>> uploadCoverAndRemove(GroupRepository *groups, QString groupId, QUrl url)
+{
+    Result<QString> uploaded = co_await groups->updateCoverPhoto(groupId, url);
+    if (url.isLocalFile())
+        QFile::remove(url.toLocalFile());
+    if (!uploaded)
+        co_return uploaded.error();
+    co_return Result<void>::ok();
+}
+
+// The new code reaches the screen through the roll itself.
+QCoro::Task<Result<void>> newInviteCode(GroupRepository *groups, QString groupId, std::optional<qint64> expiresAt)
+{
+    Result<QString> made = co_await groups->regenerateInviteCode(groupId, expiresAt);
+    if (!made)
+        co_return made.error();
+    co_return Result<void>::ok();
+}
+
+QCoro::Task<> runDetached(GroupSettingsViewModel::Operation operation)
+{
+    co_await operation();
+}
+
+} // namespace
+
+QString GroupSettingsUiState::errorMessage() const
+{
+    return settingsText::errorMessage(error);
+}
+
+QString GroupSettingsUiState::membersSubtitle() const
+{
+    return settingsText::membersSubtitle(memberCount());
+}
+
+QString GroupSettingsUiState::deleteTitle() const
+{
+    return settingsText::deleteTitle(groupName());
+}
+
+QString GroupSettingsUiState::deleteMessage() const
+{
+    return settingsText::deleteMessage(memberCount());
+}
+
+// ---- the view model -------------------------------------------------------------
+
+GroupSettingsViewModel::GroupSettingsViewModel(QObject *parent)
+    : QObject(parent), m_groups(AppContainer::shared().groupRepository()),
+      m_capturesDir(AppContainer::shared().capturesDir())
+{
+}
+
+GroupSettingsViewModel::GroupSettingsViewModel(AppContainer &container, QString groupId, QObject *parent)
+    : GroupSettingsViewModel(container.groupRepository(), container.capturesDir(), std::move(groupId), parent)
+{
+}
+
+GroupSettingsViewModel::GroupSettingsViewModel(GroupRepository &groups, QString capturesDir, QString groupId,
+                                               QObject *parent)
+    : QObject(parent), m_groups(groups), m_capturesDir(std::move(capturesDir))
+{
+    setGroupId(groupId);
+}
+
+GroupSettingsViewModel::~GroupSettingsViewModel()
+{
+    // Before the state goes: nothing queued for this object runs after it.
+    m_subscription.cancel();
+    // What was asked for is done even when the screen has gone meanwhile.
+    for (const Pending &pending : std::as_const(m_pending))
+        runDetached(pending.operation);
+}
+
+void GroupSettingsViewModel::setGroupId(const QString &groupId)
+{
+    // One roll per view model: the screen makes a new one for another roll.
+    if (!m_groupId.isEmpty() || groupId.isEmpty())
+        return;
+    m_groupId = groupId;
+    emit groupIdChanged();
+    start();
+}
+
+void GroupSettingsViewModel::start()
+{
+    auto roll = rx::combineLatest(m_groups.observeGroup(m_groupId), m_groups.observeMembership(m_groupId),
+                                  [](std::optional<Group> group, std::optional<Member> own) {
+                                      GroupSettingsUiState state;
+                                      state.group = std::move(group);
+                                      state.isAdmin = own && own->role == MemberRole::admin;
+                                      return state;
+                                  });
+    auto partial = rx::combineLatest(roll, m_saving.stream(), m_errors.stream(),
+                                     [](GroupSettingsUiState state, bool saving, std::optional<AppError> error) {
+                                         state.isSaving = saving;
+                                         state.error = std::move(error);
+                                         return state;
+                                     });
+    auto states = rx::combineLatest(partial, m_finished.stream(), [](GroupSettingsUiState state, bool finished) {
+        state.finished = finished;
+        return state;
+    });
+    m_subscription = states.receiveOn(this).subscribe([this](GroupSettingsUiState state) {
+        m_state = std::move(state);
+        emit stateChanged();
+    });
+}
+
+void GroupSettingsViewModel::run(bool finishOnSuccess, Operation operation)
+{
+    if (m_groupId.isEmpty() || m_saving.value())
+        return;
+    if (m_pending.isEmpty())
+        QTimer::singleShot(0, this, &GroupSettingsViewModel::startPending);
+    m_pending.append({finishOnSuccess, std::move(operation)});
+}
+
+void GroupSettingsViewModel::startPending()
+{
+    const QList<Pending> batch = std::exchange(m_pending, {});
+    // Every command of the turn is under way before any outcome lands, even
+    // one the repository refuses at once.
+    for (qsizetype i = 0; i < batch.size(); ++i) {
+        m_saving.send(true);
+        m_errors.send(std::nullopt);
+    }
+    for (const Pending &pending : batch)
+        runTask(pending.finishOnSuccess, pending.operation);
+}
+
+QCoro::Task<> GroupSettingsViewModel::runTask(bool finishOnSuccess, Operation operation)
+{
+    QPointer<GroupSettingsViewModel> self(this);
+    Result<void> result = co_await operation();
+    if (!self)
+        co_return;
+    if (!result)
+        m_errors.send(result.error());
+    else if (finishOnSuccess)
+        m_finished.send(true);
+    m_saving.send(false);
+}
+
+void GroupSettingsViewModel::rename(const QString &name)
+{
+    GroupRepository *groups = &m_groups;
+    const QString gid = m_groupId;
+    run(false, [groups, gid, name] { return groups->updateGroup(gid, name, std::nullopt); });
+}
+
+void GroupSettingsViewModel::updateDescription(const QString &description)
+{
+    GroupRepository *groups = &m_groups;
+    const QString gid = m_groupId;
+    run(false, [groups, gid, description] { return groups->updateGroup(gid, std::nullopt, description); });
+}
+
+void GroupSettingsViewModel::updateCover(const QUrl &url)
+{
+    GroupRepository *groups = &m_groups;
+    const QString gid = m_groupId;
+    run(false, [groups, gid, url] { return uploadCoverAndRemove(groups, gid, url); });
+}
+
+void GroupSettingsViewModel::regenerateInvite(std::optional<qint64> expiresAt)
+{
+    GroupRepository *groups = &m_groups;
+    const QString gid = m_groupId;
+    run(false, [groups, gid, expiresAt] { return newInviteCode(groups, gid, expiresAt); });
+}
+
+void GroupSettingsViewModel::revokeInvite()
+{
+    GroupRepository *groups = &m_groups;
+    const QString gid = m_groupId;
+    run(false, [groups, gid] { return groups->revokeInvite(gid); });
+}
+
+void GroupSettingsViewModel::leaveGroup()
+{
+    GroupRepository *groups = &m_groups;
+    const QString gid = m_groupId;
+    run(true, [groups, gid] { return groups->leaveGroup(gid); });
+}
+
+void GroupSettingsViewModel::deleteGroup()
+{
+    GroupRepository *groups = &m_groups;
+    const QString gid = m_groupId;
+    run(true, [groups, gid] { return groups->deleteGroup(gid); });
+}
+
+void GroupSettingsViewModel::clearError()
+{
+    m_errors.send(std::nullopt);
+}
+
+void GroupSettingsViewModel::onCoverPicked(const QList<QUrl> &items)
+{
+    if (items.isEmpty())
+        return;
+    stageCover({items.first()});
+}
+
+QCoro::Task<> GroupSettingsViewModel::stageCover(QList<QUrl> items)
+{
+    QPointer<GroupSettingsViewModel> self(this);
+    const QStringList staged = co_await PhotoPicking::stage(std::move(items), m_capturesDir);
+    // A staged copy nobody will upload is not left in the captures folder.
+    if (!self || staged.isEmpty() || m_saving.value()) {
+        for (const QString &path : staged)
+            QFile::remove(path);
+        co_return;
+    }
+    updateCover(QUrl::fromLocalFile(staged.first()));
+}
+
+// ---- the dialog draft -----------------------------------------------------------
+
+void GroupDraft::setName(const QString &name)
+{
+    if (name == m_name)
+        return;
+    m_name = name;
+    emit changed();
+}
+
+void GroupDraft::setDescription(const QString &description)
+{
+    if (description == m_description)
+        return;
+    m_description = description;
+    emit changed();
+}
+
+bool GroupDraft::canSave() const
+{
+    return settingsText::canSaveName(m_name);
+}
+
+} // namespace brelic::ui
