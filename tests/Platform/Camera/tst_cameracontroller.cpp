@@ -205,7 +205,7 @@ private slots:
         configured();
         TestLayer layer;
         m_camera->setPreviewLayer(&layer);
-        const int delay = 400;
+        const int delay = 1200;
         m_camera->setRefocusDelay(delay);
         m_camera->focus(QPointF(25, 50));
         QTRY_COMPARE(m_fake->record().focusChanges.size(), 1);

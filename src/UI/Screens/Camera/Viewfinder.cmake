@@ -9,4 +9,3 @@ list(APPEND CAMERA_QML
   RoundCameraButton.qml
   ScanQrScreen.qml ScannerPermissionPage.qml ScannerContent.qml)
 list(APPEND CAMERA_LIBS brelic_camera brelic_photo_picking)
-list(APPEND CAMERA_IMPORTS QtQuick.Shapes)
