@@ -2,6 +2,7 @@
 // pinch zoom, the marker, the self-timer, the shutter and library picks.
 #include "Platform/Camera/FakeCameraBackend.h"
 #include "UI/Screens/Camera/CameraContentModel.h"
+#include "UI/Screens/Camera/CameraPreview.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -249,6 +250,32 @@ private slots:
             // In pick order: each staged file holds its pick's colour.
             QCOMPARE(QImage(file).pixelColor(0, 0).hue(), QColor::fromHsv(i * 60, 200, 200).hue());
         }
+    }
+
+    // The preview fills its item and crops the overflow; taps map onto the
+    // part of the picture that is shown.
+    void previewTapsMapOntoTheShownPicture_data()
+    {
+        QTest::addColumn<QPointF>("tap");
+        QTest::addColumn<QPointF>("pointOfInterest");
+        // A 1000 x 2000 frame in a 390 x 844 item: 924 x 2000 of it is shown, from x = 38.
+        QTest::newRow("centre") << QPointF(195, 422) << QPointF(0.5, 0.5);
+        QTest::newRow("top left") << QPointF(0, 0) << QPointF(0.038, 0.0);
+        QTest::newRow("bottom right") << QPointF(390, 844) << QPointF(0.962, 1.0);
+    }
+    void previewTapsMapOntoTheShownPicture()
+    {
+        QFETCH(QPointF, tap);
+        QFETCH(QPointF, pointOfInterest);
+        CameraSession session;
+        session.offer(QImage(1000, 2000, QImage::Format_RGB32));
+        QTRY_COMPARE(session.frameCount(), 1);
+        ui::CameraPreview preview;
+        preview.setSize(QSizeF(390, 844));
+        preview.setSession(&session);
+        const QPointF p = preview.captureDevicePointOfInterest(tap);
+        QVERIFY2(qAbs(p.x() - pointOfInterest.x()) < 0.002 && qAbs(p.y() - pointOfInterest.y()) < 0.002,
+                 qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
     }
 
     void nothingStagedHandsNothingOn()
