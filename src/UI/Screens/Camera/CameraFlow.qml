@@ -15,7 +15,7 @@ Item {
     signal finish(bool shared)
 
     // The review in front; null while the viewfinder is.
-    property Item review: null
+    property FlowReview review: null
     readonly property bool reviewing: review !== null
     property bool finished: false
 
@@ -70,42 +70,11 @@ Item {
 
     Component {
         id: reviewComponent
-        ReviewScreen {
+        FlowReview {
             id: shown
-            property bool leaving: false
             anchors.fill: parent
-            opacity: 0
-            enabled: !leaving
-
-            function leave() {
-                leaving = true
-                fadeIn.stop()
-                fadeOut.start()
-            }
-
             onRetake: if (flow.review === shown) flow.dismissReview()
             onShared: flow.end(true)
-
-            Component.onCompleted: fadeIn.start()
-            NumberAnimation {
-                id: fadeIn
-                target: shown
-                property: "opacity"
-                to: 1
-                duration: 200
-                easing.type: Easing.BezierSpline
-                easing.bezierCurve: Theme.easeOutCurve
-            }
-            NumberAnimation {
-                id: fadeOut
-                target: shown
-                property: "opacity"
-                to: 0
-                duration: 200
-                easing.type: Easing.BezierSpline
-                easing.bezierCurve: Theme.easeOutCurve
-                onFinished: shown.destroy()
-            }
         }
     }
 }

@@ -112,7 +112,7 @@ Item {
                     id: retakeButton
                     objectName: "retakeButton"
                     // Its label's width with room around it; sharing takes the rest.
-                    width: Math.min(retakeLabel.implicitWidth + 48, (actions.width - actions.spacing) / 2)
+                    width: Math.min(retakeLabel.advanceWidth + 48, (actions.width - actions.spacing) / 2)
                     height: 52
                     cornerRadius: 12
                     text: "Retake"

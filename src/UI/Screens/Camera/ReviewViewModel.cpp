@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QPointer>
 
+#include <cmath>
+
 namespace brelic::ui {
 
 namespace {
@@ -79,6 +81,11 @@ void ReviewViewModel::setCapturedAt(qint64 capturedAt)
         return;
     m_capturedAt = capturedAt;
     emit capturedAtChanged();
+}
+
+void ReviewViewModel::setCapturedAtValue(double capturedAt)
+{
+    setCapturedAt(std::isfinite(capturedAt) ? std::llround(capturedAt) : 0);
 }
 
 void ReviewViewModel::onCaptionChange(const QString &caption)

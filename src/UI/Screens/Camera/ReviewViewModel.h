@@ -66,7 +66,8 @@ class ReviewViewModel : public QObject {
     // Set once, by the screen that creates it.
     Q_PROPERTY(QString groupId READ groupId WRITE setGroupId NOTIFY groupIdChanged)
     Q_PROPERTY(QUrl photoUrl READ photoUrl WRITE setPhotoUrl NOTIFY photoUrlChanged)
-    Q_PROPERTY(qint64 capturedAt READ capturedAt WRITE setCapturedAt NOTIFY capturedAtChanged)
+    // Milliseconds since 1970; QML numbers hold them exactly.
+    Q_PROPERTY(double capturedAt READ capturedAtValue WRITE setCapturedAtValue NOTIFY capturedAtChanged)
 
 public:
     explicit ReviewViewModel(QObject *parent = nullptr);
@@ -83,6 +84,8 @@ public:
     void setPhotoUrl(const QUrl &url);
     qint64 capturedAt() const { return m_capturedAt; }
     void setCapturedAt(qint64 capturedAt);
+    double capturedAtValue() const { return double(m_capturedAt); }
+    void setCapturedAtValue(double capturedAt);
 
     // An edit past the limit is refused whole: the caption keeps its old text.
     Q_INVOKABLE void onCaptionChange(const QString &caption);
