@@ -53,6 +53,7 @@ Item {
 
     CameraScreen {
         id: camera
+        objectName: "cameraScreen"
         anchors.fill: parent
         onClose: flow.end(false)
         onPhotoCaptured: (fileUrl, capturedAt) => flow.showReview(fileUrl, capturedAt)
