@@ -1,0 +1,22 @@
+#include "Platform/Camera/CameraBackend.h"
+
+#include "Platform/Camera/FakeCameraBackend.h"
+#include "Platform/Camera/QtCameraBackend.h"
+
+#include <QCameraDevice>
+#include <QMediaDevices>
+
+namespace brelic::camera {
+
+std::unique_ptr<CameraBackend> makeCameraBackend(BackendUse use)
+{
+    const bool forcedFake = qEnvironmentVariable("BRELIC_CAMERA") == QLatin1String("fake");
+    if (!forcedFake && !QMediaDevices::videoInputs().isEmpty())
+        return std::make_unique<QtCameraBackend>();
+    auto fake = std::make_unique<FakeCameraBackend>();
+    if (use == BackendUse::qrCodes)
+        fake->setFrame(FakeCameraBackend::qrFrame(FakeCameraBackend::defaultQrText()));
+    return fake;
+}
+
+} // namespace brelic::camera
