@@ -3,6 +3,7 @@
 // camera here: the tests send its signals themselves.
 #include "../ScreenFixture.h"
 #include "FlowFiles.h"
+#include "StillCamera.h"
 
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
@@ -22,6 +23,8 @@ public slots:
         brelic::testing::ScreenFixture::registerIn(engine);
         static auto *files = new brelic::testing::FlowFiles;
         qmlRegisterSingletonInstance("Brelic.TestFlowFiles", 1, 0, "FlowFiles", files);
+        static auto *camera = new brelic::testing::StillCamera;
+        qmlRegisterSingletonInstance("Brelic.TestStillCamera", 1, 0, "StillCamera", camera);
     }
 };
 

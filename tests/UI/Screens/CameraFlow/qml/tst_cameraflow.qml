@@ -1,8 +1,10 @@
 import QtQuick
 import QtTest
+import Brelic.Components
 import Brelic.Screens.Camera
 import Brelic.TestFixture
 import Brelic.TestFlowFiles
+import Brelic.TestStillCamera
 
 Item {
     id: window
@@ -219,6 +221,28 @@ Item {
             keyClick("b")
             tryCompare(input, "text", family.repeat(139) + "a")
             compare(review.uiState.caption, family.repeat(139) + "a")
+        }
+
+        function test_aShotFromTheStillCameraEndsAsAQueueRow() {
+            const t = open()
+            const before = FlowFiles.rowsSeen(roll.id)
+            StillCamera.shoot(t.camera)
+            const review = shownReview(t.flow)
+            compare(StillCamera.failures, 0)
+            const shot = review.photoUrl
+            verify(FlowFiles.exists(shot))
+            verify(/\/capture_\d+\.jpg$/.test(shot.toString()))
+            tryCompare(findChild(review, "reviewPhoto"), "status", LoaderImage.Ready, 10000)
+
+            mouseClick(findChild(review, "captionField"))
+            typeText("first light")
+            mouseClick(findChild(review, "shareButton"))
+            tryCompare(t.spy, "count", 1, 20000)
+            compare(t.spy.signalArguments[0][0], true)
+            tryVerify(function() { return FlowFiles.rowsSeen(roll.id) === before + 1 }, 20000)
+            compare(FlowFiles.caption(roll.id, before), "first light")
+            compare(FlowFiles.capturedAt(roll.id, before), review.capturedAt)
+            verify(!FlowFiles.exists(shot))
         }
     }
 }
