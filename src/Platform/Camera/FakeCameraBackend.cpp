@@ -300,7 +300,7 @@ QImage FakeCameraBackend::qrFrame(const QStringList &texts, QSize size)
     QPainter p(&image);
     const int count = int(texts.size());
     const int gap = size.width() / 20;
-    const int side = std::min((size.width() - gap * (count + 1)) / count, size.width() * 11 / 20);
+    const int side = std::min((size.width() - gap * (count + 1)) / count, size.width() * 2 / 5);
     const int top = (size.height() - side) / 2;
     int left = (size.width() - count * side - (count - 1) * gap) / 2;
     for (const QString &text : texts) {

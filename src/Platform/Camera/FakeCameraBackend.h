@@ -63,11 +63,11 @@ public:
     Q_INVOKABLE void pushFrame();
 
     // A painted outdoor scene, portrait.
-    static QImage sceneFrame(QSize size = QSize(1080, 1440));
+    static QImage sceneFrame(QSize size = QSize(1080, 1920));
     // A scene with the QR code of `text` held up in the middle, for the scanner.
-    static QImage qrFrame(const QString &text, QSize size = QSize(1080, 1440));
+    static QImage qrFrame(const QString &text, QSize size = QSize(1080, 1920));
     // Several QR codes side by side, in order.
-    static QImage qrFrame(const QStringList &texts, QSize size = QSize(1080, 1440));
+    static QImage qrFrame(const QStringList &texts, QSize size = QSize(1080, 1920));
     // BRELIC_FAKE_QR, or a join link.
     static QString defaultQrText();
 

@@ -1,16 +1,56 @@
 import QtQuick
+import Brelic.Theme
 import Brelic.Screens.Camera
 
-// The QR scanner. Sends `close()` when the person closes it and
-// `codeScanned(code)` once for the first invite code it reads; the presenter
-// closes the cover in both cases. No camera here yet: closing is all it offers.
-CameraPlaceholder {
-    id: scanner
+// The QR scanner. Sends `close()` when the person closes it or chooses to type
+// the code, and `codeScanned(code)` once for the first invite code it reads
+// (the normalised six-character code); the presenter closes the cover in both cases.
+Item {
+    id: screen
     signal close()
     signal codeScanned(string code)
 
     objectName: "scanQrScreen"
-    title: "Scan a code"
-    message: "The QR scanner is not available on this device yet. Type the code instead."
-    onCloseRequested: scanner.close()
+
+    // Read when the screen is made; again only after a request.
+    CameraPermission {
+        id: permission
+        objectName: "cameraPermission"
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: "black"
+    }
+
+    Loader {
+        objectName: "scanPage"
+        anchors.fill: parent
+        sourceComponent: permission.isAuthorized ? scanner : permissionPage
+    }
+
+    Component {
+        id: permissionPage
+        ScannerPermissionPage {
+            objectName: "scanPermissionPage"
+            deniedForever: permission.isDeniedForever
+            onRequest: permission.request()
+            onClose: screen.close()
+        }
+    }
+
+    Component {
+        id: scanner
+        ScannerContent {
+            objectName: "scannerContent"
+            onClose: screen.close()
+            onCodeScanned: (code) => screen.codeScanned(code)
+        }
+    }
+
+    CameraAccessPrompt {
+        objectName: "accessPromptLayer"
+        anchors.fill: parent
+        access: permission.access
+    }
 }

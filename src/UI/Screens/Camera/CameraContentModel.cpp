@@ -1,0 +1,227 @@
+#include "UI/Screens/Camera/CameraContentModel.h"
+
+#include "App/AppContainer.h"
+#include "Platform/PhotoPicking/PhotoPicking.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace brelic::ui {
+
+using camera::CameraController;
+using camera::CameraPosition;
+using camera::FlashMode;
+
+CameraContentModel::CameraContentModel(QObject *parent) : CameraContentModel(AppContainer::shared(), parent) {}
+
+CameraContentModel::CameraContentModel(AppContainer &container, QObject *parent)
+    : CameraContentModel(container.capturesDir(), std::make_unique<CameraController>(container.capturesDir()), parent)
+{
+}
+
+CameraContentModel::CameraContentModel(QString capturesDir, std::unique_ptr<CameraController> camera, QObject *parent)
+    : QObject(parent), m_capturesDir(std::move(capturesDir)), m_camera(std::move(camera))
+{
+    m_countdownTimer.setInterval(kSecondMs);
+    m_countdownTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_countdownTimer, &QTimer::timeout, this, &CameraContentModel::tick);
+    connect(m_camera.get(), &CameraController::isAvailableChanged, this, &CameraContentModel::changed);
+    connect(m_camera.get(), &CameraController::zoomBoundsChanged, this, &CameraContentModel::changed);
+}
+
+CameraContentModel::~CameraContentModel()
+{
+    m_countdownTimer.stop();
+    if (m_shown)
+        m_camera->stop();
+}
+
+bool CameraContentModel::shutterReady() const
+{
+    return !m_isCapturing && m_countdown == 0 && m_camera->isAvailable();
+}
+
+QString CameraContentModel::zoomText() const
+{
+    return QString::asprintf("%.1f", double(m_zoomRatio)) + QChar(0x00D7);
+}
+
+QString CameraContentModel::flashSymbol() const
+{
+    switch (m_flashMode) {
+    case FlashMode::on:
+        return QStringLiteral("bolt.fill");
+    case FlashMode::automatic:
+        return QStringLiteral("bolt.badge.automatic");
+    case FlashMode::off:
+        break;
+    }
+    return QStringLiteral("bolt.slash");
+}
+
+QString CameraContentModel::gridLabel() const
+{
+    return m_showGrid ? QStringLiteral("Hide grid") : QStringLiteral("Show grid");
+}
+
+QString CameraContentModel::timerText() const
+{
+    return m_timerSeconds == 0 ? QString() : QString::number(m_timerSeconds) + QLatin1Char('s');
+}
+
+void CameraContentModel::appear()
+{
+    m_shown = true;
+    m_camera->configure(m_lensBack ? CameraPosition::back : CameraPosition::front);
+}
+
+void CameraContentModel::disappear()
+{
+    m_shown = false;
+    m_camera->stop();
+    // A countdown would otherwise end in a photo asked of a stopped session.
+    if (m_countdown > 0) {
+        m_countdownTimer.stop();
+        m_countdown = 0;
+        emit changed();
+    }
+}
+
+void CameraContentModel::toggleGrid()
+{
+    m_showGrid = !m_showGrid;
+    emit changed();
+}
+
+void CameraContentModel::cycleTimer()
+{
+    m_timerSeconds = m_timerSeconds == 0 ? 3 : m_timerSeconds == 3 ? 10 : 0;
+    emit changed();
+}
+
+void CameraContentModel::cycleFlash()
+{
+    m_flashMode = m_flashMode == FlashMode::off ? FlashMode::on
+                  : m_flashMode == FlashMode::on ? FlashMode::automatic
+                                                 : FlashMode::off;
+    emit changed();
+}
+
+void CameraContentModel::flipLens()
+{
+    m_lensBack = !m_lensBack;
+    m_zoomRatio = 1.0;
+    m_pinchStart = 1.0;
+    emit changed();
+    m_camera->configure(m_lensBack ? CameraPosition::back : CameraPosition::front);
+}
+
+void CameraContentModel::pinchChanged(qreal magnification)
+{
+    qreal zoom = magnification * m_pinchStart;
+    if (zoom <= m_camera->minZoom())
+        zoom = m_camera->minZoom();
+    if (zoom > m_camera->maxZoom())
+        zoom = m_camera->maxZoom();
+    m_zoomRatio = zoom;
+    emit changed();
+    m_camera->setZoom(m_zoomRatio);
+}
+
+void CameraContentModel::pinchEnded()
+{
+    m_pinchStart = m_zoomRatio;
+    emit changed();
+}
+
+void CameraContentModel::tap(QPointF p)
+{
+    // The same point as the marker already shown is no change.
+    if (!(m_hasFocusPoint && m_focusPoint == p)) {
+        m_hasFocusPoint = true;
+        m_focusPoint = p;
+        emit changed();
+        // Cleared unconditionally: a marker moved by a later tap still goes
+        // when the earlier tap's time is up.
+        QTimer::singleShot(m_focusMarkerMs, this, [this] {
+            if (!m_hasFocusPoint)
+                return;
+            m_hasFocusPoint = false;
+            emit changed();
+        });
+    }
+    m_camera->focus(p);
+}
+
+void CameraContentModel::shutterPressed()
+{
+    if (!shutterReady())
+        return;
+    if (m_timerSeconds == 0) {
+        capture();
+        return;
+    }
+    m_countdown = m_timerSeconds;
+    emit changed();
+    m_countdownTimer.start();
+}
+
+void CameraContentModel::tick()
+{
+    if (m_countdown <= 0) {
+        m_countdownTimer.stop();
+        return;
+    }
+    --m_countdown;
+    if (m_countdown > 0) {
+        emit changed();
+        return;
+    }
+    // Straight from counting to capturing: the shutter never looks ready between.
+    m_countdownTimer.stop();
+    capture();
+}
+
+void CameraContentModel::capture()
+{
+    m_isCapturing = true;
+    emit changed();
+    QPointer<CameraContentModel> self(this);
+    m_camera->capture(m_flashMode, [self](Result<QUrl> result) {
+        if (!self)
+            return;
+        self->m_isCapturing = false;
+        emit self->changed();
+        if (result.isOk())
+            emit self->photoCaptured(result.value(), qreal(self->m_now()));
+    });
+}
+
+void CameraContentModel::stagePicks(const QList<QUrl> &picks)
+{
+    if (picks.isEmpty() || m_staging)
+        return;
+    m_staging = true;
+    emit changed();
+    stage(picks);
+}
+
+QCoro::Task<> CameraContentModel::stage(QList<QUrl> picks)
+{
+    QPointer<CameraContentModel> self(this);
+    const QString folder = m_capturesDir;
+    const QStringList files = co_await PhotoPicking::stage(std::move(picks), folder);
+    if (!self)
+        co_return;
+    m_staging = false;
+    emit changed();
+    if (files.isEmpty())
+        co_return;
+    QList<QUrl> urls;
+    for (const QString &file : files)
+        urls.append(QUrl::fromLocalFile(file));
+    emit pickFromGallery(urls);
+}
+
+} // namespace brelic::ui

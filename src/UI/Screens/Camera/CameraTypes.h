@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Platform/Camera/CameraAccess.h"
+#include "Platform/Camera/CameraController.h"
+#include "Platform/Camera/CameraPermission.h"
+#include "Platform/Camera/CameraSession.h"
+#include "Platform/Camera/QrScanner.h"
+
+#include <QtQml/qqmlregistration.h>
+
+namespace brelic {
+class AppContainer;
+}
+
+namespace brelic::ui {
+
+// The profile's camera access: a small file in its Application Support folder.
+camera::CameraAccess &cameraAccessFor(const AppContainer &container);
+
+// A screen's camera permission, over the app's own profile.
+class QmlCameraPermission : public brelic::camera::CameraPermission {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(CameraPermission)
+public:
+    explicit QmlCameraPermission(QObject *parent = nullptr);
+};
+
+struct CameraPermissionForeign {
+    Q_GADGET
+    QML_FOREIGN(brelic::camera::CameraPermission)
+    QML_ANONYMOUS
+};
+
+struct QrScannerForeign {
+    Q_GADGET
+    QML_FOREIGN(brelic::camera::QrScanner)
+    QML_NAMED_ELEMENT(QrScanner)
+};
+
+struct CameraControllerForeign {
+    Q_GADGET
+    QML_FOREIGN(brelic::camera::CameraController)
+    QML_ANONYMOUS
+};
+
+struct CameraSessionForeign {
+    Q_GADGET
+    QML_FOREIGN(brelic::camera::CameraSession)
+    QML_ANONYMOUS
+};
+
+struct CameraAccessForeign {
+    Q_GADGET
+    QML_FOREIGN(brelic::camera::CameraAccess)
+    QML_ANONYMOUS
+};
+
+} // namespace brelic::ui
