@@ -4,7 +4,7 @@ import Brelic.Components
 import Brelic.Screens.Camera
 import Brelic.TestFixture
 import Brelic.TestFlowFiles
-import Brelic.TestStillCamera
+import Brelic.TestCameraAccess
 
 Item {
     id: window
@@ -31,6 +31,9 @@ Item {
 
         function initTestCase() {
             roll = Fixture.myRoll("Lisbon")
+        }
+        function cleanup() {
+            CameraAccess.grant(false)
         }
 
         function open() {
@@ -223,25 +226,56 @@ Item {
             compare(review.uiState.caption, family.repeat(139) + "a")
         }
 
-        function test_aShotFromTheStillCameraEndsAsAQueueRow() {
+        function test_throughTheViewfinderToAQueueRow() {
+            CameraAccess.grant(true)
             const t = open()
-            const before = FlowFiles.rowsSeen(roll.id)
-            StillCamera.shoot(t.camera)
-            const review = shownReview(t.flow)
-            compare(StillCamera.failures, 0)
-            const shot = review.photoUrl
-            verify(FlowFiles.exists(shot))
-            verify(/\/capture_\d+\.jpg$/.test(shot.toString()))
-            tryCompare(findChild(review, "reviewPhoto"), "status", LoaderImage.Ready, 10000)
+            tryVerify(function() { return findChild(t.camera, "cameraContent") !== null }, 10000)
+            const content = findChild(t.camera, "cameraContent")
+            const model = findChild(content, "viewfinderModel")
+            const shutter = findChild(content, "shutter")
+            tryVerify(function() { return shutter.pulsing }, 10000)
+            // Settings chosen before the shot.
+            mouseClick(findChild(content, "gridButton"))
+            mouseClick(findChild(content, "flashButton"))
+            const grid = model.showGrid
+            const flash = model.flashMode
+            const controller = model.camera
+            verify(grid)
 
+            mouseClick(shutter)
+            let review = shownReview(t.flow)
+            const first = review.photoUrl
+            verify(/\/capture_\d+\.jpg$/.test(first.toString()))
+            verify(FlowFiles.exists(first))
+            tryCompare(findChild(review, "reviewPhoto"), "status", LoaderImage.Ready, 10000)
+            mouseClick(findChild(review, "captionField"))
+            typeText("blurry")
+
+            // Retake: the same viewfinder, session and settings.
+            mouseClick(findChild(review, "retakeButton"))
+            tryCompare(reviewLayerOf(t.flow).children, "length", 0, 5000)
+            compare(findChild(t.camera, "cameraContent"), content)
+            compare(model.camera, controller)
+            compare(model.showGrid, grid)
+            compare(model.flashMode, flash)
+            verify(FlowFiles.exists(first))
+
+            const before = FlowFiles.rowsSeen(roll.id)
+            tryVerify(function() { return shutter.pulsing }, 10000)
+            mouseClick(shutter)
+            review = shownReview(t.flow)
+            verify(review.photoUrl !== first)
+            compare(review.uiState.caption, "")
             mouseClick(findChild(review, "captionField"))
             typeText("first light")
+            const shot = review.photoUrl
+            const at = review.capturedAt
             mouseClick(findChild(review, "shareButton"))
             tryCompare(t.spy, "count", 1, 20000)
             compare(t.spy.signalArguments[0][0], true)
             tryVerify(function() { return FlowFiles.rowsSeen(roll.id) === before + 1 }, 20000)
             compare(FlowFiles.caption(roll.id, before), "first light")
-            compare(FlowFiles.capturedAt(roll.id, before), review.capturedAt)
+            compare(FlowFiles.capturedAt(roll.id, before), at)
             verify(!FlowFiles.exists(shot))
         }
     }
