@@ -5,6 +5,7 @@
 #include "Domain/Repositories/AuthRepository.h"
 #include "Domain/Repositories/GroupRepository.h"
 #include "Domain/Repositories/PhotoRepository.h"
+#include "Support/Seed.h"
 #include "Support/TaskSync.h"
 #include "Support/TestBackend.h"
 #include "UI/Screens/Camera/CameraViewModel.h"
@@ -196,13 +197,8 @@ private slots:
     void initTestCase()
     {
         m_phone = m_backend.container(QStringLiteral("phone"));
-        const auto user = sync(m_phone->authRepository().signUpWithEmail(
-            QStringLiteral("Ines"), QStringLiteral("ines@example.com"), QStringLiteral("secret-1")));
-        QVERIFY(user.isOk());
-        const auto roll = sync(m_phone->groupRepository().createGroup(QStringLiteral("Lisbon"), std::nullopt,
-                                                                      std::nullopt));
-        QVERIFY(roll.isOk());
-        m_roll = roll.value().id;
+        testing::signUp(*m_phone, QStringLiteral("Ines"), QStringLiteral("ines@example.com"));
+        m_roll = testing::createRoll(*m_phone, QStringLiteral("Lisbon")).id;
     }
 
     void init()
