@@ -1,16 +1,81 @@
 import QtQuick
+import Brelic.Theme
+import Brelic.Shell
 import Brelic.Screens.Camera
 
-// The in-app camera for one roll. `finish(shared)` is sent once the person
-// closes it (false) or has added photos to the roll (true); the presenter
-// closes the cover. This machine has no camera yet: closing is all it offers.
-CameraPlaceholder {
+// The in-app camera for one roll. The viewfinder stays in place the whole
+// time; each capture lays a new review (with its own view model and an empty
+// caption) over it. `finish(shared)` is sent at most once: false when the
+// person closes the camera, true once photos went to the roll; the presenter
+// closes the cover on either.
+Item {
     id: flow
     property string groupId
+    property Overlays overlays
     signal finish(bool shared)
 
+    // The review in front; null while the viewfinder is.
+    property FlowReview review: null
+    readonly property bool reviewing: review !== null
+    property bool finished: false
+
     objectName: "cameraFlow"
-    title: "Camera"
-    message: "The camera is not available on this device yet."
-    onCloseRequested: flow.finish(false)
+
+    function end(shared) {
+        // A second outcome (picks staged after a close) changes nothing.
+        if (flow.finished)
+            return
+        flow.finished = true
+        flow.finish(shared)
+    }
+
+    function showReview(fileUrl, capturedAt) {
+        flow.dismissReview()
+        flow.review = reviewComponent.createObject(reviewLayer, {
+            groupId: flow.groupId,
+            photoUrl: fileUrl,
+            capturedAt: capturedAt
+        })
+    }
+
+    function dismissReview() {
+        if (flow.review === null)
+            return
+        const leaving = flow.review
+        flow.review = null
+        leaving.leave()
+    }
+
+    CameraViewModel {
+        id: viewModel
+        groupId: flow.groupId
+    }
+
+    CameraScreen {
+        id: camera
+        objectName: "cameraScreen"
+        anchors.fill: parent
+        onClose: flow.end(false)
+        onPhotoCaptured: (fileUrl, capturedAt) => flow.showReview(fileUrl, capturedAt)
+        onPickFromGallery: (urls) => {
+            viewModel.uploadFromGallery(urls)
+            flow.end(true)
+        }
+    }
+
+    Item {
+        id: reviewLayer
+        objectName: "reviewLayer"
+        anchors.fill: parent
+    }
+
+    Component {
+        id: reviewComponent
+        FlowReview {
+            id: shown
+            anchors.fill: parent
+            onRetake: if (flow.review === shown) flow.dismissReview()
+            onShared: flow.end(true)
+        }
+    }
 }

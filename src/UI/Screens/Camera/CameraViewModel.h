@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+
+namespace brelic {
+class AppContainer;
+class PhotoRepository;
+} // namespace brelic
+
+namespace brelic::ui {
+
+// The camera flow's own work: library picks made in the viewfinder go to the
+// upload queue straight away, without review and without caption.
+class CameraViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString groupId READ groupId WRITE setGroupId NOTIFY groupIdChanged)
+
+public:
+    // Milliseconds since 1970; tests pin it.
+    using Clock = std::function<qint64()>;
+
+    explicit CameraViewModel(QObject *parent = nullptr);
+    CameraViewModel(AppContainer &container, QString groupId, QObject *parent = nullptr);
+    // Tests hand in a wrapped repository and a clock.
+    CameraViewModel(PhotoRepository &photos, QString groupId, Clock clock, QObject *parent = nullptr);
+
+    QString groupId() const { return m_groupId; }
+    void setGroupId(const QString &groupId);
+
+    // Staged picks (file URLs), queued one after the other, each with the time
+    // it is queued; every staged file is removed after its attempt, whatever
+    // the outcome. Returns at once; the work goes on after this object is gone.
+    void uploadFromGallery(const QList<QUrl> &urls);
+    // The same from QML: a list of file URLs (url values or their text).
+    Q_INVOKABLE void uploadFromGallery(const QVariant &urls);
+
+signals:
+    void groupIdChanged();
+    // Every pick has had its attempt (tests wait on it).
+    void galleryUploadsDone();
+
+private:
+    PhotoRepository &m_photos;
+    QString m_groupId;
+    Clock m_clock;
+};
+
+} // namespace brelic::ui

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "Core/AppError.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+namespace brelic {
+class AppContainer;
+class PhotoRepository;
+} // namespace brelic
+
+namespace brelic::ui {
+
+// What the review over a fresh capture shows: the caption being typed and
+// how the hand-over to the upload queue went.
+struct ReviewUiState {
+    Q_GADGET
+    QML_VALUE_TYPE(reviewUiState)
+    Q_PROPERTY(QString caption READ getCaption)
+    Q_PROPERTY(bool isSubmitting READ getIsSubmitting)
+    Q_PROPERTY(bool hasError READ hasError)
+    Q_PROPERTY(QString errorMessage READ errorMessage)
+    Q_PROPERTY(bool shared READ getShared)
+    Q_PROPERTY(int charactersLeft READ charactersLeft)
+    Q_PROPERTY(bool showsCounter READ showsCounter)
+    Q_PROPERTY(QString counterText READ counterText)
+
+public:
+    static constexpr int kCaptionLimit = 140;
+    // The counter appears once this few characters are left.
+    static constexpr int kCounterFrom = 20;
+
+    QString caption;
+    bool isSubmitting = false;
+    std::optional<AppError> error;
+    // Once true it stays true.
+    bool shared = false;
+
+    bool operator==(const ReviewUiState &) const = default;
+
+    QString getCaption() const { return caption; }
+    bool getIsSubmitting() const { return isSubmitting; }
+    bool hasError() const { return error.has_value(); }
+    // The error's own message, or the review's fallback.
+    QString errorMessage() const;
+    bool getShared() const { return shared; }
+    // 140 minus the caption's user-perceived characters.
+    int charactersLeft() const;
+    bool showsCounter() const { return charactersLeft() <= kCounterFrom; }
+    // "N left".
+    QString counterText() const;
+};
+
+// The review of one capture: a caption, then one hand-over of the file to
+// the upload queue, after which the capture is deleted.
+class ReviewViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(brelic::ui::ReviewUiState state READ state NOTIFY stateChanged)
+    // Set once, by the screen that creates it.
+    Q_PROPERTY(QString groupId READ groupId WRITE setGroupId NOTIFY groupIdChanged)
+    Q_PROPERTY(QUrl photoUrl READ photoUrl WRITE setPhotoUrl NOTIFY photoUrlChanged)
+    // Milliseconds since 1970; QML numbers hold them exactly.
+    Q_PROPERTY(double capturedAt READ capturedAtValue WRITE setCapturedAtValue NOTIFY capturedAtChanged)
+
+public:
+    explicit ReviewViewModel(QObject *parent = nullptr);
+    ReviewViewModel(AppContainer &container, QString groupId, QUrl photoUrl, qint64 capturedAt,
+                    QObject *parent = nullptr);
+    // Tests hand in a wrapped repository.
+    ReviewViewModel(PhotoRepository &photos, QString groupId, QUrl photoUrl, qint64 capturedAt,
+                    QObject *parent = nullptr);
+
+    const ReviewUiState &state() const { return m_state; }
+    QString groupId() const { return m_groupId; }
+    void setGroupId(const QString &groupId);
+    QUrl photoUrl() const { return m_photoUrl; }
+    void setPhotoUrl(const QUrl &url);
+    qint64 capturedAt() const { return m_capturedAt; }
+    void setCapturedAt(qint64 capturedAt);
+    double capturedAtValue() const { return double(m_capturedAt); }
+    void setCapturedAtValue(double capturedAt);
+
+    // An edit past the limit is refused whole: the caption keeps its old text.
+    Q_INVOKABLE void onCaptionChange(const QString &caption);
+    // Dropped while a hand-over runs.
+    Q_INVOKABLE void shareToGroup();
+
+signals:
+    void stateChanged();
+    void groupIdChanged();
+    void photoUrlChanged();
+    void capturedAtChanged();
+
+private:
+    QCoro::Task<> submit(QString groupId, QUrl photoUrl, std::optional<QString> caption, qint64 capturedAt);
+    void publish() { emit stateChanged(); }
+
+    PhotoRepository &m_photos;
+    QString m_groupId;
+    QUrl m_photoUrl;
+    qint64 m_capturedAt = 0;
+    ReviewUiState m_state;
+    // Set in the caller's turn, before anything is awaited, so a second tap
+    // in the same turn is dropped too.
+    bool m_submitting = false;
+};
+
+} // namespace brelic::ui
