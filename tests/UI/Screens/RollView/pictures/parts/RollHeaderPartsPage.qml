@@ -1,0 +1,51 @@
+import QtQuick
+import Brelic.Theme
+import Brelic.ImageFixtures
+import Brelic.Screens.Roll
+
+// The roll header three ways: loaded with photos; filtered on one uploader
+// (ringed face, third chip); not loaded yet (no title, no counts, no slideshow).
+Rectangle {
+    property int settleMs: 1500
+    color: Theme.ink
+
+    readonly property var people: [
+        { uid: "u1", name: "Maya Lind", photoUrl: ImageFixtures.url("face1") },
+        { uid: "u2", name: "Ben Okafor", photoUrl: ImageFixtures.url("face2") },
+        { uid: "u3", name: "Cleo", photoUrl: "" },
+        { uid: "u4", name: "Dana Wu", photoUrl: ImageFixtures.url("face3") }
+    ]
+
+    Column {
+        x: 20
+        width: parent.width - 40
+        spacing: 18
+        GroupHeader {
+            width: parent.width
+            hasGroup: true
+            groupName: "Lisbon, last weekend"
+            countsText: "12 exposures · 4 friends"
+            hasPhotos: true
+            members: people
+        }
+        GroupHeader {
+            width: parent.width
+            hasGroup: true
+            groupName: "A roll whose name runs on well past two lines of the header"
+            countsText: "1 exposure · 1 friend"
+            hasPhotos: true
+            members: people
+            filterKind: 2
+            filterUid: "u2"
+            filterName: "Ben Okafor"
+            uploaderChipText: "Ben"
+        }
+        GroupHeader {
+            width: parent.width
+            hasGroup: false
+            hasPhotos: false
+            members: []
+            filterKind: 1
+        }
+    }
+}
