@@ -1,0 +1,585 @@
+#include "UI/Screens/Roll/GroupViewModel.h"
+
+#include "App/AppContainer.h"
+#include "Domain/BuildTimeline.h"
+#include "Domain/PhotoFilterCodec.h"
+#include "Domain/Repositories/AuthRepository.h"
+#include "Domain/Repositories/GroupRepository.h"
+#include "Domain/Repositories/PhotoRepository.h"
+#include "Domain/Repositories/UploadQueueRepository.h"
+#include "Platform/PhotoPicking/PhotoPicking.h"
+#include "Platform/Reactive/Combine.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QPointer>
+
+#include <tuple>
+
+namespace brelic::ui {
+
+// ---- the state's derived values ------------------------------------------------
+
+QList<Photo> GroupUiState::selectedPhotos() const
+{
+    QList<Photo> out;
+    if (selectedIds.isEmpty())
+        return out;
+    for (const Photo &photo : photos) {
+        if (selectedIds.contains(photo.id))
+            out.append(photo);
+    }
+    return out;
+}
+
+bool GroupUiState::mayDelete(const Photo &photo) const
+{
+    return isAdmin || (myUid && photo.uploadedBy == *myUid);
+}
+
+int GroupUiState::deletableCount() const
+{
+    int count = 0;
+    for (const Photo &photo : selectedPhotos()) {
+        if (mayDelete(photo))
+            ++count;
+    }
+    return count;
+}
+
+int GroupUiState::failedCount() const
+{
+    int count = 0;
+    for (const PendingUpload &upload : pendingUploads) {
+        if (upload.state == UploadState::failed)
+            ++count;
+    }
+    return count;
+}
+
+int GroupUiState::filterKind() const
+{
+    switch (filter.kind()) {
+    case PhotoFilter::Kind::all:
+        return 0;
+    case PhotoFilter::Kind::favorites:
+        return 1;
+    case PhotoFilter::Kind::byUploader:
+        return 2;
+    }
+    return 0;
+}
+
+QString GroupUiState::filterCode() const
+{
+    return PhotoFilterCodec::encode(filter);
+}
+
+QStringList GroupUiState::selectedIdList() const
+{
+    QStringList ids;
+    for (const Photo &photo : selectedPhotos())
+        ids.append(photo.id);
+    return ids;
+}
+
+QString GroupUiState::errorMessage() const
+{
+    if (!transientError)
+        return {};
+    return transientError->message().value_or(QStringLiteral("That didn't work"));
+}
+
+QVariantList GroupUiState::memberList() const
+{
+    QVariantList out;
+    out.reserve(members.size());
+    for (const Member &member : members) {
+        out.append(QVariantMap{
+            {QStringLiteral("uid"), member.uid},
+            {QStringLiteral("name"), member.name},
+            {QStringLiteral("photoUrl"), member.photoUrl.value_or(QString())},
+            {QStringLiteral("isAdmin"), member.role == MemberRole::admin},
+            {QStringLiteral("isMe"), myUid.has_value() && *myUid == member.uid},
+        });
+    }
+    return out;
+}
+
+// ---- the rows ------------------------------------------------------------------------
+
+GroupRowModel::GroupRowModel(QObject *parent)
+    : KeyedListModel<GroupRowItem>([](const GroupRowItem &item) { return item.row.id(); }, parent)
+{
+}
+
+QVariantMap GroupRowModel::photoMap(const Photo &photo, bool selected, bool favorite)
+{
+    return {
+        {QStringLiteral("id"), photo.id},
+        {QStringLiteral("imageUrl"), photo.imageUrl},
+        {QStringLiteral("thumbnailUrl"), photo.thumbnailUrl},
+        {QStringLiteral("uploadedBy"), photo.uploadedBy},
+        {QStringLiteral("uploaderName"), photo.uploaderName},
+        {QStringLiteral("uploaderPhotoUrl"), photo.uploaderPhotoUrl.value_or(QString())},
+        {QStringLiteral("caption"), photo.caption.value_or(QString())},
+        {QStringLiteral("starCount"), int(photo.favoritedBy.size())},
+        {QStringLiteral("totalReactions"), photo.totalReactions()},
+        {QStringLiteral("selected"), selected},
+        {QStringLiteral("favorite"), favorite},
+    };
+}
+
+QVariantMap GroupRowModel::uploadMap(const PendingUpload &upload)
+{
+    return {
+        {QStringLiteral("id"), upload.id},
+        {QStringLiteral("localUri"), upload.localUri},
+        {QStringLiteral("progress"), double(upload.progress)},
+        {QStringLiteral("failed"), upload.state == UploadState::failed},
+    };
+}
+
+QVariant GroupRowModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const GroupRowItem &item = at(index.row());
+    const GridRow &row = item.row;
+    switch (role) {
+    case RowIdRole:
+        return row.id();
+    case KindRole:
+        return row.kindName();
+    case LabelRole:
+        return row.label;
+    case KeyRole:
+        return row.key;
+    case CountRole:
+        return row.count;
+    case TitleRole:
+        return row.kind == GridRow::Kind::emptyFiltered ? emptyFilterTitle(row.filter) : QString();
+    case PhotoRole:
+        if (row.kind != GridRow::Kind::hero || row.photos.isEmpty())
+            return QVariantMap();
+        return photoMap(row.photos.first(), item.selected.value(0), item.favorite.value(0));
+    case PhotosRole: {
+        QVariantList photos;
+        if (row.kind == GridRow::Kind::tiles) {
+            for (qsizetype i = 0; i < row.photos.size(); ++i)
+                photos.append(photoMap(row.photos.at(i), item.selected.value(i), item.favorite.value(i)));
+        }
+        return photos;
+    }
+    case UploadsRole: {
+        QVariantList uploads;
+        for (const PendingUpload &upload : row.uploads)
+            uploads.append(uploadMap(upload));
+        return uploads;
+    }
+    case BulkActionRole:
+        return int(row.bulk.action);
+    case BulkDoneRole:
+        return row.bulk.done;
+    case BulkTotalRole:
+        return row.bulk.total;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> GroupRowModel::roleNames() const
+{
+    return {
+        {RowIdRole, "rowId"},
+        {KindRole, "kind"},
+        {LabelRole, "label"},
+        {KeyRole, "key"},
+        {CountRole, "count"},
+        {TitleRole, "title"},
+        {PhotoRole, "photo"},
+        {PhotosRole, "photos"},
+        {UploadsRole, "uploads"},
+        {BulkActionRole, "bulkAction"},
+        {BulkDoneRole, "bulkDone"},
+        {BulkTotalRole, "bulkTotal"},
+    };
+}
+
+void GroupRowModel::show(const GroupUiState &state)
+{
+    const QList<GridRow> rows = buildRows(state, pickHeroes(state.timeline));
+    QList<GroupRowItem> items;
+    items.reserve(rows.size());
+    for (const GridRow &row : rows) {
+        GroupRowItem item{row, {}, {}};
+        item.selected.reserve(row.photos.size());
+        item.favorite.reserve(row.photos.size());
+        for (const Photo &photo : row.photos) {
+            item.selected.append(state.selectedIds.contains(photo.id));
+            item.favorite.append(state.myUid.has_value() && photo.favoritedBy.contains(*state.myUid));
+        }
+        items.append(std::move(item));
+    }
+    apply(items);
+}
+
+QList<GridRow> GroupRowModel::rows() const
+{
+    QList<GridRow> out;
+    out.reserve(items().size());
+    for (const GroupRowItem &item : items())
+        out.append(item.row);
+    return out;
+}
+
+// ---- the view model ----------------------------------------------------------------
+
+namespace {
+
+qint64 nowMillis()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+// What the five streams give, before the screen's own cells are laid over it.
+struct Delivered {
+    std::optional<Group> group;
+    PhotoPage page;
+    QList<Member> members;
+    QList<PendingUpload> pending;
+};
+
+} // namespace
+
+GroupViewModel::GroupViewModel(QObject *parent)
+    : GroupViewModel(AppContainer::shared(), AppContainer::shared().photoRepository(), QString(), parent)
+{
+}
+
+GroupViewModel::GroupViewModel(AppContainer &container, QString groupId, QObject *parent)
+    : GroupViewModel(container, container.photoRepository(), std::move(groupId), parent)
+{
+}
+
+GroupViewModel::GroupViewModel(AppContainer &container, PhotoRepository &photos, QString groupId, QObject *parent)
+    : QObject(parent), m_photos(photos), m_queue(container.uploadQueueRepository()),
+      m_auth(container.authRepository()), m_groups(container.groupRepository()),
+      m_capturesDir(container.capturesDir())
+{
+    m_rows.show(m_state);
+    setGroupId(groupId);
+}
+
+GroupViewModel::~GroupViewModel()
+{
+    // Before the rows go: nothing queued for this object runs after it.
+    m_subscription.cancel();
+}
+
+void GroupViewModel::setGroupId(const QString &groupId)
+{
+    // One roll per view model: the screen makes a new one for another roll.
+    if (!m_subscription.isEmpty() || groupId.isEmpty())
+        return;
+    m_groupId = groupId;
+    emit groupIdChanged();
+    start();
+}
+
+void GroupViewModel::start()
+{
+    const QString gid = m_groupId;
+    PhotoRepository *photoRepo = &m_photos;
+    AuthRepository *auth = &m_auth;
+
+    // Each filter starts from the first page; only the latest filter's query is followed.
+    auto pages = m_filter.stream().switchMap([photoRepo, gid](PhotoFilter filter) {
+        photoRepo->resetPagination(gid);
+        return photoRepo->observePhotos(gid, std::move(filter));
+    });
+
+    auto delivered = rx::combineLatest(
+        m_groups.observeGroup(gid), pages, m_groups.observeMembers(gid), m_queue.observePendingForGroup(gid),
+        [](std::optional<Group> group, PhotoPage page, QList<Member> members, QList<PendingUpload> pending) {
+            return Delivered{std::move(group), std::move(page), std::move(members), std::move(pending)};
+        });
+
+    auto stageOne = rx::combineLatest(delivered, m_groups.observeMembership(gid), [auth](Delivered d,
+                                                                                         std::optional<Member> own) {
+        GroupUiState state;
+        state.myUid = auth->currentUid();
+        state.timeline = BuildTimeline::build(d.page.photos, nowMillis());
+        state.photos = BuildTimeline::orderedPhotos(d.page.photos);
+        if (own) {
+            state.isAdmin = own->role == MemberRole::admin;
+            state.accessRevoked = false;
+        } else {
+            state.isAdmin = false;
+            state.accessRevoked = d.group.has_value() && state.myUid.has_value();
+        }
+        state.hasMore = d.page.hasMore;
+        state.isLoading = false;
+        state.group = std::move(d.group);
+        state.members = std::move(d.members);
+        state.pendingUploads = std::move(d.pending);
+        return state;
+    });
+
+    auto withCells = rx::combineLatest(
+        stageOne, m_error.stream(), m_filter.stream(), m_selection.stream(),
+        [](GroupUiState state, std::optional<AppError> error, PhotoFilter filter, QSet<QString> selection) {
+            state.transientError = std::move(error);
+            state.filter = std::move(filter);
+            // The cell keeps ids whose photos left; they count again if the photo returns.
+            QSet<QString> shown;
+            if (!selection.isEmpty()) {
+                for (const Photo &photo : std::as_const(state.photos)) {
+                    if (selection.contains(photo.id))
+                        shown.insert(photo.id);
+                }
+            }
+            state.selectedIds = std::move(shown);
+            return state;
+        });
+
+    auto states = rx::combineLatest(withCells, m_bulk.stream(),
+                                    [](GroupUiState state, std::optional<BulkProgress> bulk) {
+                                        state.bulkProgress = bulk;
+                                        return state;
+                                    });
+
+    m_subscription = states.receiveOn(this).subscribe([this](GroupUiState state) { assign(std::move(state)); });
+}
+
+void GroupViewModel::assign(GroupUiState next)
+{
+    m_rows.show(next);
+    m_state = std::move(next);
+    emit stateChanged();
+}
+
+// ---- filter and selection ---------------------------------------------------------
+
+void GroupViewModel::setFilter(const PhotoFilter &filter)
+{
+    if (filter == m_filter.value())
+        return;
+    m_selection.send({});
+    m_filter.send(filter);
+}
+
+void GroupViewModel::setFilterCode(const QString &code)
+{
+    setFilter(PhotoFilterCodec::decode(code));
+}
+
+void GroupViewModel::setFilterAll()
+{
+    setFilter(PhotoFilter::all());
+}
+
+void GroupViewModel::setFilterFavorites()
+{
+    setFilter(PhotoFilter::favorites());
+}
+
+void GroupViewModel::setFilterUploader(const QString &uid, const QString &name)
+{
+    setFilter(PhotoFilter::byUploader(uid, name));
+}
+
+void GroupViewModel::toggleSelection(const QString &photoId)
+{
+    QSet<QString> selection = m_selection.value();
+    if (selection.contains(photoId))
+        selection.remove(photoId);
+    else
+        selection.insert(photoId);
+    m_selection.send(std::move(selection));
+}
+
+void GroupViewModel::selectAll()
+{
+    QSet<QString> all;
+    for (const Photo &photo : std::as_const(m_state.photos))
+        all.insert(photo.id);
+    m_selection.send(std::move(all));
+}
+
+void GroupViewModel::clearSelection()
+{
+    m_selection.send({});
+}
+
+void GroupViewModel::clearError()
+{
+    m_error.send(std::nullopt);
+}
+
+// ---- bulk actions ------------------------------------------------------------------
+
+void GroupViewModel::saveSelectionToDevice()
+{
+    QList<Photo> photos = m_state.selectedPhotos();
+    if (photos.isEmpty())
+        return;
+    runSave(std::move(photos));
+}
+
+QCoro::Task<> GroupViewModel::runSave(QList<Photo> photos)
+{
+    QPointer<GroupViewModel> self(this);
+    PhotoRepository *photoRepo = &m_photos;
+    const quint64 run = ++m_saves;
+    m_reportingSave = run;
+    m_bulk.send(BulkProgress{BulkAction::saving, 0, int(photos.size())});
+
+    // Reports come on the repository's context; they are applied on the GUI
+    // thread, and only while this save is the one reporting: a report queued
+    // before the end must not bring the bar back after it.
+    QObject *gui = QCoreApplication::instance();
+    PhotoRepository::Progress onProgress = [self, run, gui](int done, int total) {
+        QMetaObject::invokeMethod(
+            gui,
+            [self, run, done, total] {
+                if (self && self->m_reportingSave == run)
+                    self->m_bulk.send(BulkProgress{BulkAction::saving, done, total});
+            },
+            Qt::QueuedConnection);
+    };
+    const Result<int> result = co_await photoRepo->downloadAllToGallery(std::move(photos), std::move(onProgress));
+    if (!self)
+        co_return;
+    if (m_reportingSave == run)
+        m_reportingSave = 0;
+    m_bulk.send(std::nullopt);
+    if (!result) {
+        m_error.send(result.error());
+        co_return;
+    }
+    m_selection.send({});
+    emit saved(result.value());
+}
+
+void GroupViewModel::deleteSelection()
+{
+    QList<QString> ids;
+    for (const Photo &photo : m_state.selectedPhotos()) {
+        if (m_state.mayDelete(photo))
+            ids.append(photo.id);
+    }
+    if (ids.isEmpty())
+        return;
+    runDelete(std::move(ids));
+}
+
+QCoro::Task<> GroupViewModel::runDelete(QList<QString> ids)
+{
+    QPointer<GroupViewModel> self(this);
+    PhotoRepository *photoRepo = &m_photos;
+    const QString gid = m_groupId;
+    m_bulk.send(BulkProgress{BulkAction::deleting, 0, int(ids.size())});
+    const Result<int> result = co_await photoRepo->deletePhotos(gid, std::move(ids));
+    if (!self)
+        co_return;
+    m_bulk.send(std::nullopt);
+    if (!result) {
+        m_error.send(result.error());
+        co_return;
+    }
+    m_selection.send({});
+    emit deleted(result.value());
+}
+
+// ---- paging and uploads -----------------------------------------------------------
+
+void GroupViewModel::loadOlder()
+{
+    if (m_loadingMore || !m_state.hasMore || m_groupId.isEmpty())
+        return;
+    m_loadingMore = true;
+    runLoadOlder();
+}
+
+QCoro::Task<> GroupViewModel::runLoadOlder()
+{
+    QPointer<GroupViewModel> self(this);
+    PhotoRepository *photoRepo = &m_photos;
+    const QString gid = m_groupId;
+    co_await photoRepo->loadOlder(gid);
+    if (self)
+        m_loadingMore = false;
+}
+
+void GroupViewModel::uploadPicks(const QList<QUrl> &picks)
+{
+    if (picks.isEmpty() || m_groupId.isEmpty())
+        return;
+    runPicks(&m_photos, m_groupId, m_capturesDir, picks);
+}
+
+void GroupViewModel::uploadFromGallery(const QStringList &files)
+{
+    QList<QUrl> urls;
+    urls.reserve(files.size());
+    for (const QString &file : files) {
+        const QUrl url(file);
+        urls.append(url.isLocalFile() ? url : QUrl::fromLocalFile(file));
+    }
+    uploadFromGallery(urls, std::nullopt);
+}
+
+void GroupViewModel::uploadFromGallery(const QList<QUrl> &files, const std::optional<QString> &caption)
+{
+    if (files.isEmpty() || m_groupId.isEmpty())
+        return;
+    runUploads(&m_photos, m_groupId, files, caption);
+}
+
+// Holds nothing of the view model: it runs to its end when the screen goes.
+QCoro::Task<> GroupViewModel::runUploads(PhotoRepository *photos, QString groupId, QList<QUrl> files,
+                                         std::optional<QString> caption)
+{
+    for (const QUrl &file : std::as_const(files)) {
+        const qint64 capturedAt = nowMillis();
+        co_await photos->enqueueUpload(groupId, file, caption, capturedAt);
+        QFile::remove(file.toLocalFile());
+    }
+}
+
+QCoro::Task<> GroupViewModel::runPicks(PhotoRepository *photos, QString groupId, QString capturesDir,
+                                       QList<QUrl> picks)
+{
+    const QStringList staged = co_await PhotoPicking::stage(std::move(picks), std::move(capturesDir));
+    if (staged.isEmpty())
+        co_return;
+    QList<QUrl> files;
+    files.reserve(staged.size());
+    for (const QString &path : staged)
+        files.append(QUrl::fromLocalFile(path));
+    co_await runUploads(photos, std::move(groupId), std::move(files), std::nullopt);
+}
+
+void GroupViewModel::retryFailed()
+{
+    runRetry(&m_queue);
+}
+
+QCoro::Task<> GroupViewModel::runRetry(UploadQueueRepository *queue)
+{
+    co_await queue->retryAllFailed();
+}
+
+void GroupViewModel::cancelUpload(const QString &id)
+{
+    runCancel(&m_queue, id);
+}
+
+QCoro::Task<> GroupViewModel::runCancel(UploadQueueRepository *queue, QString id)
+{
+    co_await queue->cancel(std::move(id));
+}
+
+} // namespace brelic::ui
