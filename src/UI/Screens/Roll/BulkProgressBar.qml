@@ -1,6 +1,7 @@
 import QtQuick
 import Brelic.Theme
 import Brelic.Components
+import Brelic.Screens.Roll
 
 // A running bulk save or delete: what it does, and how far it got.
 Item {
@@ -9,8 +10,8 @@ Item {
     property int action: 0
     property int done: 0
     property int total: 0
-    property string text
-    readonly property real fraction: total === 0 ? 0 : done / total
+    readonly property string text: RollTexts.bulkText(action, done, total)
+    readonly property real fraction: RollTexts.bulkFraction(done, total)
 
     implicitWidth: 350
     implicitHeight: 8 + column.implicitHeight + 8

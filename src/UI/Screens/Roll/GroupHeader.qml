@@ -1,6 +1,7 @@
 import QtQuick
 import Brelic.Theme
 import Brelic.Components
+import Brelic.Screens.Roll
 
 // The head of a roll's timeline: back, slideshow and settings; the roll's name
 // and counts; the members' faces, which double as the uploader filter; and the
@@ -10,7 +11,10 @@ Item {
 
     property bool hasGroup: false
     property string groupName
-    property string countsText
+    property real photoCount: 0
+    property real memberCount: 0
+    property string myUid
+    readonly property string countsText: RollTexts.headerCounts(photoCount, memberCount)
     property bool hasPhotos: false
     // Maps of {uid, name, photoUrl}, in the roll's order.
     property var members: []
@@ -18,7 +22,7 @@ Item {
     property int filterKind: 0
     property string filterUid
     property string filterName
-    property string uploaderChipText
+    readonly property string uploaderChipText: RollTexts.uploaderChip(myUid, filterUid, filterName)
 
     signal back()
     signal openMembers()

@@ -2,6 +2,7 @@ import QtQuick
 import Qt5Compat.GraphicalEffects
 import Brelic.Theme
 import Brelic.Components
+import Brelic.Screens.Roll
 
 // The wide photo that leads a day: the full image developing in, a darkening
 // towards the bottom and the caption naming who took it.
@@ -11,7 +12,8 @@ Item {
     property string imageUrl
     property string uploaderName
     property string photoCaption
-    property string captionText
+    property int starCount: 0
+    readonly property string captionText: RollTexts.heroCaption(starCount, uploaderName)
 
     signal clicked()
     signal longClicked()
@@ -20,7 +22,7 @@ Item {
     implicitHeight: width / 1.71
 
     Accessible.role: Accessible.Button
-    Accessible.name: photoCaption.length > 0 ? photoCaption : "Photo by " + uploaderName
+    Accessible.name: RollTexts.photoLabel(photoCaption, uploaderName)
     Accessible.onPressAction: root.clicked()
 
     ContinuousShape {

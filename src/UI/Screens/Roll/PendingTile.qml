@@ -2,6 +2,7 @@ import QtQuick
 import Qt5Compat.GraphicalEffects
 import Brelic.Theme
 import Brelic.Components
+import Brelic.Screens.Roll
 
 // A photo still in the upload queue: its local preview under a veil, the
 // upload ring (or "Failed") and a button that cancels the upload.
@@ -12,7 +13,7 @@ Item {
     property bool isFailed: false
     property string localUri
 
-    readonly property real shownProgress: progress <= 0 ? 0 : (progress > 1 ? 1 : progress)
+    readonly property real shownProgress: RollTexts.pendingProgress(progress)
 
     signal cancel()
 

@@ -2,6 +2,7 @@ import QtQuick
 import Qt5Compat.GraphicalEffects
 import Brelic.Theme
 import Brelic.Components
+import Brelic.Screens.Roll
 
 // A square photo of the grid: the thumbnail, and in its corners either the
 // selection mark (while selecting) or the star and the reaction count.
@@ -27,7 +28,7 @@ Item {
     implicitHeight: width
 
     Accessible.role: Accessible.Button
-    Accessible.name: photoCaption.length > 0 ? photoCaption : "Photo by " + uploaderName
+    Accessible.name: RollTexts.photoLabel(photoCaption, uploaderName)
     Accessible.onPressAction: root.clicked()
 
     ContinuousShape {

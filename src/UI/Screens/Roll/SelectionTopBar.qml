@@ -1,6 +1,7 @@
 import QtQuick
 import Brelic.Theme
 import Brelic.Components
+import Brelic.Screens.Roll
 
 // The bar over the roll while photos are selected: clear, how many, select
 // all, save and (when any may be deleted) delete.
@@ -8,7 +9,7 @@ Item {
     id: root
     property int count: 0
     property int deletableCount: 0
-    property string countText
+    readonly property string countText: RollTexts.selectionCount(count)
 
     signal clear()
     signal selectAll()

@@ -14,13 +14,11 @@ Rectangle {
             width: parent.width
             count: 3
             deletableCount: 1
-            countText: "3 selected"
         }
         SelectionTopBar {
             width: parent.width
             count: 3
             deletableCount: 0
-            countText: "3 selected"
         }
         Rectangle {
             x: 20
@@ -30,9 +28,9 @@ Rectangle {
             Column {
                 id: bars
                 width: parent.width
-                BulkProgressBar { width: parent.width; action: 0; done: 2; total: 5; text: "Saving 2 of 5 to your photos" }
-                BulkProgressBar { width: parent.width; action: 1; done: 0; total: 1; text: "Deleting 1 photos" }
-                BulkProgressBar { width: parent.width; action: 0; done: 0; total: 0; text: "Saving 0 of 0 to your photos" }
+                BulkProgressBar { width: parent.width; action: 0; done: 2; total: 5 }
+                BulkProgressBar { width: parent.width; action: 1; done: 0; total: 1 }
+                BulkProgressBar { width: parent.width; action: 0; done: 0; total: 0 }
             }
         }
         Row {

@@ -24,7 +24,8 @@ Rectangle {
             width: parent.width
             hasGroup: true
             groupName: "Lisbon, last weekend"
-            countsText: "12 exposures · 4 friends"
+            photoCount: 12
+            memberCount: 4
             hasPhotos: true
             members: people
         }
@@ -32,13 +33,13 @@ Rectangle {
             width: parent.width
             hasGroup: true
             groupName: "A roll whose name runs on well past two lines of the header"
-            countsText: "1 exposure · 1 friend"
+            photoCount: 1
+            memberCount: 1
             hasPhotos: true
             members: people
             filterKind: 2
             filterUid: "u2"
             filterName: "Ben Okafor"
-            uploaderChipText: "Ben"
         }
         GroupHeader {
             width: parent.width

@@ -19,7 +19,7 @@ Rectangle {
         HeroTile {
             width: parent.width
             imageUrl: ImageFixtures.url("landscape")
-            captionText: "Most starred · Maya"
+            starCount: 2
             uploaderName: "Maya Lind"
         }
         Row {

@@ -33,7 +33,7 @@ Item {
         }
         function test_deleteOnlyWhenSomethingMayGo(data) {
             const bar = createTemporaryObject(barComponent, window,
-                                              { count: data.count, deletableCount: data.deletable, countText: data.count + " selected" })
+                                              { count: data.count, deletableCount: data.deletable })
             compare(findChild(bar, "deleteButton").visible, data.shows)
             compare(findChild(bar, "saveButton").visible, true)
             compare(findChild(bar, "selectAllButton").visible, true)
@@ -44,7 +44,7 @@ Item {
         }
 
         function test_actionsReport() {
-            const bar = createTemporaryObject(barComponent, window, { count: 2, deletableCount: 1, countText: "2 selected" })
+            const bar = createTemporaryObject(barComponent, window, { count: 2, deletableCount: 1 })
             const names = ["clear", "selectAll", "save", "deleteRequested"]
             const spies = names.map(function(name) {
                 return createTemporaryQmlObject("import QtTest; SignalSpy { signalName: '" + name + "' }", bar)
@@ -62,18 +62,18 @@ Item {
 
         function test_progressFraction_data() {
             return [
-                { tag: "deleting nothing done", action: 1, done: 0, total: 1, fraction: 0 },
-                { tag: "saving of none", action: 0, done: 0, total: 0, fraction: 0 },
-                { tag: "saving halfway", action: 0, done: 2, total: 4, fraction: 0.5 },
-                { tag: "saving all", action: 0, done: 5, total: 5, fraction: 1 }
+                { tag: "deleting nothing done", action: 1, done: 0, total: 1, fraction: 0, text: "DELETING 1 PHOTOS" },
+                { tag: "saving of none", action: 0, done: 0, total: 0, fraction: 0, text: "SAVING 0 OF 0 TO YOUR PHOTOS" },
+                { tag: "saving halfway", action: 0, done: 2, total: 4, fraction: 0.5, text: "SAVING 2 OF 4 TO YOUR PHOTOS" },
+                { tag: "saving all", action: 0, done: 5, total: 5, fraction: 1, text: "SAVING 5 OF 5 TO YOUR PHOTOS" }
             ]
         }
         function test_progressFraction(data) {
             const bar = createTemporaryObject(progressComponent, window,
-                                              { action: data.action, done: data.done, total: data.total, text: "Saving 2 of 5 to your photos" })
+                                              { action: data.action, done: data.done, total: data.total })
             compare(bar.fraction, data.fraction)
             compare(findChild(bar, "progressBar").fraction, data.fraction)
-            compare(findChild(bar, "progressText").shownText, "SAVING 2 OF 5 TO YOUR PHOTOS")
+            compare(findChild(bar, "progressText").shownText, data.text)
             compare(bar.implicitHeight, 8 + findChild(bar, "progressText").implicitHeight + 8 + 4 + 8)
         }
 

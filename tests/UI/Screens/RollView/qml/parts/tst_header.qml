@@ -34,7 +34,7 @@ Item {
         }
 
         function test_withoutRollTitleIsEmptyAndCountsMissing() {
-            const header = make({ hasGroup: false, groupName: "Stale", countsText: "1 exposure · 1 friend" })
+            const header = make({ hasGroup: false, groupName: "Stale", photoCount: 1, memberCount: 1 })
             compare(findChild(header, "groupName").text, "")
             compare(findChild(header, "countsLine").visible, false)
             verify(findChild(header, "backButton").visible)
@@ -44,7 +44,7 @@ Item {
         }
 
         function test_rollNameAndCounts() {
-            const header = make({ hasGroup: true, groupName: "Lisbon <b>2024</b>", countsText: "12 exposures · 3 friends" })
+            const header = make({ hasGroup: true, groupName: "Lisbon <b>2024</b>", photoCount: 12, memberCount: 3 })
             const name = findChild(header, "groupName")
             compare(name.text, "Lisbon <b>2024</b>")
             compare(name.textFormat, Text.PlainText)
@@ -86,7 +86,7 @@ Item {
             ]
         }
         function test_chips(data) {
-            const header = make({ filterKind: data.kind, filterUid: "u2", filterName: "Ben", uploaderChipText: "Ben" })
+            const header = make({ filterKind: data.kind, filterUid: "u2", filterName: "Ben Okafor", myUid: "u1" })
             compare(findChild(header, "allChip").selected, data.all)
             compare(findChild(header, "starredChip").selected, data.starred)
             compare(findChild(header, "uploaderChip").visible, data.uploader)
@@ -102,8 +102,32 @@ Item {
             }
         }
 
+        function test_uploaderChipText_data() {
+            return [
+                { tag: "own filter", myUid: "u1", uid: "u1", name: "Maya Lind", text: "You" },
+                { tag: "someone else", myUid: "u1", uid: "u2", name: "  Ben  Okafor", text: "Ben" },
+                { tag: "only spaces", myUid: "u1", uid: "u2", name: "   ", text: "   " },
+                { tag: "nobody signed in", myUid: "", uid: "", name: "Cleo Park", text: "Cleo" }
+            ]
+        }
+        function test_uploaderChipText(data) {
+            const header = make({ filterKind: 2, filterUid: data.uid, filterName: data.name, myUid: data.myUid })
+            compare(findChild(header, "uploaderChip").text, data.text)
+        }
+
+        function test_counts_data() {
+            return [
+                { tag: "one of each", photos: 1, members: 1, text: "1 EXPOSURE · 1 FRIEND" },
+                { tag: "none and two", photos: 0, members: 2, text: "0 EXPOSURES · 2 FRIENDS" }
+            ]
+        }
+        function test_counts(data) {
+            const header = make({ hasGroup: true, groupName: "Roll", photoCount: data.photos, memberCount: data.members })
+            compare(findChild(header, "countsLine").shownText, data.text)
+        }
+
         function test_avatarTapFiltersOrClears() {
-            const header = make({ filterKind: 2, filterUid: "u2", filterName: "Ben", uploaderChipText: "Ben" })
+            const header = make({ filterKind: 2, filterUid: "u2", filterName: "Ben" })
             const maya = findChild(header, "memberAvatar_u1")
             const ben = findChild(header, "memberAvatar_u2")
             compare(findChild(ben, "avatar").borderColor !== undefined, true)
@@ -119,7 +143,7 @@ Item {
         }
 
         function test_uploaderNotAmongMembersRingsNobody() {
-            const header = make({ filterKind: 2, filterUid: "gone", filterName: "Old Friend", uploaderChipText: "Old" })
+            const header = make({ filterKind: 2, filterUid: "gone", filterName: "Old Friend" })
             compare(findChild(findChild(header, "memberAvatar_u1"), "avatar").borderColor, undefined)
             compare(findChild(findChild(header, "memberAvatar_u2"), "avatar").borderColor, undefined)
             compare(findChild(header, "uploaderChip").visible, true)

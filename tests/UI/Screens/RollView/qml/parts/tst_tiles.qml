@@ -13,7 +13,7 @@ Item {
     }
     Component {
         id: heroComponent
-        HeroTile { width: 350; uploaderName: "Maya Lind"; captionText: "Latest · Maya" }
+        HeroTile { width: 350; uploaderName: "Maya Lind" }
     }
     Component {
         id: pendingComponent
@@ -126,6 +126,8 @@ Item {
             const hero = createTemporaryObject(heroComponent, window)
             fuzzyCompare(hero.height, 350 / 1.71, 0.01)
             compare(findChild(hero, "heroCaption").shownText, "LATEST · MAYA")
+            hero.starCount = 2
+            compare(findChild(hero, "heroCaption").shownText, "MOST STARRED · MAYA")
             compare(findChild(hero, "heroImage").downsample, 1400)
         }
 
