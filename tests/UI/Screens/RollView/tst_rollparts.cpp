@@ -7,6 +7,7 @@
 Q_IMPORT_QML_PLUGIN(Brelic_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Brelic_ComponentsPlugin)
 Q_IMPORT_QML_PLUGIN(Brelic_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Brelic_Screens_CameraPlugin)
 Q_IMPORT_QML_PLUGIN(Brelic_Screens_RollPlugin)
 
 class Setup : public QObject {
