@@ -127,10 +127,16 @@ Item {
             distance: 18
             width: parent.width
             height: 34
+            // Widened by the rings' overhang, so the clip leaves their strokes whole.
             Flickable {
                 objectName: "memberStrip"
-                width: parent.width
-                height: 34
+                x: -2
+                y: -2
+                width: parent.width + 4
+                height: 34 + 4
+                leftMargin: 2
+                rightMargin: 2
+                topMargin: 2
                 contentWidth: strip.width
                 contentHeight: 34
                 flickableDirection: Flickable.HorizontalFlick

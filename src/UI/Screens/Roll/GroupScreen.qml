@@ -149,8 +149,9 @@ Item {
         width: parent.width
         clip: true
         spacing: 6
-        // Keeps the last row clear of the bottom bar.
-        bottomMargin: 170
+        // Keeps the last row clear of the bottom bar: 170 under it, the
+        // list's spacing included.
+        footer: Item { width: 1; height: 170 - 6 }
         boundsBehavior: Flickable.StopAtBounds
         model: viewModel.rows
 
@@ -462,6 +463,7 @@ Item {
         shown: root.viewerRequest !== null && root.viewerLinked
         sourceComponent: Component {
             Loader {
+                id: viewerLoader
                 objectName: "viewerLoader"
                 Component.onCompleted: {
                     const request = root.viewerRequest
@@ -473,7 +475,12 @@ Item {
                         startsInSlideshow: request.slideshow
                     })
                 }
-                onLoaded: item.close.connect(function() { Qt.callLater(root.closeViewer) })
+                // Closing destroys the viewer: not from inside its own signal.
+                Connections {
+                    target: viewerLoader.item
+                    ignoreUnknownSignals: true
+                    function onClose() { Qt.callLater(root.closeViewer) }
+                }
             }
         }
     }

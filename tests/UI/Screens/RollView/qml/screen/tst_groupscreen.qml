@@ -172,6 +172,38 @@ Item {
             verify(starred.length > 0)
         }
 
+        function test_viewerCoverGetsTheRequestAndCloses() {
+            const roll = RollFixture.myRoll("Viewer cover")
+            const photo = RollFixture.addPhoto(roll.id, { minutesAgo: 1 })
+            const screen = open(roll.id)
+            loaded(screen)
+            tryVerify(function() { return findChild(list(screen), "hero_" + photo) !== null }, 20000)
+            compare(screen.viewerLinked, true)
+            mouseClick(findChild(list(screen), "hero_" + photo))
+            const cover = findChild(screen, "viewerCover")
+            tryVerify(function() { return cover.item !== null && cover.item.item !== null }, 5000)
+            const viewer = cover.item.item
+            compare(viewer.objectName, "viewerStub")
+            compare(viewer.overlays, appOverlays)
+            compare(viewer.groupId, roll.id)
+            compare(viewer.initialPhotoId, photo)
+            compare(viewer.filterRaw, "all")
+            compare(viewer.startsInSlideshow, false)
+            viewer.close()
+            tryCompare(screen, "viewerRequest", null, 3000)
+            tryCompare(cover, "shown", false)
+            tryVerify(function() { return cover.item === null }, 3000)
+
+            // Each request presents a new viewer.
+            mouseClick(findChild(findChild(list(screen), "groupHeader"), "slideshowButton"))
+            tryVerify(function() { return cover.item !== null && cover.item.item !== null }, 5000)
+            verify(cover.item.item !== viewer)
+            compare(cover.item.item.initialPhotoId, "")
+            compare(cover.item.item.startsInSlideshow, true)
+            cover.item.item.close()
+            tryCompare(screen, "viewerRequest", null, 3000)
+        }
+
         function test_deleteConfirmationCountsOnlyOwnPhotos() {
             const roll = RollFixture.rollOf("Dana Wu", "Dana's roll")
             const dana = RollFixture.join("Dana Wu", roll.code)
