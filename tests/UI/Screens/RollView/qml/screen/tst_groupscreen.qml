@@ -371,6 +371,24 @@ Item {
             tryVerify(function() { return kinds(screen) === "header,empty" }, 20000)
         }
 
+        function test_loadingRowAsksForOlderPhotos() {
+            const roll = RollFixture.myRoll("Many")
+            for (let i = 0; i < 61; ++i)
+                RollFixture.addPhoto(roll.id, { minutesAgo: i, bare: true })
+            const screen = open(roll.id)
+            loaded(screen)
+            // The first page holds 60, so older ones may exist.
+            tryVerify(function() { return vm(screen).state.photoTotal === 60 && vm(screen).state.hasMore }, 20000)
+            const view = list(screen)
+            // Far below, the loading row is not built yet, so nothing was asked.
+            compare(vm(screen).state.photoTotal, 60)
+            view.positionViewAtEnd()
+            tryVerify(function() { const last = view.itemAtIndex(view.count - 1); return last && last.kind === "loadingMore" || vm(screen).state.photoTotal === 61 }, 10000)
+            tryVerify(function() { return vm(screen).state.photoTotal === 61 }, 20000)
+            tryVerify(function() { return !vm(screen).state.hasMore }, 20000)
+            tryVerify(function() { return view.itemAtIndex(view.count - 1).kind === "tiles" }, 10000)
+        }
+
         function test_bottomBarButtons() {
             const roll = RollFixture.myRoll("Bottom bar")
             const screen = open(roll.id)
