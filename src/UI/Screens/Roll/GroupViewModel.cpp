@@ -14,6 +14,9 @@
 #include <QDateTime>
 #include <QFile>
 #include <QPointer>
+#include <QCoroTimer>
+
+#include <chrono>
 
 #include <tuple>
 
@@ -110,7 +113,7 @@ QVariantList GroupUiState::memberList() const
 // ---- the rows ------------------------------------------------------------------------
 
 GroupRowModel::GroupRowModel(QObject *parent)
-    : KeyedListModel<GroupRowItem>([](const GroupRowItem &item) { return item.row.id(); }, parent)
+    : KeyedListModel<GroupRowItem>([](const GroupRowItem &item) { return item.id; }, parent)
 {
 }
 
@@ -146,10 +149,12 @@ QVariant GroupRowModel::data(const QModelIndex &index, int role) const
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     const GroupRowItem &item = at(index.row());
-    const GridRow &row = item.row;
+    const GridRow &row = item.row();
+    const QList<bool> &selected = item.data->selected;
+    const QList<bool> &favorite = item.data->favorite;
     switch (role) {
     case RowIdRole:
-        return row.id();
+        return item.id;
     case KindRole:
         return row.kindName();
     case LabelRole:
@@ -163,12 +168,12 @@ QVariant GroupRowModel::data(const QModelIndex &index, int role) const
     case PhotoRole:
         if (row.kind != GridRow::Kind::hero || row.photos.isEmpty())
             return QVariantMap();
-        return photoMap(row.photos.first(), item.selected.value(0), item.favorite.value(0));
+        return photoMap(row.photos.first(), selected.value(0), favorite.value(0));
     case PhotosRole: {
         QVariantList photos;
         if (row.kind == GridRow::Kind::tiles) {
             for (qsizetype i = 0; i < row.photos.size(); ++i)
-                photos.append(photoMap(row.photos.at(i), item.selected.value(i), item.favorite.value(i)));
+                photos.append(photoMap(row.photos.at(i), selected.value(i), favorite.value(i)));
         }
         return photos;
     }
@@ -209,18 +214,21 @@ QHash<int, QByteArray> GroupRowModel::roleNames() const
 
 void GroupRowModel::show(const GroupUiState &state)
 {
-    const QList<GridRow> rows = buildRows(state, pickHeroes(state.timeline));
+    QList<GridRow> rows = buildRows(state, pickHeroes(state.timeline));
     QList<GroupRowItem> items;
     items.reserve(rows.size());
-    for (const GridRow &row : rows) {
-        GroupRowItem item{row, {}, {}};
-        item.selected.reserve(row.photos.size());
-        item.favorite.reserve(row.photos.size());
-        for (const Photo &photo : row.photos) {
-            item.selected.append(state.selectedIds.contains(photo.id));
-            item.favorite.append(state.myUid.has_value() && photo.favoritedBy.contains(*state.myUid));
+    for (GridRow &row : rows) {
+        auto data = QSharedPointer<GroupRowItem::Data>::create();
+        QString id = row.id();
+        data->row = std::move(row);
+        const GridRow &shown = data->row;
+        data->selected.reserve(shown.photos.size());
+        data->favorite.reserve(shown.photos.size());
+        for (const Photo &photo : shown.photos) {
+            data->selected.append(state.selectedIds.contains(photo.id));
+            data->favorite.append(state.myUid.has_value() && photo.favoritedBy.contains(*state.myUid));
         }
-        items.append(std::move(item));
+        items.append(GroupRowItem{std::move(id), std::move(data)});
     }
     apply(items);
 }
@@ -230,7 +238,7 @@ QList<GridRow> GroupRowModel::rows() const
     QList<GridRow> out;
     out.reserve(items().size());
     for (const GroupRowItem &item : items())
-        out.append(item.row);
+        out.append(item.row());
     return out;
 }
 
@@ -508,6 +516,9 @@ QCoro::Task<> GroupViewModel::runLoadOlder()
     QPointer<GroupViewModel> self(this);
     PhotoRepository *photoRepo = &m_photos;
     const QString gid = m_groupId;
+    // The request goes out from the event loop, as a started task would: every
+    // call made before then in this turn finds the flag set.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     co_await photoRepo->loadOlder(gid);
     if (self)
         m_loadingMore = false;

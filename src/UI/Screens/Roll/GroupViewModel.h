@@ -10,6 +10,7 @@
 #include <QList>
 #include <QObject>
 #include <QSet>
+#include <QSharedPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -30,12 +31,24 @@ namespace brelic::ui {
 
 // A row as the list shows it: the row and, per photo, what depends on the
 // person looking (selected, starred by them), so a change of either reaches
-// the row's delegate.
+// the row's delegate. Held behind a shared pointer: the list moves rows
+// around often and a large roll has thousands of them.
 struct GroupRowItem {
-    GridRow row;
-    QList<bool> selected;
-    QList<bool> favorite;
-    bool operator==(const GroupRowItem &) const = default;
+    struct Data {
+        GridRow row;
+        QList<bool> selected;
+        QList<bool> favorite;
+        bool operator==(const Data &) const = default;
+    };
+
+    QString id;
+    QSharedPointer<const Data> data;
+
+    const GridRow &row() const { return data->row; }
+    friend bool operator==(const GroupRowItem &a, const GroupRowItem &b)
+    {
+        return a.id == b.id && (a.data == b.data || *a.data == *b.data);
+    }
 };
 
 // The roll's rows, keyed by row id and changed in place.
@@ -158,3 +171,5 @@ private:
 };
 
 } // namespace brelic::ui
+
+Q_DECLARE_TYPEINFO(brelic::ui::GroupRowItem, Q_RELOCATABLE_TYPE);
