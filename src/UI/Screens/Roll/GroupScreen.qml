@@ -35,6 +35,9 @@ Item {
     // The selection bar keeps its last numbers while it fades out.
     property int barCount: 0
     property int barDeletable: 0
+    // The members as last seen: a new list only when someone changed, so the
+    // header's faces are not rebuilt with every upload's progress.
+    property var memberList: []
 
     // Dialog callbacks may outlive the screen: they check this first.
     property var guard: ({ alive: true })
@@ -48,6 +51,9 @@ Item {
         objectName: "viewModel"
         groupId: root.groupId
         onStateChanged: {
+            const members = viewModel.state.memberList
+            if (JSON.stringify(members) !== JSON.stringify(root.memberList))
+                root.memberList = members
             if (viewModel.state.selecting) {
                 root.barCount = viewModel.state.selectedCount
                 root.barDeletable = viewModel.state.deletableCount
@@ -223,7 +229,7 @@ Item {
                     memberCount: viewModel.state.memberCount
                     myUid: viewModel.state.myUid
                     hasPhotos: viewModel.state.photoTotal > 0
-                    members: viewModel.state.memberList
+                    members: root.memberList
                     filterKind: viewModel.state.filterKind
                     filterUid: viewModel.state.filterUid
                     filterName: viewModel.state.filterName
