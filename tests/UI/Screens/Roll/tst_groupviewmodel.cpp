@@ -569,6 +569,28 @@ private slots:
         settle();
     }
 
+    // Records already on their way when the screen goes are dropped with it.
+    void nothingArrivesAfterItGoes()
+    {
+        const Group r = roll(QStringLiteral("Goodbye"), false);
+        GroupViewModel witness(*m_maya.container, r.id);
+        auto vm = std::make_unique<GroupViewModel>(*m_maya.container, r.id);
+        QTRY_VERIFY_WITH_TIMEOUT(!vm->state().isLoading && !witness.state().isLoading, kWait);
+        int after = 0;
+        QObject guard;
+        connect(vm.get(), &GroupViewModel::stateChanged, &guard, [&after] { ++after; });
+        addPhoto(r.id, QStringLiteral("late"), m_maya, QDateTime::currentMSecsSinceEpoch() - 1000);
+        const int before = after;
+        // Queued for delivery, not yet delivered.
+        vm->toggleSelection(QStringLiteral("p"));
+        vm->setFilterFavorites();
+        vm.reset();
+        QCOMPARE(after, before);
+        QTRY_COMPARE_WITH_TIMEOUT(witness.state().photoTotal(), 1, kWait);
+        settle();
+        QCOMPARE(after, before);
+    }
+
     void loadsOlderOnce()
     {
         const Group r = roll(QStringLiteral("Paging"), false);
