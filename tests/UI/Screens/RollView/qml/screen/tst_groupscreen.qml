@@ -400,6 +400,21 @@ Item {
             mouseClick(findChild(screen, "bottomMembersButton"))
             compare(spy.count, 1)
             compare(spy.signalArguments[0][0], roll.id)
+
+            // The header's buttons reach the navigation with this roll's id.
+            const settingsSpy = createTemporaryQmlObject("import QtTest; SignalSpy { signalName: 'openSettings' }", screen)
+            settingsSpy.target = screen
+            const backSpy = createTemporaryQmlObject("import QtTest; SignalSpy { signalName: 'back' }", screen)
+            backSpy.target = screen
+            const header = findChild(list(screen), "groupHeader")
+            mouseClick(findChild(header, "settingsButton"))
+            mouseClick(findChild(header, "membersButton"))
+            mouseClick(findChild(header, "backButton"))
+            compare(settingsSpy.count, 1)
+            compare(settingsSpy.signalArguments[0][0], roll.id)
+            compare(spy.count, 2)
+            compare(spy.signalArguments[1][0], roll.id)
+            compare(backSpy.count, 1)
             mouseClick(findChild(screen, "shutter"))
             compare(screen.cameraOpen, true)
             tryVerify(function() { return findChild(screen, "cameraCover").item !== null }, 5000)
