@@ -1,0 +1,162 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Brelic.Theme
+import Brelic.Components
+import Brelic.Screens.Roll
+
+// A square photo of the grid: the thumbnail, and in its corners either the
+// selection mark (while selecting) or the star and the reaction count.
+Item {
+    id: root
+
+    property string thumbnailUrl
+    property string uploaderName
+    property string photoCaption
+    property int totalReactions: 0
+    property bool isSelected: false
+    property bool isSelecting: false
+    property bool isFavorite: false
+
+    readonly property bool showsSelectionMark: isSelecting
+    readonly property bool showsStar: !isSelecting && isFavorite
+    readonly property bool showsBadge: !isSelecting && totalReactions >= 1
+
+    signal clicked()
+    signal longClicked()
+
+    implicitWidth: 112
+    implicitHeight: width
+
+    Accessible.role: Accessible.Button
+    Accessible.name: RollTexts.photoLabel(photoCaption, uploaderName)
+    Accessible.onPressAction: root.clicked()
+
+    ContinuousShape {
+        id: tileMask
+        anchors.fill: parent
+        radius: 8
+        fillColor: Theme.surface
+        visible: false
+    }
+
+    Item {
+        anchors.fill: parent
+        layer.enabled: true
+        layer.effect: OpacityMask { maskSource: tileMask }
+
+        Rectangle {
+            anchors.fill: parent
+            color: Theme.surface
+        }
+
+        Item {
+            id: frame
+            objectName: "imageFrame"
+            anchors.fill: parent
+            anchors.margins: root.isSelected ? 6 : 0
+            ContinuousShape {
+                id: imageMask
+                anchors.fill: parent
+                radius: 6
+                fillColor: Theme.surface
+                visible: false
+            }
+            DevelopingImage {
+                objectName: "tileImage"
+                anchors.fill: parent
+                url: root.thumbnailUrl
+                contentMode: ContentMode.Fill
+                duration: 1.1
+                delay: 0
+                layer.enabled: true
+                layer.effect: OpacityMask { maskSource: imageMask }
+            }
+        }
+
+        Item {
+            objectName: "selectionMark"
+            visible: root.showsSelectionMark
+            anchors.top: parent.top
+            anchors.right: parent.right
+            anchors.margins: 6
+            width: 22
+            height: 22
+            ContinuousShape {
+                anchors.fill: parent
+                circle: true
+                fillColor: root.isSelected ? Theme.gold : Theme.withOpacity(Theme.ink, 0.55)
+                strokeColor: root.isSelected ? Theme.clear : Theme.withOpacity(Theme.ivory, 0.5)
+                strokeWidth: root.isSelected ? 0 : 1
+            }
+            SystemSymbol {
+                objectName: "checkmark"
+                anchors.centerIn: parent
+                visible: root.isSelected
+                name: "checkmark"
+                size: 11
+                color: Theme.onGold
+            }
+        }
+
+        Item {
+            objectName: "starMark"
+            visible: root.showsStar
+            anchors.top: parent.top
+            anchors.right: parent.right
+            anchors.margins: 6
+            width: 22
+            height: 22
+            ContinuousShape {
+                anchors.fill: parent
+                circle: true
+                fillColor: Theme.withOpacity(Theme.ink, 0.7)
+            }
+            SystemSymbol {
+                anchors.centerIn: parent
+                name: "star.fill"
+                size: 10
+                color: Theme.gold
+            }
+        }
+
+        Item {
+            objectName: "reactionBadge"
+            visible: root.showsBadge
+            anchors.left: parent.left
+            anchors.bottom: parent.bottom
+            anchors.margins: 6
+            width: badgeText.implicitWidth + 14
+            height: badgeText.implicitHeight + 6
+            ContinuousShape {
+                anchors.fill: parent
+                fillColor: Theme.withOpacity(Theme.ink, 0.7)
+            }
+            Readout {
+                id: badgeText
+                objectName: "reactionCount"
+                x: 7
+                y: 3
+                width: implicitWidth
+                text: String(root.totalReactions)
+                color: Theme.ivory
+            }
+        }
+    }
+
+    // The gold outline of a selected tile, over the whole rounded square.
+    ContinuousShape {
+        objectName: "selectedOutline"
+        anchors.fill: parent
+        visible: root.isSelected
+        radius: 8
+        strokeColor: Theme.gold
+        strokeWidth: root.isSelected ? 2 : 0
+    }
+
+    PhotoPressArea {
+        objectName: "pressArea"
+        anchors.fill: parent
+        onTapped: root.clicked()
+        onLongPressed: root.longClicked()
+    }
+}
