@@ -1,0 +1,76 @@
+import QtQuick
+import Brelic.Theme
+import Brelic.Components
+
+// A pull-down menu under its anchor; a tap anywhere else closes it.
+Item {
+    id: root
+    // [{action, label, destructive}]
+    property var entries: []
+    property Item anchorItem: null
+    property bool shown: false
+
+    signal chosen(string action)
+
+    function open() { shown = true }
+    function close() { shown = false }
+
+    anchors.fill: parent
+    visible: shown
+    z: 100
+
+    MouseArea {
+        objectName: "menuCatcher"
+        anchors.fill: parent
+        onClicked: root.close()
+    }
+
+    Rectangle {
+        id: card
+        objectName: "menuCard"
+        readonly property point at: root.anchorItem ? root.anchorItem.mapToItem(root, root.anchorItem.width, root.anchorItem.height)
+                                                  : Qt.point(root.width, 0)
+        width: 220
+        height: list.height + 12
+        x: Math.max(8, Math.min(root.width - width - 8, at.x - width))
+        y: at.y + 4
+        radius: 14
+        color: Theme.raised
+        border.width: 1
+        border.color: Theme.outlineVariant
+        MouseArea { anchors.fill: parent }
+        Column {
+            id: list
+            y: 6
+            width: parent.width
+            Repeater {
+                model: root.entries
+                delegate: ButtonBase {
+                    id: entry
+                    required property var modelData
+                    objectName: "menu_" + modelData.action
+                    accessibleName: modelData.label
+                    width: list.width
+                    height: 44
+                    onClicked: {
+                        root.close()
+                        root.chosen(entry.modelData.action)
+                    }
+                    Rectangle {
+                        anchors.fill: parent
+                        color: entry.down ? Theme.withOpacity(Theme.ivory, 0.08) : "transparent"
+                    }
+                    QuorText {
+                        x: 16
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width - 32
+                        text: entry.modelData.label
+                        style: Fonts.style("Manrope-Regular", 16, 24, 0)
+                        color: entry.modelData.destructive ? Theme.errorColor : Theme.ivory
+                        elide: Text.ElideRight
+                    }
+                }
+            }
+        }
+    }
+}
