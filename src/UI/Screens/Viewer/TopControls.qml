@@ -21,6 +21,9 @@ Item {
     readonly property bool canDelete: photo.canDelete === true
     readonly property bool canEditCaption: photo.canEditCaption === true
 
+    // The menu goes with the bar.
+    onVisibleChanged: if (!visible) menu.close()
+
     implicitHeight: 60
     height: implicitHeight
 

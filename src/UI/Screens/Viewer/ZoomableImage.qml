@@ -93,13 +93,19 @@ Item {
         onTriggered: root.tapped()
     }
 
+    // A second tap close by within the double-click time is a double tap;
+    // a lone tap is reported once that time has passed.
+    property point firstTap
     TapHandler {
         objectName: "taps"
         onTapped: function(point) {
-            if (tapCount % 2 === 0) {
+            const p = point.position
+            const near = Math.abs(p.x - root.firstTap.x) <= 40 && Math.abs(p.y - root.firstTap.y) <= 40
+            if (singleTap.running && near) {
                 singleTap.stop()
-                root.doubleTapAt(point.position.x, point.position.y)
+                root.doubleTapAt(p.x, p.y)
             } else {
+                root.firstTap = p
                 singleTap.restart()
             }
         }

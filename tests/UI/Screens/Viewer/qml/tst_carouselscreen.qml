@@ -63,13 +63,14 @@ Item {
             return p.indexAt(p.contentX + p.width / 2, p.height / 2)
         }
         // A drag in steps, as a finger moves.
-        function drag(screen, dx, dy) {
+        // `stepMs` slows it down (a quick short move is a flick).
+        function drag(screen, dx, dy, stepMs) {
             const x = screen.width / 2
             const y = screen.height / 2
             mousePress(screen, x, y)
             const steps = 12
             for (let i = 1; i <= steps; ++i)
-                mouseMove(screen, x + dx * i / steps, y + dy * i / steps)
+                mouseMove(screen, x + dx * i / steps, y + dy * i / steps, stepMs || -1)
             mouseRelease(screen, x + dx, y + dy)
         }
         function snackShows(text) {
@@ -104,8 +105,8 @@ Item {
             compare(screen.dismissOffset, 0)
             drag(screen, 220, -4)
             tryCompare(screen, "currentId", roll.photos[0])
-            // A short swipe goes back to where it was.
-            drag(screen, -40, 0)
+            // A short, slow swipe goes back to where it was.
+            drag(screen, -40, 0, 40)
             wait(400)
             compare(screen.currentId, roll.photos[0])
             compare(shownIndex(screen), 0)
@@ -142,14 +143,16 @@ Item {
         function test_reactionTogglesOnThePhotoOnScreen() {
             const screen = open(roll.id, roll.photos[1])
             loaded(screen, 4)
-            const chip = findChild(screen, "reaction_fire")
-            mouseClick(chip)
+            // The chips are drawn afresh for every change: look them up each time.
+            const chip = function() { return findChild(screen, "reaction_fire") }
+            mouseClick(chip())
             tryCompare(vm(screen), "currentReaction", "fire", 20000)
-            tryCompare(chip, "mine", true)
-            tryCompare(findChild(chip, "count"), "visible", true, 20000)
-            mouseClick(chip)
+            tryVerify(function() { return chip().mine && findChild(chip(), "count").visible }, 20000)
+            compare(findChild(chip(), "count").text, "1")
+            compare(findChild(screen, "reaction_heart").mine, false)
+            mouseClick(chip())
             tryCompare(vm(screen), "currentReaction", "", 20000)
-            tryCompare(chip, "mine", false)
+            tryVerify(function() { return !chip().mine && !findChild(chip(), "count").visible }, 20000)
         }
 
         function test_starTogglesAndCounts() {
@@ -271,6 +274,7 @@ Item {
             mouseClick(screen, screen.width / 2, screen.height / 2)
             tryCompare(screen, "slideshowRunning", false)
             verify(screen.controlsVisible)
+            tryCompare(findChild(screen, "bars"), "opacity", 1)
             // Play again from the menu: the bars hide.
             mouseClick(findChild(screen, "moreButton"))
             mouseClick(findChild(screen, "menu_slideshow"))
