@@ -262,7 +262,10 @@ Column {
                 id: edit
                 objectName: "input"
                 width: flick.width
-                Component.onCompleted: text = root.text
+                // Changes the edit makes to itself while it is built (its
+                // document being set up) are not the person's edits.
+                property bool built: false
+                Component.onCompleted: { text = root.text; built = true }
                 wrapMode: TextEdit.Wrap
                 textFormat: TextEdit.PlainText
                 font: Fonts.font(root.textStyle.face, root.textStyle.size, root.textStyle.tracking)
@@ -278,7 +281,7 @@ Column {
                     spacing: root.lineSpacing
                 }
                 onTextChanged: {
-                    if (text === root.text)
+                    if (!built || text === root.text)
                         return
                     flick.editing = true
                     root.acceptEdit(text)
