@@ -12,7 +12,13 @@ Item {
 
     signal chosen(string action)
 
-    function open() { shown = true }
+    // Where the anchor's bottom-right corner is, taken when the menu opens.
+    property point at: Qt.point(width, 0)
+    function open() {
+        if (anchorItem)
+            at = anchorItem.mapToItem(root, anchorItem.width, anchorItem.height)
+        shown = true
+    }
     function close() { shown = false }
 
     anchors.fill: parent
@@ -28,12 +34,10 @@ Item {
     Rectangle {
         id: card
         objectName: "menuCard"
-        readonly property point at: root.anchorItem ? root.anchorItem.mapToItem(root, root.anchorItem.width, root.anchorItem.height)
-                                                  : Qt.point(root.width, 0)
         width: 220
         height: list.height + 12
-        x: Math.max(8, Math.min(root.width - width - 8, at.x - width))
-        y: at.y + 4
+        x: Math.max(8, Math.min(root.width - width - 8, root.at.x - width))
+        y: root.at.y + 4
         radius: 14
         color: Theme.raised
         border.width: 1

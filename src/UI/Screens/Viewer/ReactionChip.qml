@@ -35,6 +35,8 @@ ButtonBase {
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.glyph
                 textFormat: Text.PlainText
+                // The colour face: the default fallback draws some of them in black outline.
+                font.family: "Noto Color Emoji"
                 font.pixelSize: 14
             }
             Readout {

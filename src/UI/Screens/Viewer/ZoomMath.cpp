@@ -1,8 +1,16 @@
 #include "UI/Screens/Viewer/ZoomMath.h"
 
+#include <QGuiApplication>
+#include <QStyleHints>
+
 #include <algorithm>
 
 namespace brelic::ui {
+
+int ZoomMath::doubleTapInterval()
+{
+    return QGuiApplication::styleHints()->mouseDoubleClickInterval();
+}
 
 QSizeF ZoomMath::limit(QSizeF frame, double s)
 {
@@ -41,20 +49,20 @@ QPointF ZoomMath::pan(QSizeF frame, double scale, QPointF panBase, QPointF t)
     return clamp(panBase + t, limit(frame, scale));
 }
 
-QVariantMap ZoomMath::toMap(const Zoom &z)
+ZoomState ZoomMath::toState(const Zoom &z)
 {
-    return {{QStringLiteral("scale"), z.scale}, {QStringLiteral("x"), z.offset.x()}, {QStringLiteral("y"), z.offset.y()}};
+    return {z.scale, z.offset.x(), z.offset.y()};
 }
 
-QVariantMap ZoomMath::doubleTapAt(double w, double h, double scale, double ox, double oy, double px, double py) const
+ZoomState ZoomMath::doubleTapAt(double w, double h, double scale, double ox, double oy, double px, double py) const
 {
-    return toMap(doubleTap({w, h}, {scale, {ox, oy}}, {px, py}));
+    return toState(doubleTap({w, h}, {scale, {ox, oy}}, {px, py}));
 }
 
-QVariantMap ZoomMath::pinchBy(double w, double h, double scale, double ox, double oy, double m, double pinchBase,
+ZoomState ZoomMath::pinchBy(double w, double h, double scale, double ox, double oy, double m, double pinchBase,
                               double maxScale) const
 {
-    return toMap(pinch({w, h}, {scale, {ox, oy}}, m, pinchBase, maxScale));
+    return toState(pinch({w, h}, {scale, {ox, oy}}, m, pinchBase, maxScale));
 }
 
 QPointF ZoomMath::panBy(double w, double h, double scale, double bx, double by, double tx, double ty) const

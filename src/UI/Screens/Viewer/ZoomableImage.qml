@@ -89,7 +89,7 @@ Item {
 
     Timer {
         id: singleTap
-        interval: Qt.styleHints.mouseDoubleClickInterval
+        interval: ZoomMath.doubleTapInterval
         onTriggered: root.tapped()
     }
 

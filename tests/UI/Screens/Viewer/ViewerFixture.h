@@ -136,7 +136,8 @@ private:
         auto &slot = m_phones[person];
         if (!slot) {
             slot = m_backend.container(person.toLower());
-            if (!sync(slot->authRepository().signUpWithEmail(person, person.toLower() + QStringLiteral("@example.com"),
+            const QString email = person.toLower().remove(QLatin1Char(' ')) + QStringLiteral("@example.com");
+            if (!sync(slot->authRepository().signUpWithEmail(person, email,
                                                              QStringLiteral("secret1"))))
                 qFatal("no account");
         }

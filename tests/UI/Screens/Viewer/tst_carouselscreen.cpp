@@ -1,5 +1,6 @@
 // Qt Quick tests of the viewer (the qml/ folder), over the real view model
 // on a temporary backend with uploaded photos.
+#include "UI/Theme/Fonts.h"
 #include "ViewerFixture.h"
 
 #include <QQmlEngine>
@@ -17,6 +18,9 @@ public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         engine->addImportPath(QStringLiteral(BRELIC_QML_DIR));
+        // The app's own faces, as the app registers them: text fields lay
+        // out their lines with them.
+        brelic::ui::Fonts::registerBundled();
         brelic::testing::ViewerFixture::registerIn(engine);
     }
 };

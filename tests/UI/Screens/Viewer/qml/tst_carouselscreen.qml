@@ -180,21 +180,24 @@ Item {
             const draft = screen.captionDraft
             compare(draft.text, "")
             compare(draft.remainingText, "140 left")
-            draft.text = "  Sunset over Alfama \n"
+            draft.text = "  Sunset over Alfama from the miradouro, the whole roll watching \n"
             draft.text = "x".repeat(141)
-            compare(draft.text, "  Sunset over Alfama \n")
+            compare(draft.text, "  Sunset over Alfama from the miradouro, the whole roll watching \n")
             appOverlays.performConfirm()
             compare(appOverlays.hasDialog, false)
-            tryVerify(function() { return screen.current.caption === "Sunset over Alfama" }, 20000)
-            compare(ViewerFixture.captionOf(roll.id, roll.photos[2]), "Sunset over Alfama")
+            tryVerify(function() { return screen.current.caption === "Sunset over Alfama from the miradouro, the whole roll watching" }, 20000)
+            compare(ViewerFixture.captionOf(roll.id, roll.photos[2]), "Sunset over Alfama from the miradouro, the whole roll watching")
 
-            // Cancel changes nothing; an empty caption clears it.
+            // The dialog starts from the stored caption. Cancel changes
+            // nothing; an empty caption clears it.
             screen.editCaption(screen.current)
             tryCompare(appOverlays, "dialogTitle", "Caption")
+            compare(screen.captionDraft.text, "Sunset over Alfama from the miradouro, the whole roll watching")
+            tryCompare(findChild(host, "captionField"), "text", "Sunset over Alfama from the miradouro, the whole roll watching")
             screen.captionDraft.text = ""
             appOverlays.performDismiss()
             wait(300)
-            compare(screen.current.caption, "Sunset over Alfama")
+            compare(screen.current.caption, "Sunset over Alfama from the miradouro, the whole roll watching")
             screen.editCaption(screen.current)
             screen.captionDraft.text = "   "
             appOverlays.performConfirm()
