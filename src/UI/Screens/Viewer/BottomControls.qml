@@ -21,6 +21,8 @@ Item {
     signal download()
     signal deletePhoto()
 
+    readonly property var chips: ViewerTexts.reactionChips(photo.reactionCounts || ({}), myReaction)
+
     implicitHeight: column.implicitHeight + 54 + 14
     height: implicitHeight
 
@@ -77,16 +79,19 @@ Item {
         Row {
             objectName: "reactions"
             spacing: 6
+            // Five chips that stay in place; only what they show changes.
             Repeater {
-                model: ViewerTexts.reactionChips(root.photo.reactionCounts || ({}), root.myReaction)
+                model: 5
                 delegate: ReactionChip {
-                    required property var modelData
-                    objectName: "reaction_" + modelData.key
-                    glyph: modelData.glyph
-                    countText: modelData.count
-                    showsCount: modelData.showsCount
-                    mine: modelData.mine
-                    onClicked: root.react(modelData.key)
+                    id: chip
+                    required property int index
+                    readonly property var chipData: root.chips[index]
+                    objectName: "reaction_" + chipData.key
+                    glyph: chipData.glyph
+                    countText: chipData.count
+                    showsCount: chipData.showsCount
+                    mine: chipData.mine
+                    onClicked: root.react(chip.chipData.key)
                 }
             }
         }

@@ -100,7 +100,9 @@ Item {
             return
         const index = viewModel.state.indexOf(currentId)
         if (index >= 0) {
-            pager.place(index)
+            // Rows that came or went before it may have shifted the page.
+            if (!pager.busy() && pager.visibleIndex() !== index)
+                pager.place(index)
             return
         }
         const shown = Math.max(0, Math.min(viewModel.state.count - 1, pager.visibleIndex()))
@@ -226,6 +228,10 @@ Item {
             model: viewModel.photos
             boundsBehavior: Flickable.StopAtBounds
 
+            // A swipe or a slide is under way: it settles on its own page.
+            function busy() {
+                return slide.running || swipe.active
+            }
             function visibleIndex() {
                 return indexAt(contentX + width / 2, height / 2)
             }

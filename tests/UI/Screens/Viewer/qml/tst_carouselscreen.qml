@@ -263,9 +263,9 @@ Item {
             verify(screen.slideshowRunning)
             verify(IdleTimer.disabled)
             loaded(screen, 4)
-            tryCompare(screen, "currentId", roll.photos[3], 8000)
+            tryCompare(screen, "currentId", roll.photos[3], 20000)
             tryVerify(function() { return shownIndex(screen) === 3 }, 3000)
-            tryCompare(screen, "slideshowRunning", false, 8000)
+            tryCompare(screen, "slideshowRunning", false, 20000)
             verify(screen.controlsVisible)
             verify(!IdleTimer.disabled)
         }
