@@ -2,7 +2,7 @@
 // temporary backend whose process-wide container the screen's view model uses.
 #include "Domain/Repositories/AuthRepository.h"
 #include "Domain/Repositories/GroupRepository.h"
-#include "Support/TaskSync.h"
+#include "Support/Seed.h"
 #include "Support/TestBackend.h"
 
 #include <QQmlContext>
@@ -18,26 +18,7 @@ Q_IMPORT_QML_PLUGIN(Brelic_Screens_ActivityPlugin)
 using namespace brelic;
 using brelic::testing::sync;
 
-// What the QML tests do to the shared container's account, rolls and queue.
-class Backend : public QObject {
-    Q_OBJECT
-public:
-    explicit Backend(AppContainer &container, QObject *parent = nullptr) : QObject(parent), m_c(container) {}
-
-    Q_INVOKABLE QString signUp(const QString &name, const QString &email)
-    {
-        const auto user = sync(m_c.authRepository().signUpWithEmail(name, email, QStringLiteral("secret-1")));
-        return user.isOk() ? user.value().uid : QString();
-    }
-    Q_INVOKABLE void signOut() { sync(m_c.authRepository().signOut()); }
-    Q_INVOKABLE QString createRoll(const QString &name)
-    {
-        const auto roll = sync(m_c.groupRepository().createGroup(name, std::nullopt, std::nullopt));
-        return roll.isOk() ? roll.value().id : QString();
-    }
-private:
-    AppContainer &m_c;
-};
+using Backend = brelic::testing::SeedBackend;
 
 class Setup : public QObject {
     Q_OBJECT

@@ -7,7 +7,7 @@
 #include "Domain/Repositories/AuthRepository.h"
 #include "Domain/Repositories/GroupRepository.h"
 #include "Platform/DocumentDb/DocumentDb.h"
-#include "Support/TaskSync.h"
+#include "Support/Seed.h"
 #include "Support/TestBackend.h"
 
 #include <QAbstractItemModelTester>
@@ -18,18 +18,11 @@ using namespace brelic;
 using namespace brelic::ui;
 using brelic::testing::sync;
 using brelic::testing::TestBackend;
+using brelic::testing::signUp;
 
 namespace {
 
 constexpr int kWait = 20000;
-
-QString signUp(AppContainer &c, const QString &name, const QString &email)
-{
-    const auto user = sync(c.authRepository().signUpWithEmail(name, email, QStringLiteral("secret-1")));
-    if (!user.isOk())
-        qFatal("sign-up failed");
-    return user.value().uid;
-}
 
 ActivityEvent entry(ActivityType type, qint64 photoCount = 0, std::optional<QString> reactionKey = std::nullopt)
 {

@@ -3,7 +3,7 @@
 #include "Data/Upload/Queue/UploadQueueStore.h"
 #include "Domain/Repositories/AuthRepository.h"
 #include "Domain/Repositories/GroupRepository.h"
-#include "Support/TaskSync.h"
+#include "Support/Seed.h"
 #include "Support/TestBackend.h"
 
 #include <QQmlContext>
@@ -22,22 +22,11 @@ using namespace brelic;
 using brelic::testing::sync;
 
 // What the QML tests do to the shared container's account, rolls and queue.
-class Backend : public QObject {
+class Backend : public brelic::testing::SeedBackend {
     Q_OBJECT
 public:
-    explicit Backend(AppContainer &container, QObject *parent = nullptr) : QObject(parent), m_c(container) {}
+    using SeedBackend::SeedBackend;
 
-    Q_INVOKABLE QString signUp(const QString &name, const QString &email)
-    {
-        const auto user = sync(m_c.authRepository().signUpWithEmail(name, email, QStringLiteral("secret-1")));
-        return user.isOk() ? user.value().uid : QString();
-    }
-    Q_INVOKABLE void signOut() { sync(m_c.authRepository().signOut()); }
-    Q_INVOKABLE QString createRoll(const QString &name)
-    {
-        const auto roll = sync(m_c.groupRepository().createGroup(name, std::nullopt, std::nullopt));
-        return roll.isOk() ? roll.value().id : QString();
-    }
     // A failed upload of the signed-in person; its staged file does not exist.
     Q_INVOKABLE void addFailedUpload()
     {
@@ -50,9 +39,6 @@ public:
         row.state = UploadState::failed;
         m_c.queueStore().upsert(row);
     }
-
-private:
-    AppContainer &m_c;
 };
 
 class Setup : public QObject {

@@ -8,7 +8,7 @@
 #include "Domain/Repositories/AuthRepository.h"
 #include "Domain/Repositories/GroupRepository.h"
 #include "Platform/DocumentDb/DocumentDb.h"
-#include "Support/TaskSync.h"
+#include "Support/Seed.h"
 #include "Support/TestBackend.h"
 
 #include <QAbstractItemModelTester>
@@ -20,26 +20,12 @@ using namespace brelic;
 using namespace brelic::ui;
 using brelic::testing::sync;
 using brelic::testing::TestBackend;
+using brelic::testing::signUp;
+using brelic::testing::createRoll;
 
 namespace {
 
 constexpr int kWait = 20000;
-
-QString signUp(AppContainer &c, const QString &name, const QString &email)
-{
-    const auto user = sync(c.authRepository().signUpWithEmail(name, email, QStringLiteral("secret-1")));
-    if (!user.isOk())
-        qFatal("sign-up failed");
-    return user.value().uid;
-}
-
-Group createRoll(AppContainer &c, const QString &name)
-{
-    const auto roll = sync(c.groupRepository().createGroup(name, std::nullopt, std::nullopt));
-    if (!roll.isOk())
-        qFatal("roll creation failed");
-    return roll.value();
-}
 
 UploadRow row(const QString &owner, UploadState state, qint64 createdAt)
 {
