@@ -47,11 +47,14 @@ Item {
             id: list
             y: 6
             width: parent.width
+            // Entries stay in place while the same number is shown, so a
+            // tap is not lost to a list drawn afresh.
             Repeater {
-                model: root.entries
+                model: root.entries.length
                 delegate: ButtonBase {
                     id: entry
-                    required property var modelData
+                    required property int index
+                    readonly property var modelData: root.entries[index]
                     objectName: "menu_" + modelData.action
                     accessibleName: modelData.label
                     width: list.width

@@ -20,6 +20,7 @@ Item {
 
     readonly property bool canDelete: photo.canDelete === true
     readonly property bool canEditCaption: photo.canEditCaption === true
+    readonly property bool hasCaption: photo.hasCaption === true
 
     // The menu goes with the bar.
     onVisibleChanged: if (!visible) menu.close()
@@ -106,7 +107,7 @@ Item {
         parent: root.menuLayer ? root.menuLayer : root
         anchorItem: more
         entries: ViewerTexts.menuEntries(root.isSlideshowRunning, root.canEditCaption,
-                                         root.photo.hasCaption === true, root.canDelete)
+                                         root.hasCaption, root.canDelete)
         onChosen: function(action) {
             if (action === "slideshow") root.toggleSlideshow()
             else if (action === "caption") root.editCaption()

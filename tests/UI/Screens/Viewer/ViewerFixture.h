@@ -9,6 +9,7 @@
 #include "Domain/Repositories/GroupRepository.h"
 #include "Domain/Repositories/PhotoRepository.h"
 #include "Platform/DocumentDb/DocumentDb.h"
+#include "Support/Seed.h"
 #include "Support/TaskSync.h"
 #include "Support/TestBackend.h"
 #include "UI/Shell/Sharing.h"
@@ -56,10 +57,7 @@ public:
     Q_INVOKABLE QVariantMap rollWithPhotos(int count, const QStringList &captions = {})
     {
         AppContainer &c = AppContainer::shared();
-        auto roll = sync(c.groupRepository().createGroup(QStringLiteral("Lisbon"), std::nullopt, std::nullopt));
-        if (!roll)
-            qFatal("no roll");
-        const QString gid = roll.value().id;
+        const QString gid = createRoll(c, QStringLiteral("Lisbon")).id;
         QDir().mkpath(c.capturesDir());
         static const QList<QColor> colours{QColor(0x7a, 0x4b, 0x2a), QColor(0x2d, 0x5a, 0x7b), QColor(0x8c, 0x6d, 0x1f),
                                            QColor(0x4e, 0x6b, 0x3a), QColor(0x6b, 0x2d, 0x4f)};
@@ -121,13 +119,8 @@ private:
 
     ViewerFixture()
     {
-        AppContainer &maya = m_backend.sharedContainer();
-        auto user = sync(maya.authRepository().signUpWithEmail(QStringLiteral("Maya Lindqvist"),
-                                                               QStringLiteral("maya@example.com"),
-                                                               QStringLiteral("secret1")));
-        if (!user)
-            qFatal("no account for Maya");
-        m_myUid = user.value().uid;
+        m_myUid = signUp(m_backend.sharedContainer(), QStringLiteral("Maya Lindqvist"),
+                         QStringLiteral("maya@example.com"));
         ui::Sharing::setTopPresenter(this);
     }
 
@@ -136,10 +129,7 @@ private:
         auto &slot = m_phones[person];
         if (!slot) {
             slot = m_backend.container(person.toLower());
-            const QString email = person.toLower().remove(QLatin1Char(' ')) + QStringLiteral("@example.com");
-            if (!sync(slot->authRepository().signUpWithEmail(person, email,
-                                                             QStringLiteral("secret1"))))
-                qFatal("no account");
+            signUp(*slot, person, person.toLower().remove(QLatin1Char(' ')) + QStringLiteral("@example.com"));
         }
         sync(slot->groupRepository().joinByInviteCode(code));
         return *slot;

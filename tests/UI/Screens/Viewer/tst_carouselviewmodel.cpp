@@ -6,6 +6,7 @@
 #include "Domain/Repositories/GroupRepository.h"
 #include "Domain/Repositories/PhotoRepository.h"
 #include "Platform/DocumentDb/DocumentDb.h"
+#include "Support/Seed.h"
 #include "Support/TaskSync.h"
 #include "Support/TestBackend.h"
 #include "UI/Screens/Viewer/CarouselViewModel.h"
@@ -120,15 +121,6 @@ bool writeJpeg(const QString &path, QColor colour)
     return image.save(path, "JPEG", 90);
 }
 
-QString signUp(AppContainer &c, const QString &name)
-{
-    auto user = sync(c.authRepository().signUpWithEmail(name, name.toLower() + QStringLiteral("@example.com"),
-                                                        QStringLiteral("secret1")));
-    if (!user)
-        qFatal("no account");
-    return user.value().uid;
-}
-
 QStringList idsOf(const QList<Photo> &photos)
 {
     QStringList ids;
@@ -188,12 +180,11 @@ private slots:
     {
         m_maya = m_backend.container(QStringLiteral("maya"));
         m_ben = m_backend.container(QStringLiteral("ben"));
-        m_mayaUid = signUp(*m_maya, QStringLiteral("Maya"));
-        m_benUid = signUp(*m_ben, QStringLiteral("Ben"));
-        auto roll = sync(m_maya->groupRepository().createGroup(QStringLiteral("Lisbon"), std::nullopt, std::nullopt));
-        QVERIFY(roll);
-        m_gid = roll.value().id;
-        QVERIFY(sync(m_ben->groupRepository().joinByInviteCode(roll.value().inviteCode)));
+        m_mayaUid = testing::signUp(*m_maya, QStringLiteral("Maya"), QStringLiteral("maya@example.com"));
+        m_benUid = testing::signUp(*m_ben, QStringLiteral("Ben"), QStringLiteral("ben@example.com"));
+        const Group roll = testing::createRoll(*m_maya, QStringLiteral("Lisbon"));
+        m_gid = roll.id;
+        QVERIFY(sync(m_ben->groupRepository().joinByInviteCode(roll.inviteCode)));
 
         upload(*m_maya, QStringLiteral("first"), Qt::red, kDay + 1000);
         upload(*m_maya, QStringLiteral("second"), Qt::green, kDay + 2000);
