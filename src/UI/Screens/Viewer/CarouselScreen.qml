@@ -295,11 +295,21 @@ Item {
                 height: pager.height
 
                 ZoomableImage {
+                    id: zoomable
                     objectName: "zoomable_" + page.photoId
                     anchors.fill: parent
                     maxScale: 4.0
                     onTapped: root.photoTapped()
                     onZoomChanged: (zoomed) => root.isZoomed = zoomed
+                    // A page the slideshow moved on from shows the whole photo
+                    // again, so the next page is not taken for a zoomed one.
+                    Connections {
+                        target: root
+                        function onCurrentIdChanged() {
+                            if (root.currentId !== page.photoId)
+                                zoomable.reset()
+                        }
+                    }
 
                     LoaderImage {
                         objectName: "thumbnail"

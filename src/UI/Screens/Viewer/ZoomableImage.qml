@@ -38,6 +38,16 @@ Item {
         panBaseY = z.y
         pinchBase = z.scale
     }
+    // Back to the whole picture at once (a page that left the screen).
+    function reset() {
+        settle.stop()
+        zoomScale = 1
+        offsetX = 0
+        offsetY = 0
+        pinchBase = 1
+        panBaseX = 0
+        panBaseY = 0
+    }
     // m: magnification since the pinch began.
     function pinchChanged(m) {
         settle.stop()

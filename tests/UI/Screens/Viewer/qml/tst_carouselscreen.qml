@@ -270,6 +270,19 @@ Item {
             verify(!IdleTimer.disabled)
         }
 
+        // The slideshow moving on from a zoomed photo leaves it whole again.
+        function test_slideshowLeavesAZoomedPhoto() {
+            const screen = open(roll.id, roll.photos[1], true)
+            loaded(screen, 4)
+            const zoomable = findChild(screen, "zoomable_" + roll.photos[1])
+            zoomable.pinchChanged(3)
+            zoomable.pinchEnded()
+            verify(screen.isZoomed)
+            tryCompare(screen, "currentId", roll.photos[2], 20000)
+            compare(screen.isZoomed, false)
+            compare(zoomable.zoomScale, 1)
+        }
+
         function test_tapStopsTheSlideshow() {
             const screen = open(roll.id, "", true)
             loaded(screen, 4)
