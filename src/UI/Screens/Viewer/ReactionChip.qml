@@ -38,6 +38,10 @@ ButtonBase {
                 // The colour face: the default fallback draws some of them in black outline.
                 font.family: "Noto Color Emoji"
                 font.pixelSize: 14
+                // One line box for every glyph: the heart's sequence would
+                // otherwise make its chip taller than the others.
+                height: 18
+                verticalAlignment: Text.AlignVCenter
             }
             Readout {
                 objectName: "count"
