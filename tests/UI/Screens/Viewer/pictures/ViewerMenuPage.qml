@@ -1,0 +1,36 @@
+import QtQuick
+import Brelic.Shell
+import Brelic.Screens.Viewer
+import Brelic.ViewerPictures
+
+// The "More" menu of an own photo.
+Item {
+    id: page
+    width: 390
+    height: 844
+    property int settleMs: 3500
+    readonly property var roll: ViewerPictures.roll()
+
+    Overlays { id: appOverlays }
+    Loader {
+        id: loader
+        anchors.fill: parent
+        sourceComponent: Component {
+            CarouselScreen {
+                overlays: appOverlays
+                groupId: page.roll.id
+                initialPhotoId: page.roll.photos[0]
+                filterRaw: "all"
+            }
+        }
+    }
+    Timer {
+        interval: 600
+        running: loader.status === Loader.Ready && loader.item.hasCurrent
+        onTriggered: ViewerPictures.find(loader.item, "moreMenu").open()
+    }
+    OverlayHost {
+        anchors.fill: parent
+        overlays: appOverlays
+    }
+}
