@@ -7,6 +7,7 @@
 #include "App/Root/RootViewModel.h"
 #include "Domain/Repositories/AuthRepository.h"
 #include "Domain/Repositories/GroupRepository.h"
+#include "Domain/Repositories/PhotoRepository.h"
 #include "Platform/Links/AppInstance.h"
 #include "Support/TaskSync.h"
 #include "Support/TestBackend.h"
@@ -68,13 +69,7 @@ class TestTwoPhones : public QObject {
             if (!m_ui->tap(QStringLiteral("tab_Home")) || !m_ui->tap(QStringLiteral("rollCard_") + m_rollId))
                 return false;
         }
-        // The roll screen offers its members; a shell without the roll screen
-        // yet shows a placeholder with the same callback.
-        if (QQuickItem *action = m_ui->waitFor(QStringLiteral("action_openMembers"), 3000))
-            return m_ui->tap(action);
-        QObject *shell = m_ui->item(QStringLiteral("mainShell"));
-        auto *nav = shell ? shell->property("navigator").value<QObject *>() : nullptr;
-        return nav && QMetaObject::invokeMethod(nav, "openMembers", Q_ARG(QString, m_rollId));
+        return m_ui->tap(m_ui->waitFor(QStringLiteral("membersButton")));
     }
     int depth() const
     {
@@ -185,6 +180,32 @@ private slots:
         backToTabs();
         QVERIFY(m_ui->tap(QStringLiteral("tab_Activity")));
         QVERIFY(m_ui->waitFor([&] { return m_ui->withText(QStringLiteral("Ben joined ") + kRollName); }, 10000));
+    }
+
+    // B shares a photo from its phone; A's open roll shows it without a refresh.
+    void bSharesAPhotoAndAsRollShowsItLive()
+    {
+        if (!m_ui->waitFor(QStringLiteral("route_0"), 1000)) {
+            QVERIFY(m_ui->tap(QStringLiteral("tab_Home")));
+            QVERIFY(m_ui->tap(QStringLiteral("rollCard_") + m_rollId));
+        }
+        QVERIFY(m_ui->waitFor(QStringLiteral("emptyRoll")));
+
+        QImage photo(1200, 900, QImage::Format_RGB32);
+        photo.fill(QColor(200, 120, 60));
+        const QString file = m_app.home.filePath(QStringLiteral("bens-photo.jpg"));
+        QVERIFY(photo.save(file, "JPEG"));
+        const auto queued = sync(m_b->photoRepository().enqueueUpload(m_rollId, QUrl::fromLocalFile(file),
+                                                                      QStringLiteral("From Ben"),
+                                                                      QDateTime::currentMSecsSinceEpoch()));
+        QVERIFY(queued.isOk());
+
+        QQuickItem *hero = m_ui->waitFor(
+            [&] { return m_ui->find([](QQuickItem *i) { return i->objectName().startsWith(QStringLiteral("hero_")); }); },
+            60000);
+        QVERIFY(hero);
+        QVERIFY(m_ui->withText(QStringLiteral("Ben"), hero));
+        backToTabs();
     }
 
     // A removes B from the members screen; B's list of rolls drops it live.

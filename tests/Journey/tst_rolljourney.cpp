@@ -1,0 +1,192 @@
+// One roll from the inside, through the real app in a window: a photo taken
+// with the camera (the still-image camera, as on any machine without one),
+// reviewed with a caption and uploaded through the real queue to the object
+// store; the photo opened full screen and reacted to; the roll renamed in its
+// settings; another roll joined by scanning its QR code.
+#include "App/AppContainer.h"
+#include "App/Root/RootViewModel.h"
+#include "Core/InviteCodes.h"
+#include "Support/Seed.h"
+#include "Support/TestBackend.h"
+#include "AppUnderTest.h"
+
+#include <QQuickItem>
+#include <QQuickView>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(Brelic_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Brelic_ComponentsPlugin)
+Q_IMPORT_QML_PLUGIN(Brelic_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Brelic_RootPlugin)
+#include "brelic_screen_plugins.h"
+
+using namespace brelic;
+using brelic::testing::AppUnderTest;
+using brelic::testing::sync;
+using brelic::testing::TestBackend;
+using brelic::testing::WindowDriver;
+
+class TestRollJourney : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestBackend> m_backend;
+    AppUnderTest m_app;
+    std::unique_ptr<AppContainer> m_ben;
+    WindowDriver *m_ui = nullptr;
+    QString m_photoId;
+
+    // `name` inside the shown item called `parent`.
+    QQuickItem *within(const QString &parent, const QString &name, int timeoutMs = 10000)
+    {
+        return m_ui->waitFor([&]() -> QQuickItem * {
+            QQuickItem *p = m_ui->item(parent);
+            return WindowDriver::shown(p) ? m_ui->item(name, p) : nullptr;
+        }, timeoutMs);
+    }
+    QQuickItem *startingWith(const QString &prefix, QQuickItem *from = nullptr)
+    {
+        return m_ui->find([&prefix](QQuickItem *i) { return i->objectName().startsWith(prefix); }, from);
+    }
+    bool goBack()
+    {
+        QVariant popped;
+        QMetaObject::invokeMethod(m_app.view->rootObject(), "back", Q_RETURN_ARG(QVariant, popped));
+        return popped.toBool();
+    }
+    QString textOf(QQuickItem *item) const { return item ? item->property("text").toString() : QString(); }
+
+private slots:
+    void initTestCase()
+    {
+        // The same camera on every machine, whether it has one or not.
+        qputenv("BRELIC_CAMERA", "fake");
+        m_backend = std::make_unique<TestBackend>();
+        m_ben = m_backend->container(QStringLiteral("ben"));
+        const QString started = m_app.start(*m_backend, QStringLiteral("maya"));
+        QVERIFY2(started.isEmpty(), qPrintable(started));
+        m_ui = m_app.ui.get();
+        for (int page = 0; page < 3; ++page)
+            QVERIFY(m_ui->tap(QStringLiteral("primaryButton")));
+        QVERIFY(m_app.phaseIs(RootViewModel::Phase::auth));
+        testing::signUp(*m_app.container, QStringLiteral("Maya"), QStringLiteral("maya@example.com"));
+        QVERIFY(m_app.phaseIs(RootViewModel::Phase::home));
+        testing::signUp(*m_ben, QStringLiteral("Ben"), QStringLiteral("ben@example.com"));
+    }
+
+    void cleanupTestCase()
+    {
+        m_app.stop();
+        m_ben.reset();
+    }
+
+    void makeARollAndOpenIt()
+    {
+        QVERIFY(m_ui->tap(QStringLiteral("newRollButton")));
+        QVERIFY(m_ui->typeInto(QStringLiteral("nameField"), QStringLiteral("Porto")));
+        QVERIFY(m_ui->tap(QStringLiteral("createButton")));
+        QVERIFY(m_ui->waitFor(QStringLiteral("chipCode"), 15000));
+        QVERIFY(m_ui->tap(QStringLiteral("dismissButton"))); // "Later" opens the roll
+        QQuickItem *name = within(QStringLiteral("groupHeader"), QStringLiteral("groupName"));
+        QVERIFY(name);
+        QCOMPARE(textOf(name), QStringLiteral("Porto"));
+        QVERIFY(m_ui->waitFor(QStringLiteral("emptyRoll")));
+    }
+
+    // Shutter, camera access, the viewfinder's shutter, a caption, "Share to
+    // roll": the photo goes through the queue and lands in the timeline.
+    void takeAPhotoIntoTheRoll()
+    {
+        QVERIFY(m_ui->tap(within(QStringLiteral("bottomBar"), QStringLiteral("shutter"))));
+        QVERIFY(m_ui->tap(within(QStringLiteral("cameraGate"), QStringLiteral("gateButton"))));
+        QVERIFY(m_ui->tap(QStringLiteral("allowAccess")));
+        QQuickItem *shutter = within(QStringLiteral("cameraContent"), QStringLiteral("shutter"), 15000);
+        QVERIFY(shutter);
+        QVERIFY(m_ui->tap(shutter));
+
+        QVERIFY(m_ui->waitFor(QStringLiteral("reviewScreen"), 15000));
+        QVERIFY(m_ui->tap(within(QStringLiteral("reviewScreen"), QStringLiteral("captionInput"))));
+        m_ui->typeText(QStringLiteral("Sunset on the river"));
+        QVERIFY(m_ui->tap(within(QStringLiteral("reviewScreen"), QStringLiteral("shareButton"))));
+        QVERIFY(QTest::qWaitFor([&] { return !WindowDriver::shown(m_ui->item(QStringLiteral("cameraFlow"))); }, 15000));
+
+        // Pending first, then the uploaded photo as the day's hero.
+        QQuickItem *hero = m_ui->waitFor([&] { return startingWith(QStringLiteral("hero_")); }, 60000);
+        QVERIFY(hero);
+        m_photoId = hero->objectName().mid(5);
+        QVERIFY(QTest::qWaitFor([&] { return !startingWith(QStringLiteral("pending_")); }, 20000));
+        QVERIFY(m_ui->withText(QStringLiteral("Latest"), hero));
+    }
+
+    void openThePhotoAndReact()
+    {
+        QVERIFY(m_ui->tap(startingWith(QStringLiteral("hero_"))));
+        QVERIFY(m_ui->waitFor(QStringLiteral("zoomable_") + m_photoId, 15000));
+        QQuickItem *caption = within(QStringLiteral("bottomControls"), QStringLiteral("caption"));
+        QVERIFY(caption);
+        QVERIFY(m_ui->withText(QStringLiteral("Sunset on the river"), caption));
+
+        QVERIFY(m_ui->tap(within(QStringLiteral("bottomControls"), QStringLiteral("reaction_heart"))));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                QQuickItem *chip = within(QStringLiteral("bottomControls"), QStringLiteral("reaction_heart"), 100);
+                QQuickItem *count = chip ? m_ui->item(QStringLiteral("count"), chip) : nullptr;
+                return textOf(count) == QStringLiteral("1");
+            },
+            15000));
+
+        QVERIFY(m_ui->tap(within(QStringLiteral("topControls"), QStringLiteral("closeButton"))));
+        QVERIFY(QTest::qWaitFor([&] { return !WindowDriver::shown(m_ui->item(QStringLiteral("pager"))); }, 10000));
+        QVERIFY(m_ui->waitFor(QStringLiteral("groupHeader")));
+    }
+
+    void renameTheRollInItsSettings()
+    {
+        QVERIFY(m_ui->tap(within(QStringLiteral("groupHeader"), QStringLiteral("settingsButton"))));
+        QVERIFY(m_ui->tap(QStringLiteral("detailsRow")));
+        QQuickItem *field = within(QStringLiteral("dialogCard"), QStringLiteral("nameField"));
+        QVERIFY(m_ui->tap(field));
+        QTest::keyClick(m_app.view.get(), Qt::Key_End);
+        m_ui->typeText(QStringLiteral(" nights"));
+        QQuickItem *save = m_ui->waitFor([&] {
+            QQuickItem *filled = m_ui->item(QStringLiteral("confirmFilledButton"));
+            return WindowDriver::shown(filled) ? filled : m_ui->item(QStringLiteral("confirmTextButton"));
+        });
+        QVERIFY(m_ui->tap(save));
+        QVERIFY(QTest::qWaitFor([&] { return !WindowDriver::shown(m_ui->item(QStringLiteral("dialogCard"))); }, 10000));
+        QVERIFY(goBack());
+        QVERIFY(QTest::qWaitFor(
+            [&] { return textOf(within(QStringLiteral("groupHeader"), QStringLiteral("groupName"), 100)) == QStringLiteral("Porto nights"); },
+            10000));
+    }
+
+    // Ben shows his roll's QR code; Maya scans it from the join screen and joins.
+    void joinAnotherRollByItsCode()
+    {
+        const Group bens = testing::createRoll(*m_ben, QStringLiteral("Ben's roll"));
+        qputenv("BRELIC_FAKE_QR", InviteCodes::joinLink(bens.inviteCode).toUtf8());
+
+        while (goBack()) {
+        }
+        QVERIFY(m_ui->tap(QStringLiteral("inviteCodeButton")));
+        QVERIFY(m_ui->tap(QStringLiteral("scanButton")));
+        // Camera access was given once for this profile.
+        QQuickItem *code = m_ui->waitFor(
+            [&] {
+                QQuickItem *field = m_ui->item(QStringLiteral("codeField"));
+                return textOf(field) == bens.inviteCode ? field : nullptr;
+            },
+            20000);
+        QVERIFY2(code, qPrintable(textOf(m_ui->item(QStringLiteral("codeField")))));
+        // A scanned code is looked up at once.
+        QQuickItem *preview = m_ui->waitFor(QStringLiteral("previewName"), 15000);
+        QCOMPARE(textOf(preview), QStringLiteral("Ben's roll"));
+        QVERIFY(m_ui->tap(QStringLiteral("joinButton")));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return textOf(within(QStringLiteral("groupHeader"), QStringLiteral("groupName"), 100)) == QStringLiteral("Ben's roll"); },
+            15000));
+    }
+};
+
+QTEST_MAIN(TestRollJourney)
+#include "tst_rolljourney.moc"
