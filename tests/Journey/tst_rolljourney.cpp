@@ -10,6 +10,7 @@
 #include "Support/TestBackend.h"
 #include "AppUnderTest.h"
 
+#include <QDir>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QtQml/qqmlextensionplugin.h>
@@ -54,6 +55,12 @@ class TestRollJourney : public QObject {
         QMetaObject::invokeMethod(m_app.view->rootObject(), "back", Q_RETURN_ARG(QVariant, popped));
         return popped.toBool();
     }
+    void shot(const QString &name)
+    {
+        QTest::qWait(500); // the last transition settles
+        QDir().mkpath(QStringLiteral(BRELIC_SHOTS_DIR));
+        m_app.view->grabWindow().save(QStringLiteral(BRELIC_SHOTS_DIR "/") + name + QStringLiteral(".png"));
+    }
     QString textOf(QQuickItem *item) const { return item ? item->property("text").toString() : QString(); }
 
 private slots:
@@ -91,6 +98,7 @@ private slots:
         QVERIFY(name);
         QCOMPARE(textOf(name), QStringLiteral("Porto"));
         QVERIFY(m_ui->waitFor(QStringLiteral("emptyRoll")));
+        shot(QStringLiteral("AppRollEmpty"));
     }
 
     // Shutter, camera access, the viewfinder's shutter, a caption, "Share to
@@ -98,15 +106,19 @@ private slots:
     void takeAPhotoIntoTheRoll()
     {
         QVERIFY(m_ui->tap(within(QStringLiteral("bottomBar"), QStringLiteral("shutter"))));
+        QVERIFY(m_ui->waitFor(QStringLiteral("cameraGate")));
+        shot(QStringLiteral("AppCameraGate"));
         QVERIFY(m_ui->tap(within(QStringLiteral("cameraGate"), QStringLiteral("gateButton"))));
         QVERIFY(m_ui->tap(QStringLiteral("allowAccess")));
         QQuickItem *shutter = within(QStringLiteral("cameraContent"), QStringLiteral("shutter"), 15000);
         QVERIFY(shutter);
+        shot(QStringLiteral("AppViewfinder"));
         QVERIFY(m_ui->tap(shutter));
 
         QVERIFY(m_ui->waitFor(QStringLiteral("reviewScreen"), 15000));
         QVERIFY(m_ui->tap(within(QStringLiteral("reviewScreen"), QStringLiteral("captionInput"))));
         m_ui->typeText(QStringLiteral("Sunset on the river"));
+        shot(QStringLiteral("AppReview"));
         QVERIFY(m_ui->tap(within(QStringLiteral("reviewScreen"), QStringLiteral("shareButton"))));
         QVERIFY(QTest::qWaitFor([&] { return !WindowDriver::shown(m_ui->item(QStringLiteral("cameraFlow"))); }, 15000));
 
@@ -116,6 +128,7 @@ private slots:
         m_photoId = hero->objectName().mid(5);
         QVERIFY(QTest::qWaitFor([&] { return !startingWith(QStringLiteral("pending_")); }, 20000));
         QVERIFY(m_ui->withText(QStringLiteral("Latest"), hero));
+        shot(QStringLiteral("AppRollWithPhoto"));
     }
 
     void openThePhotoAndReact()
@@ -135,6 +148,7 @@ private slots:
             },
             15000));
 
+        shot(QStringLiteral("AppViewer"));
         QVERIFY(m_ui->tap(within(QStringLiteral("topControls"), QStringLiteral("closeButton"))));
         QVERIFY(QTest::qWaitFor([&] { return !WindowDriver::shown(m_ui->item(QStringLiteral("pager"))); }, 10000));
         QVERIFY(m_ui->waitFor(QStringLiteral("groupHeader")));
@@ -144,6 +158,7 @@ private slots:
     {
         QVERIFY(m_ui->tap(within(QStringLiteral("groupHeader"), QStringLiteral("settingsButton"))));
         QVERIFY(m_ui->tap(QStringLiteral("detailsRow")));
+        shot(QStringLiteral("AppRollSettingsEdit"));
         QQuickItem *field = within(QStringLiteral("dialogCard"), QStringLiteral("nameField"));
         QVERIFY(m_ui->tap(field));
         QTest::keyClick(m_app.view.get(), Qt::Key_End);
@@ -181,6 +196,7 @@ private slots:
         // A scanned code is looked up at once.
         QQuickItem *preview = m_ui->waitFor(QStringLiteral("previewName"), 15000);
         QCOMPARE(textOf(preview), QStringLiteral("Ben's roll"));
+        shot(QStringLiteral("AppJoinScanned"));
         QVERIFY(m_ui->tap(QStringLiteral("joinButton")));
         QVERIFY(QTest::qWaitFor(
             [&] { return textOf(within(QStringLiteral("groupHeader"), QStringLiteral("groupName"), 100)) == QStringLiteral("Ben's roll"); },
