@@ -106,6 +106,23 @@ private slots:
         QVERIFY(!(PhotoPage{{samplePhoto()}, true, false} == PhotoPage{{samplePhoto()}, true, true}));
     }
 
+    // Moving rows of a list swaps events, so a swap must carry every field.
+    void activityEventSwapCarriesEveryField()
+    {
+        const ActivityEvent a{"e1", "g1", "Trip", ActivityType::photosAdded, "u1", "Ada",
+                              "https://a", 10, 3, "https://p", std::nullopt};
+        const ActivityEvent b{"e2", "g2", "Goa", ActivityType::memberJoined, "u2", "Bo",
+                              std::nullopt, 20, 0, std::nullopt, "heart"};
+        ActivityEvent x = a, y = b;
+        using std::swap;
+        swap(x, y);
+        QCOMPARE(x, b);
+        QCOMPARE(y, a);
+        QList<ActivityEvent> list{a, b, a};
+        list.move(2, 0);
+        QCOMPARE(list, (QList<ActivityEvent>{a, a, b}));
+    }
+
     void filterEquality()
     {
         QCOMPARE(PhotoFilter(), PhotoFilter::all());

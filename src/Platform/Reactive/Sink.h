@@ -8,6 +8,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <type_traits>
+#include <utility>
 #include <variant>
 
 namespace brelic::rx {
@@ -21,13 +23,87 @@ struct Handlers {
 
 namespace detail {
 
-struct Failure {
-    std::exception_ptr error;
+// The machinery below Stream<T> works on values of any type, so that it is
+// compiled once instead of once per value type in every unit that uses it;
+// only the typed edges (Sink<T>, Stream<T>) look inside a Box.
+struct BoxOps {
+    void (*destroy)(void *) noexcept;
+    void *(*clone)(const void *);
 };
-struct Finished {};
 
 template <typename T>
-using Event = std::variant<T, Failure, Finished>;
+void boxDestroy(void *p) noexcept {
+    delete static_cast<T *>(p);
+}
+
+template <typename T>
+void *boxClone(const void *p) {
+    return new T(*static_cast<const T *>(p));
+}
+
+template <typename T>
+constexpr BoxOps makeBoxOps() {
+    if constexpr (std::is_copy_constructible_v<T>)
+        return BoxOps{&boxDestroy<T>, &boxClone<T>};
+    else
+        return BoxOps{&boxDestroy<T>, nullptr};
+}
+
+template <typename T>
+inline constexpr BoxOps boxOps = makeBoxOps<T>();
+
+// Owns one heap value of a type known only to whoever made it.
+class Box {
+public:
+    Box() noexcept = default;
+    template <typename T, typename... Args>
+    static Box make(Args &&...args) {
+        return Box(new T(std::forward<Args>(args)...), &boxOps<T>);
+    }
+
+    Box(Box &&other) noexcept : m_ptr(std::exchange(other.m_ptr, nullptr)), m_ops(other.m_ops) {}
+    Box &operator=(Box &&other) noexcept {
+        Box old(std::move(*this));
+        m_ptr = std::exchange(other.m_ptr, nullptr);
+        m_ops = other.m_ops;
+        return *this;
+    }
+    Box(const Box &) = delete;
+    Box &operator=(const Box &) = delete;
+    ~Box() {
+        if (m_ptr)
+            m_ops->destroy(m_ptr);
+    }
+
+    // A copy of the value; the type must be copyable.
+    Box clone() const;
+
+    explicit operator bool() const noexcept { return m_ptr != nullptr; }
+    template <typename T>
+    T &as() const noexcept {
+        return *static_cast<T *>(m_ptr);
+    }
+
+private:
+    Box(void *ptr, const BoxOps *ops) noexcept : m_ptr(ptr), m_ops(ops) {}
+
+    void *m_ptr = nullptr;
+    const BoxOps *m_ops = nullptr;
+};
+
+struct Event {
+    enum Kind : unsigned char { Value, Failure, Finished };
+    Kind kind = Value;
+    Box value;
+    std::exception_ptr error;
+};
+
+// What a subscriber hands to the core. onValue may move out of the box.
+struct ErasedHandlers {
+    std::function<void(Box)> onValue;
+    std::function<void(std::exception_ptr)> onFailure;
+    std::function<void()> onFinished;
+};
 
 // The receiving end of one subscription. Events from any number of threads
 // are queued and handed to the handlers one at a time, in queue order, by
@@ -41,133 +117,49 @@ using Event = std::variant<T, Failure, Finished>;
 // cancelling thread holds). Cancelling from inside a handler or on the
 // thread that delivers, e.g. the thread receiveOn() targets, therefore
 // means nothing more arrives.
-template <typename T>
 class SinkState final : public CancelTarget {
 public:
-    explicit SinkState(Handlers<T> handlers)
-        : m_handlers(std::make_shared<const Handlers<T>>(std::move(handlers))) {}
+    explicit SinkState(ErasedHandlers handlers);
+    ~SinkState() override;
 
-    void push(Event<T> event) {
-        std::lock_guard lock(m_mutex);
-        if (m_closed)
-            return;
-        if (event.index() != 0)
-            m_closed = true;
-        m_queue.push_back(std::move(event));
-    }
-
+    void push(Event event);
     // Safe to call at any time from any thread: returns at once when another
     // thread is draining (it will pick up what was queued before).
-    void drain() {
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_draining || m_ended || m_queue.empty())
-                return;
-            m_draining = true;
-        }
-        for (;;) {
-            std::optional<Event<T>> event;
-            std::shared_ptr<const Handlers<T>> handlers;
-            Cancellable upstream;
-            {
-                std::lock_guard lock(m_mutex);
-                if (m_ended || m_queue.empty()) {
-                    m_draining = false;
-                    return;
-                }
-                event.emplace(std::move(m_queue.front()));
-                m_queue.pop_front();
-                if (event->index() == 0) {
-                    handlers = m_handlers;
-                } else {
-                    // Terminal: this is the last delivery; release everything after it.
-                    m_ended = true;
-                    m_draining = false;
-                    m_queue.clear();
-                    handlers = std::move(m_handlers);
-                    upstream = std::move(m_upstream);
-                }
-            }
-            const bool terminal = event->index() != 0;
-            DrainGuard guard{this, !terminal};
-            deliver(*handlers, std::move(*event));
-            guard.armed = false;
-            if (terminal)
-                return; // the upstream is cancelled as it goes out of scope
-        }
-    }
-
-    void cancel() override {
-        std::shared_ptr<const Handlers<T>> handlers;
-        Cancellable upstream;
-        std::deque<Event<T>> dropped;
-        {
-            std::lock_guard lock(m_mutex);
-            m_closed = true;
-            if (m_ended)
-                return;
-            m_ended = true;
-            handlers = std::move(m_handlers);
-            upstream = std::move(m_upstream);
-            dropped.swap(m_queue);
-        }
-        upstream.cancel();
-        // handlers and queued values are destroyed here, outside the lock.
-    }
-
-    void setUpstream(Cancellable upstream) {
-        {
-            std::lock_guard lock(m_mutex);
-            if (!m_ended) {
-                m_upstream = std::move(upstream);
-                return;
-            }
-        }
-        upstream.cancel();
-    }
-
-    bool isActive() const {
-        std::lock_guard lock(m_mutex);
-        return !m_closed;
-    }
+    void drain();
+    void cancel() override;
+    void setUpstream(Cancellable upstream);
+    bool isActive() const;
 
 private:
-    // Resets the draining mark if a handler throws, so the sink is not wedged.
-    struct DrainGuard {
-        SinkState *self;
-        bool armed;
-        ~DrainGuard() {
-            if (armed) {
-                std::lock_guard lock(self->m_mutex);
-                self->m_draining = false;
-            }
-        }
-    };
-
-    static void deliver(const Handlers<T> &h, Event<T> event) {
-        switch (event.index()) {
-        case 0:
-            if (h.onValue)
-                h.onValue(std::move(std::get<0>(event)));
-            break;
-        case 1:
-            if (h.onFailure)
-                h.onFailure(std::get<1>(event).error);
-            break;
-        default:
-            if (h.onFinished)
-                h.onFinished();
-            break;
-        }
-    }
+    struct DrainGuard;
+    static void deliver(const ErasedHandlers &h, Event event);
 
     mutable std::mutex m_mutex;
-    std::deque<Event<T>> m_queue;
-    std::shared_ptr<const Handlers<T>> m_handlers;
+    std::deque<Event> m_queue;
+    std::shared_ptr<const ErasedHandlers> m_handlers;
     Cancellable m_upstream;
     bool m_closed = false;   // no more events accepted (terminal queued, or cancelled)
     bool m_ended = false;    // no more events delivered (terminal delivered, or cancelled)
     bool m_draining = false;
+};
+
+// Sink<T> without the type: a weak handle on one subscription's SinkState.
+class SinkRef {
+public:
+    SinkRef() noexcept = default;
+    explicit SinkRef(std::weak_ptr<SinkState> state) noexcept : m_state(std::move(state)) {}
+
+    void send(Box value) const;
+    void fail(std::exception_ptr error) const;
+    void finish() const;
+    void enqueue(Box value) const;
+    void enqueueFailure(std::exception_ptr error) const;
+    void enqueueFinish() const;
+    void drain() const;
+    bool isActive() const;
+
+private:
+    std::weak_ptr<SinkState> m_state;
 };
 
 } // namespace detail
@@ -185,52 +177,22 @@ template <typename T>
 class Sink {
 public:
     Sink() = default;
-    explicit Sink(std::weak_ptr<detail::SinkState<T>> state) : m_state(std::move(state)) {}
+    explicit Sink(detail::SinkRef ref) noexcept : m_ref(std::move(ref)) {}
 
-    void send(T value) const {
-        if (auto s = m_state.lock()) {
-            s->push(detail::Event<T>(std::in_place_index<0>, std::move(value)));
-            s->drain();
-        }
-    }
-    void fail(std::exception_ptr error) const {
-        if (auto s = m_state.lock()) {
-            s->push(detail::Event<T>(std::in_place_index<1>, detail::Failure{std::move(error)}));
-            s->drain();
-        }
-    }
-    void finish() const {
-        if (auto s = m_state.lock()) {
-            s->push(detail::Event<T>(std::in_place_index<2>));
-            s->drain();
-        }
-    }
+    void send(T value) const { m_ref.send(detail::Box::make<T>(std::move(value))); }
+    void fail(std::exception_ptr error) const { m_ref.fail(std::move(error)); }
+    void finish() const { m_ref.finish(); }
 
-    void enqueue(T value) const {
-        if (auto s = m_state.lock())
-            s->push(detail::Event<T>(std::in_place_index<0>, std::move(value)));
-    }
-    void enqueueFailure(std::exception_ptr error) const {
-        if (auto s = m_state.lock())
-            s->push(detail::Event<T>(std::in_place_index<1>, detail::Failure{std::move(error)}));
-    }
-    void enqueueFinish() const {
-        if (auto s = m_state.lock())
-            s->push(detail::Event<T>(std::in_place_index<2>));
-    }
-    void drain() const {
-        if (auto s = m_state.lock())
-            s->drain();
-    }
+    void enqueue(T value) const { m_ref.enqueue(detail::Box::make<T>(std::move(value))); }
+    void enqueueFailure(std::exception_ptr error) const { m_ref.enqueueFailure(std::move(error)); }
+    void enqueueFinish() const { m_ref.enqueueFinish(); }
+    void drain() const { m_ref.drain(); }
 
     // False once the subscriber cancelled or a failure or finish was sent.
-    bool isActive() const {
-        auto s = m_state.lock();
-        return s && s->isActive();
-    }
+    bool isActive() const { return m_ref.isActive(); }
 
 private:
-    std::weak_ptr<detail::SinkState<T>> m_state;
+    detail::SinkRef m_ref;
 };
 
 } // namespace brelic::rx

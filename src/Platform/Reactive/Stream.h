@@ -27,6 +27,50 @@ struct IsStream : std::false_type {};
 template <typename T>
 struct IsStream<Stream<T>> : std::true_type {};
 
+namespace detail {
+
+// Stream<T> without the type. Every operator is implemented here once; the
+// typed layer only moves values into and out of boxes.
+class StreamCore {
+public:
+    using Producer = std::function<Cancellable(SinkRef)>;
+
+    // Finishes at once without a value.
+    StreamCore();
+    explicit StreamCore(Producer producer);
+
+    Cancellable subscribe(ErasedHandlers handlers) const;
+
+    // transform is copied per subscription and takes the value out of its box.
+    StreamCore map(std::function<Box(Box)> transform) const;
+    StreamCore removeDuplicates(std::function<bool(const Box &, const Box &)> same) const;
+    StreamCore receiveOn(QObject *context) const;
+    StreamCore orElse(Box fallback) const;
+    // The values are streams; innerOf takes the StreamCore out of one.
+    StreamCore switchToLatest(StreamCore (*innerOf)(Box &)) const;
+
+    static StreamCore just(Box value);
+    static StreamCore failed(std::exception_ptr error);
+    static StreamCore never();
+
+private:
+    std::shared_ptr<const Producer> m_producer;
+};
+
+// Lets the typed functions of this layer reach the core of a Stream<T>.
+struct StreamAccess {
+    template <typename T>
+    static const StreamCore &core(const Stream<T> &stream) noexcept {
+        return stream.m_core;
+    }
+    template <typename T>
+    static Stream<T> wrap(StreamCore core) {
+        return Stream<T>(std::move(core));
+    }
+};
+
+} // namespace detail
+
 // A cold stream of values that may end with one failure (any exception) or a
 // finish. Nothing runs until subscribe(); every subscription runs the
 // producer again and is independent of all others (two subscribers, two
@@ -44,11 +88,12 @@ public:
     using Producer = std::function<Cancellable(Sink<T>)>;
 
     // A stream that finishes at once without a value.
-    Stream();
+    Stream() = default;
     // The producer runs once per subscription, on the subscribing thread. It
     // writes into the sink and returns what stops it (an empty Cancellable
     // when there is nothing to stop).
-    explicit Stream(Producer producer) : m_producer(std::make_shared<const Producer>(std::move(producer))) {}
+    explicit Stream(Producer producer)
+        : m_core([producer = std::move(producer)](detail::SinkRef sink) { return producer(Sink<T>(std::move(sink))); }) {}
 
     [[nodiscard]] Cancellable subscribe(std::function<void(T)> onValue,
                                         std::function<void(std::exception_ptr)> onFailure = {},
@@ -68,13 +113,13 @@ public:
     // destroyed (a view model's Cancellable members see to that); cancelling
     // on the context's thread means nothing more is delivered, also of what
     // was already queued.
-    Stream<T> receiveOn(QObject *context) const;
+    Stream<T> receiveOn(QObject *context) const { return Stream<T>(m_core.receiveOn(context)); }
     // receiveOn() the application object: delivery on the GUI thread. The
     // application object must exist when subscribing.
     Stream<T> receiveOnMain() const { return receiveOn(QCoreApplication::instance()); }
 
     // A failure becomes one fallback value followed by the finish.
-    Stream<T> orElse(T fallback) const;
+    Stream<T> orElse(T fallback) const { return Stream<T>(m_core.orElse(detail::Box::make<T>(std::move(fallback)))); }
 
     // For a stream of streams: follows the latest inner stream, cancelling
     // the previous one first. Finishes when the outer stream and the current
@@ -87,19 +132,20 @@ public:
     auto switchMap(F makeStream) const -> std::invoke_result_t<F &, T>;
 
 private:
-    std::shared_ptr<const Producer> m_producer;
+    template <typename>
+    friend class Stream;
+    friend struct detail::StreamAccess;
+
+    explicit Stream(detail::StreamCore core) noexcept : m_core(std::move(core)) {}
+
+    detail::StreamCore m_core;
 };
 
 // ---- sources --------------------------------------------------------------
 
 template <typename T>
 Stream<T> just(T value) {
-    return Stream<T>([value](Sink<T> sink) {
-        sink.enqueue(value);
-        sink.enqueueFinish();
-        sink.drain();
-        return Cancellable();
-    });
+    return detail::StreamAccess::wrap<T>(detail::StreamCore::just(detail::Box::make<T>(std::move(value))));
 }
 
 template <typename T>
@@ -109,61 +155,40 @@ Stream<T> empty() {
 
 template <typename T>
 Stream<T> fail(std::exception_ptr error) {
-    return Stream<T>([error](Sink<T> sink) {
-        sink.fail(error);
-        return Cancellable();
-    });
+    return detail::StreamAccess::wrap<T>(detail::StreamCore::failed(std::move(error)));
 }
 
 template <typename T>
 Stream<T> never() {
-    return Stream<T>([](Sink<T>) { return Cancellable(); });
+    return detail::StreamAccess::wrap<T>(detail::StreamCore::never());
 }
 
 // ---- implementation -------------------------------------------------------
 
 template <typename T>
-Stream<T>::Stream()
-    : Stream([](Sink<T> sink) {
-          sink.finish();
-          return Cancellable();
-      }) {}
-
-template <typename T>
 Cancellable Stream<T>::subscribe(std::function<void(T)> onValue, std::function<void(std::exception_ptr)> onFailure,
                                  std::function<void()> onFinished) const {
-    auto state = std::make_shared<detail::SinkState<T>>(
-        Handlers<T>{std::move(onValue), std::move(onFailure), std::move(onFinished)});
-    state->setUpstream((*m_producer)(Sink<T>(state)));
-    return Cancellable(std::shared_ptr<CancelTarget>(std::move(state)));
+    std::function<void(detail::Box)> value;
+    if (onValue)
+        value = [onValue = std::move(onValue)](detail::Box v) { onValue(std::move(v.as<T>())); };
+    return m_core.subscribe(detail::ErasedHandlers{std::move(value), std::move(onFailure), std::move(onFinished)});
 }
 
 template <typename T>
 template <typename F>
 auto Stream<T>::map(F transform) const -> Stream<std::decay_t<std::invoke_result_t<F &, T>>> {
     using U = std::decay_t<std::invoke_result_t<F &, T>>;
-    return Stream<U>([up = *this, transform = std::move(transform)](Sink<U> down) {
-        return up.subscribe([down, transform](T v) mutable { down.send(transform(std::move(v))); },
-                            [down](std::exception_ptr e) { down.fail(std::move(e)); },
-                            [down] { down.finish(); });
-    });
+    return Stream<U>(m_core.map([transform = std::move(transform)](detail::Box v) mutable {
+        return detail::Box::make<U>(transform(std::move(v.as<T>())));
+    }));
 }
 
 template <typename T>
 template <typename Same>
 Stream<T> Stream<T>::removeDuplicates(Same same) const {
-    return Stream<T>([up = *this, same = std::move(same)](Sink<T> down) {
-        // Handlers of one subscription never overlap, so the last value needs no lock.
-        auto last = std::make_shared<std::optional<T>>();
-        return up.subscribe(
-            [down, same, last](T v) mutable {
-                if (*last && same(**last, v))
-                    return;
-                *last = v;
-                down.send(std::move(v));
-            },
-            [down](std::exception_ptr e) { down.fail(std::move(e)); }, [down] { down.finish(); });
-    });
+    return Stream<T>(m_core.removeDuplicates([same = std::move(same)](const detail::Box &last, const detail::Box &v) mutable {
+        return bool(same(last.as<T>(), v.as<T>()));
+    }));
 }
 
 template <typename T>
@@ -173,283 +198,23 @@ Stream<T> Stream<T>::removeDuplicates() const
     return removeDuplicates([](const T &a, const T &b) { return a == b; });
 }
 
-template <typename T>
-Stream<T> Stream<T>::orElse(T fallback) const {
-    return Stream<T>([up = *this, fallback = std::move(fallback)](Sink<T> down) {
-        return up.subscribe([down](T v) { down.send(std::move(v)); },
-                            [down, fallback](std::exception_ptr) {
-                                down.enqueue(fallback);
-                                down.enqueueFinish();
-                                down.drain();
-                            },
-                            [down] { down.finish(); });
-    });
-}
-
 namespace detail {
 
-template <typename T>
-class ReceiveOnState final : public CancelTarget, public std::enable_shared_from_this<ReceiveOnState<T>> {
-public:
-    ReceiveOnState(QObject *context, Sink<T> down) : m_context(context), m_down(std::move(down)) {}
-
-    void push(Event<T> event) {
-        // Posting happens under the lock so that once cancel() returns no
-        // thread can still post to a context that may be about to go away.
-        std::lock_guard lock(m_mutex);
-        if (m_cancelled)
-            return;
-        m_queue.push_back(std::move(event));
-        if (m_posted)
-            return;
-        QObject *context = m_context.data();
-        if (!context)
-            return;
-        m_posted = true;
-        QMetaObject::invokeMethod(
-            context,
-            [weak = this->weak_from_this()] {
-                if (auto self = weak.lock())
-                    self->flush();
-            },
-            Qt::QueuedConnection);
-    }
-
-    void setUpstream(Cancellable upstream) {
-        {
-            std::lock_guard lock(m_mutex);
-            if (!m_cancelled) {
-                m_upstream = std::move(upstream);
-                return;
-            }
-        }
-        upstream.cancel();
-    }
-
-    void cancel() override {
-        Cancellable upstream;
-        std::deque<Event<T>> dropped;
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_cancelled)
-                return;
-            m_cancelled = true;
-            upstream = std::move(m_upstream);
-            dropped.swap(m_queue);
-        }
-        upstream.cancel();
-    }
-
-private:
-    void flush() {
-        for (;;) {
-            std::optional<Event<T>> event;
-            {
-                std::lock_guard lock(m_mutex);
-                if (m_cancelled || m_queue.empty()) {
-                    m_posted = false;
-                    return;
-                }
-                event.emplace(std::move(m_queue.front()));
-                m_queue.pop_front();
-            }
-            switch (event->index()) {
-            case 0:
-                m_down.send(std::move(std::get<0>(*event)));
-                break;
-            case 1:
-                m_down.fail(std::get<1>(*event).error);
-                break;
-            default:
-                m_down.finish();
-                break;
-            }
-        }
-    }
-
-    std::mutex m_mutex;
-    QPointer<QObject> m_context;
-    Sink<T> m_down;
-    std::deque<Event<T>> m_queue;
-    Cancellable m_upstream;
-    bool m_posted = false;
-    bool m_cancelled = false;
-};
-
-template <typename U>
-class SwitchState final : public CancelTarget, public std::enable_shared_from_this<SwitchState<U>> {
-public:
-    explicit SwitchState(Sink<U> down) : m_down(std::move(down)) {}
-
-    void setOuter(Cancellable outer) {
-        {
-            std::lock_guard lock(m_mutex);
-            if (!m_ended) {
-                m_outer = std::move(outer);
-                return;
-            }
-        }
-        outer.cancel();
-    }
-
-    void onOuterValue(Stream<U> inner) {
-        Cancellable previous;
-        quint64 generation = 0;
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_ended)
-                return;
-            generation = ++m_generation;
-            previous = std::move(m_inner);
-            m_innerActive = true;
-        }
-        previous.cancel();
-        std::weak_ptr<SwitchState> weak = this->weak_from_this();
-        Cancellable subscription = inner.subscribe(
-            [weak, generation](U v) {
-                if (auto self = weak.lock())
-                    self->onInnerValue(generation, std::move(v));
-            },
-            [weak, generation](std::exception_ptr e) {
-                if (auto self = weak.lock())
-                    self->onInnerFailure(generation, std::move(e));
-            },
-            [weak, generation] {
-                if (auto self = weak.lock())
-                    self->onInnerFinished(generation);
-            });
-        std::lock_guard lock(m_mutex);
-        if (!m_ended && generation == m_generation)
-            m_inner = std::move(subscription);
-        // Otherwise a newer inner stream (or a cancel) came first: the
-        // subscription is cancelled as it goes out of scope, after the lock.
-    }
-
-    void onOuterFailure(std::exception_ptr error) { failWith(std::move(error), std::nullopt); }
-
-    void onOuterFinished() {
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_ended)
-                return;
-            m_outerFinished = true;
-            if (m_innerActive)
-                return;
-            m_ended = true;
-            m_down.enqueueFinish();
-        }
-        m_down.drain();
-    }
-
-    void cancel() override {
-        Cancellable inner, outer;
-        {
-            std::lock_guard lock(m_mutex);
-            m_ended = true;
-            inner = std::move(m_inner);
-            outer = std::move(m_outer);
-        }
-    }
-
-private:
-    void onInnerValue(quint64 generation, U value) {
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_ended || generation != m_generation)
-                return;
-            m_down.enqueue(std::move(value));
-        }
-        m_down.drain();
-    }
-
-    void onInnerFailure(quint64 generation, std::exception_ptr error) { failWith(std::move(error), generation); }
-
-    void onInnerFinished(quint64 generation) {
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_ended || generation != m_generation)
-                return;
-            m_innerActive = false;
-            if (!m_outerFinished)
-                return;
-            m_ended = true;
-            m_down.enqueueFinish();
-        }
-        m_down.drain();
-    }
-
-    // A failure of a superseded inner stream is ignored like its values.
-    void failWith(std::exception_ptr error, std::optional<quint64> generation) {
-        Cancellable inner, outer;
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_ended || (generation && *generation != m_generation))
-                return;
-            m_ended = true;
-            m_down.enqueueFailure(std::move(error));
-            inner = std::move(m_inner);
-            outer = std::move(m_outer);
-        }
-        m_down.drain();
-    }
-
-    std::mutex m_mutex;
-    Sink<U> m_down;
-    Cancellable m_outer;
-    Cancellable m_inner;
-    quint64 m_generation = 0;
-    bool m_innerActive = false;
-    bool m_outerFinished = false;
-    bool m_ended = false;
-};
+template <typename T, typename S>
+StreamCore innerCoreOf(Box &value) {
+    if constexpr (std::is_same_v<T, S>)
+        return StreamAccess::core(value.as<S>());
+    else
+        return StreamAccess::core(S(std::move(value.as<T>())));
+}
 
 } // namespace detail
-
-template <typename T>
-Stream<T> Stream<T>::receiveOn(QObject *context) const {
-    return Stream<T>([up = *this, context = QPointer<QObject>(context)](Sink<T> down) {
-        auto state = std::make_shared<detail::ReceiveOnState<T>>(context.data(), down);
-        std::weak_ptr<detail::ReceiveOnState<T>> weak = state;
-        state->setUpstream(up.subscribe(
-            [weak](T v) {
-                if (auto self = weak.lock())
-                    self->push(detail::Event<T>(std::in_place_index<0>, std::move(v)));
-            },
-            [weak](std::exception_ptr e) {
-                if (auto self = weak.lock())
-                    self->push(detail::Event<T>(std::in_place_index<1>, detail::Failure{std::move(e)}));
-            },
-            [weak] {
-                if (auto self = weak.lock())
-                    self->push(detail::Event<T>(std::in_place_index<2>));
-            }));
-        return Cancellable(std::shared_ptr<CancelTarget>(std::move(state)));
-    });
-}
 
 template <typename T>
 template <typename S>
     requires IsStream<S>::value
 S Stream<T>::switchToLatest() const {
-    using U = typename S::Value;
-    return S([up = *this](Sink<U> down) {
-        auto state = std::make_shared<detail::SwitchState<U>>(down);
-        std::weak_ptr<detail::SwitchState<U>> weak = state;
-        state->setOuter(up.subscribe(
-            [weak](S inner) {
-                if (auto self = weak.lock())
-                    self->onOuterValue(std::move(inner));
-            },
-            [weak](std::exception_ptr e) {
-                if (auto self = weak.lock())
-                    self->onOuterFailure(std::move(e));
-            },
-            [weak] {
-                if (auto self = weak.lock())
-                    self->onOuterFinished();
-            }));
-        return Cancellable(std::shared_ptr<CancelTarget>(std::move(state)));
-    });
+    return S(m_core.switchToLatest(&detail::innerCoreOf<T, S>));
 }
 
 template <typename T>
