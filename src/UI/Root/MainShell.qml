@@ -58,10 +58,7 @@ Item {
         ScreenLoader {
             objectName: "homeTabScreen"
             url: "qrc:/Brelic/Screens/Home/HomeScreen.qml"
-            title: "Home"
             properties: ({ overlays: shell.overlays, cameraFirst: false })
-            placeholderActions: [{ label: "New roll", signal: "createGroup" }, { label: "Join a roll", signal: "joinGroup" },
-                                 { label: "Your profile", signal: "openProfile" }]
         }
     }
     Component {
@@ -69,9 +66,7 @@ Item {
         ScreenLoader {
             objectName: "cameraTabScreen"
             url: "qrc:/Brelic/Screens/Home/HomeScreen.qml"
-            title: "Camera"
             properties: ({ overlays: shell.overlays, cameraFirst: true })
-            placeholderActions: [{ label: "New roll", signal: "createGroup" }, { label: "Join a roll", signal: "joinGroup" }]
         }
     }
     Component {
@@ -79,7 +74,6 @@ Item {
         ScreenLoader {
             objectName: "activityTabScreen"
             url: "qrc:/Brelic/Screens/Activity/ActivityScreen.qml"
-            title: "Activity"
             properties: ({ overlays: shell.overlays })
         }
     }
@@ -88,7 +82,6 @@ Item {
         ScreenLoader {
             objectName: "profileTabScreen"
             url: "qrc:/Brelic/Screens/Profile/ProfileScreen.qml"
-            title: "You"
             properties: ({ overlays: shell.overlays })
         }
     }
@@ -96,13 +89,11 @@ Item {
     // The pushed routes, each over the ones below; only the top one is drawn.
     // In Route kind order: join, roll, roll settings, members, new roll.
     readonly property var routeScreens: [
-        { url: "qrc:/Brelic/Screens/Rolls/JoinGroupScreen.qml", title: "Join a roll", actions: [] },
-        { url: "qrc:/Brelic/Screens/Roll/GroupScreen.qml", title: "Roll",
-          actions: [{ label: "Settings", signal: "openSettings" }, { label: "Members", signal: "openMembers" }] },
-        { url: "qrc:/Brelic/Screens/Roll/GroupSettingsScreen.qml", title: "Roll settings",
-          actions: [{ label: "Members", signal: "openMembers" }] },
-        { url: "qrc:/Brelic/Screens/Members/MembersScreen.qml", title: "Members", actions: [] },
-        { url: "qrc:/Brelic/Screens/Rolls/CreateGroupScreen.qml", title: "New roll", actions: [] }
+        "qrc:/Brelic/Screens/Rolls/JoinGroupScreen.qml",
+        "qrc:/Brelic/Screens/Roll/GroupScreen.qml",
+        "qrc:/Brelic/Screens/Roll/GroupSettingsScreen.qml",
+        "qrc:/Brelic/Screens/Members/MembersScreen.qml",
+        "qrc:/Brelic/Screens/Rolls/CreateGroupScreen.qml"
     ]
     function routeProperties(kind, payload) {
         switch (kind) {
@@ -136,11 +127,8 @@ Item {
             ScreenLoader {
                 id: routeScreen
                 anchors.fill: parent
-                url: shell.routeScreens[routeItem.kind].url
-                title: shell.routeScreens[routeItem.kind].title
-                pushed: true
+                url: shell.routeScreens[routeItem.kind]
                 properties: shell.routeProperties(routeItem.kind, routeItem.payload)
-                placeholderActions: shell.routeScreens[routeItem.kind].actions
             }
             Connections {
                 target: routeScreen
