@@ -7,6 +7,7 @@
 #include "Domain/Repositories/PhotoRepository.h"
 #include "Support/Seed.h"
 #include "Support/TaskSync.h"
+#include "Support/Gate.h"
 #include "Support/TestBackend.h"
 #include "UI/Screens/Camera/CameraViewModel.h"
 #include "UI/Screens/Camera/ReviewViewModel.h"
@@ -31,24 +32,7 @@ namespace {
 
 constexpr int kWait = 20000;
 
-// Holds the hand-overs that pass through it until opened.
-class Gate : public QObject {
-    Q_OBJECT
-public:
-    bool held = false;
-    void open()
-    {
-        held = false;
-        emit opened();
-    }
-    QCoro::Task<> pass()
-    {
-        if (held)
-            co_await qCoro(this, &Gate::opened);
-    }
-signals:
-    void opened();
-};
+using brelic::testing::Gate;
 
 // One enqueue as the repository saw it.
 struct Enqueue {

@@ -7,6 +7,7 @@
 #include "Platform/DocumentDb/DocumentDb.h"
 #include "Platform/PhotoPicking/PhotoPicking.h"
 #include "Support/TaskSync.h"
+#include "Support/Gate.h"
 #include "Support/TestBackend.h"
 #include "UI/Screens/Profile/ProfileViewModel.h"
 
@@ -26,24 +27,7 @@ namespace {
 
 constexpr int kWait = 20000;
 
-// Holds the commands that pass through it until opened.
-class Gate : public QObject {
-    Q_OBJECT
-public:
-    bool held = false;
-    void open()
-    {
-        held = false;
-        emit opened();
-    }
-    QCoro::Task<> pass()
-    {
-        if (held)
-            co_await qCoro(this, &Gate::opened);
-    }
-signals:
-    void opened();
-};
+using brelic::testing::Gate;
 
 // The real profile repository, with a held gate, a failing upload and a
 // failing profile listener on demand.

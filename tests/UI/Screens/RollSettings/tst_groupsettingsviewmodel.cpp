@@ -7,6 +7,7 @@
 #include "Platform/DocumentDb/DocumentDb.h"
 #include "Support/Seed.h"
 #include "Support/TaskSync.h"
+#include "Support/Gate.h"
 #include "Support/TestBackend.h"
 #include "UI/Screens/Roll/GroupSettingsTexts.h"
 #include "UI/Screens/Roll/GroupSettingsViewModel.h"
@@ -27,24 +28,7 @@ namespace {
 
 constexpr int kWait = 20000;
 
-// Holds the commands that pass through it until opened.
-class Gate : public QObject {
-    Q_OBJECT
-public:
-    bool held = false;
-    void open()
-    {
-        held = false;
-        emit opened();
-    }
-    QCoro::Task<> pass()
-    {
-        if (held)
-            co_await qCoro(this, &Gate::opened);
-    }
-signals:
-    void opened();
-};
+using brelic::testing::Gate;
 
 // The real roll repository: commands wait at the gate, are counted, and fail
 // on demand.

@@ -1,4 +1,0 @@
-// The roll settings picture fixture, linked into the pictures tool.
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(Brelic_RollSettingsPicturesPlugin)

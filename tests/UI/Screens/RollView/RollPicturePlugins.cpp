@@ -1,4 +1,0 @@
-// The roll screen's picture fixture, linked into the pictures tool.
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(Brelic_RollFixturePlugin)
