@@ -19,4 +19,25 @@ std::unique_ptr<CameraBackend> makeCameraBackend(BackendUse use)
     return fake;
 }
 
+void runOnOwnThread(CameraBackend *backend, QThread &thread, const QString &name)
+{
+    thread.setObjectName(name);
+    backend->moveToThread(&thread);
+    thread.start();
+}
+
+void shutDown(CameraBackend *backend, QThread &thread)
+{
+    QMetaObject::invokeMethod(
+        backend,
+        [backend] {
+            if (backend->isRunning())
+                backend->stopSession();
+            delete backend;
+        },
+        Qt::BlockingQueuedConnection);
+    thread.quit();
+    thread.wait();
+}
+
 } // namespace brelic::camera

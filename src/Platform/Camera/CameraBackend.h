@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointF>
 #include <QString>
+#include <QThread>
 
 #include <functional>
 #include <memory>
@@ -87,5 +88,12 @@ enum class BackendUse { photos, qrCodes };
 // the still-image stand-in (a scene for photos, a QR code for the scanner).
 // BRELIC_CAMERA=fake always takes the stand-in.
 std::unique_ptr<CameraBackend> makeCameraBackend(BackendUse use);
+
+// Moves the backend onto `thread`, named `name`, and starts it: every session
+// call then runs there.
+void runOnOwnThread(CameraBackend *backend, QThread &thread, const QString &name);
+// Stops a running session and deletes the backend on its thread, waiting for
+// both, then ends the thread.
+void shutDown(CameraBackend *backend, QThread &thread);
 
 } // namespace brelic::camera

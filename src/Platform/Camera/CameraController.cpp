@@ -25,25 +25,13 @@ CameraController::CameraController(QString capturesDir, std::unique_ptr<CameraBa
     m_backend->setPhotoSink([this](CapturedPhoto photo) { deliver(std::move(photo)); });
     CameraSession *session = m_session;
     m_backend->setFrameSink([session](const QImage &frame) { session->offer(frame); });
-    m_thread.setObjectName(QStringLiteral("com.tavisto.shared.camera"));
-    m_backend->moveToThread(&m_thread);
-    m_thread.start();
+    runOnOwnThread(m_backend, m_thread, QStringLiteral("com.tavisto.shared.camera"));
 }
 
 CameraController::~CameraController()
 {
     m_refocusTimer.stop();
-    CameraBackend *backend = m_backend;
-    QMetaObject::invokeMethod(
-        backend,
-        [backend] {
-            if (backend->isRunning())
-                backend->stopSession();
-            delete backend;
-        },
-        Qt::BlockingQueuedConnection);
-    m_thread.quit();
-    m_thread.wait();
+    shutDown(m_backend, m_thread);
 }
 
 void CameraController::onQueue(std::function<void()> work)

@@ -17,24 +17,12 @@ QrScanner::QrScanner(std::unique_ptr<CameraBackend> backend, QObject *parent)
         session->offer(frame);
         readFrame(frame);
     });
-    m_thread.setObjectName(QStringLiteral("com.tavisto.shared.qr"));
-    m_backend->moveToThread(&m_thread);
-    m_thread.start();
+    runOnOwnThread(m_backend, m_thread, QStringLiteral("com.tavisto.shared.qr"));
 }
 
 QrScanner::~QrScanner()
 {
-    CameraBackend *backend = m_backend;
-    QMetaObject::invokeMethod(
-        backend,
-        [backend] {
-            if (backend->isRunning())
-                backend->stopSession();
-            delete backend;
-        },
-        Qt::BlockingQueuedConnection);
-    m_thread.quit();
-    m_thread.wait();
+    shutDown(m_backend, m_thread);
 }
 
 void QrScanner::start(CodeHandler onCode)

@@ -1,6 +1,7 @@
 #include "CameraFlowPictures.h"
 
 #include "Domain/Repositories/PhotoRepository.h"
+#include "Support/ForwardingPhotoRepository.h"
 
 #include <QCoroSignal>
 #include <QDateTime>
@@ -10,9 +11,10 @@ namespace brelic::testing {
 namespace {
 
 // The real repository, except for the hand-over: held for good, or refused.
-class StuckPhotos : public PhotoRepository {
+class StuckPhotos : public testing::ForwardingPhotoRepository {
 public:
-    StuckPhotos(PhotoRepository &real, std::optional<AppError> refusal) : m_real(real), m_refusal(std::move(refusal))
+    StuckPhotos(PhotoRepository &real, std::optional<AppError> refusal)
+        : ForwardingPhotoRepository(real), m_refusal(std::move(refusal))
     {
     }
 
@@ -24,37 +26,8 @@ public:
         co_return AppError::unknown();
     }
 
-    rx::Stream<PhotoPage> observePhotos(QString g, PhotoFilter f) const override { return m_real.observePhotos(g, f); }
-    rx::Stream<std::optional<Photo>> observePhoto(QString g, QString p) const override
-    {
-        return m_real.observePhoto(g, p);
-    }
-    QCoro::Task<void> loadOlder(QString g) override { return m_real.loadOlder(g); }
-    void resetPagination(QString g) override { m_real.resetPagination(g); }
-    QCoro::Task<Result<void>> deletePhoto(QString g, QString p) override { return m_real.deletePhoto(g, p); }
-    QCoro::Task<Result<int>> deletePhotos(QString g, QList<QString> p) override { return m_real.deletePhotos(g, p); }
-    QCoro::Task<Result<void>> setCaption(QString g, QString p, std::optional<QString> c) override
-    {
-        return m_real.setCaption(g, p, c);
-    }
-    QCoro::Task<Result<void>> setReaction(QString g, QString p, std::optional<Reaction> r) override
-    {
-        return m_real.setReaction(g, p, r);
-    }
-    QCoro::Task<Result<void>> setFavorite(QString g, QString p, bool f) override { return m_real.setFavorite(g, p, f); }
-    QCoro::Task<Result<void>> reportPhoto(QString g, QString p, QString r) override
-    {
-        return m_real.reportPhoto(g, p, r);
-    }
-    QCoro::Task<Result<void>> downloadToGallery(Photo p) override { return m_real.downloadToGallery(p); }
-    QCoro::Task<Result<int>> downloadAllToGallery(QList<Photo> p, Progress on) override
-    {
-        return m_real.downloadAllToGallery(p, on);
-    }
-    QCoro::Task<Result<QUrl>> prepareForSharing(Photo p) override { return m_real.prepareForSharing(p); }
 
 private:
-    PhotoRepository &m_real;
     std::optional<AppError> m_refusal;
     QObject m_never;
 };

@@ -5,6 +5,7 @@
 #include "Domain/Repositories/AuthRepository.h"
 #include "Domain/Repositories/GroupRepository.h"
 #include "Domain/Repositories/PhotoRepository.h"
+#include "Support/ForwardingPhotoRepository.h"
 #include "Support/Seed.h"
 #include "Support/TaskSync.h"
 #include "Support/Gate.h"
@@ -47,9 +48,9 @@ struct Enqueue {
 };
 
 // The real photo repository; enqueues can be held or failed, and each is logged.
-class WatchedPhotos : public PhotoRepository {
+class WatchedPhotos : public testing::ForwardingPhotoRepository {
 public:
-    WatchedPhotos(PhotoRepository &real, UploadQueueStore &queue) : m_real(real), m_queue(queue) {}
+    WatchedPhotos(PhotoRepository &real, UploadQueueStore &queue) : ForwardingPhotoRepository(real), m_queue(queue) {}
     Gate gate;
     QSet<QUrl> failFor;
     std::optional<AppError> failWith;
@@ -79,34 +80,6 @@ public:
         co_return result;
     }
 
-    rx::Stream<PhotoPage> observePhotos(QString g, PhotoFilter f) const override { return m_real.observePhotos(g, f); }
-    rx::Stream<std::optional<Photo>> observePhoto(QString g, QString p) const override
-    {
-        return m_real.observePhoto(g, p);
-    }
-    QCoro::Task<void> loadOlder(QString g) override { return m_real.loadOlder(g); }
-    void resetPagination(QString g) override { m_real.resetPagination(g); }
-    QCoro::Task<Result<void>> deletePhoto(QString g, QString p) override { return m_real.deletePhoto(g, p); }
-    QCoro::Task<Result<int>> deletePhotos(QString g, QList<QString> p) override { return m_real.deletePhotos(g, p); }
-    QCoro::Task<Result<void>> setCaption(QString g, QString p, std::optional<QString> c) override
-    {
-        return m_real.setCaption(g, p, c);
-    }
-    QCoro::Task<Result<void>> setReaction(QString g, QString p, std::optional<Reaction> r) override
-    {
-        return m_real.setReaction(g, p, r);
-    }
-    QCoro::Task<Result<void>> setFavorite(QString g, QString p, bool f) override { return m_real.setFavorite(g, p, f); }
-    QCoro::Task<Result<void>> reportPhoto(QString g, QString p, QString r) override
-    {
-        return m_real.reportPhoto(g, p, r);
-    }
-    QCoro::Task<Result<void>> downloadToGallery(Photo p) override { return m_real.downloadToGallery(p); }
-    QCoro::Task<Result<int>> downloadAllToGallery(QList<Photo> p, Progress on) override
-    {
-        return m_real.downloadAllToGallery(p, on);
-    }
-    QCoro::Task<Result<QUrl>> prepareForSharing(Photo p) override { return m_real.prepareForSharing(p); }
 
     int finishedCount() const
     {
@@ -117,7 +90,6 @@ public:
     }
 
 private:
-    PhotoRepository &m_real;
     UploadQueueStore &m_queue;
 };
 

@@ -6,6 +6,7 @@
 #include "Domain/Repositories/GroupRepository.h"
 #include "Domain/Repositories/PhotoRepository.h"
 #include "Platform/DocumentDb/DocumentDb.h"
+#include "Support/ForwardingPhotoRepository.h"
 #include "Support/Seed.h"
 #include "Support/TaskSync.h"
 #include "Support/TestBackend.h"
@@ -30,26 +31,16 @@ constexpr qint64 kDay = 1'700'000'000'000;
 
 // The real photo repository; chosen commands fail with a given error, and
 // widenings are counted.
-class FaultyPhotos : public PhotoRepository {
+class FaultyPhotos : public testing::ForwardingPhotoRepository {
 public:
-    explicit FaultyPhotos(PhotoRepository &real) : m_real(real) {}
+    explicit FaultyPhotos(PhotoRepository &real) : ForwardingPhotoRepository(real) {}
     std::optional<AppError> failWith;
     int widened = 0;
 
-    rx::Stream<PhotoPage> observePhotos(QString g, PhotoFilter f) const override { return m_real.observePhotos(g, f); }
-    rx::Stream<std::optional<Photo>> observePhoto(QString g, QString p) const override
-    {
-        return m_real.observePhoto(g, p);
-    }
     QCoro::Task<void> loadOlder(QString g) override
     {
         ++widened;
         return m_real.loadOlder(g);
-    }
-    void resetPagination(QString g) override { m_real.resetPagination(g); }
-    QCoro::Task<Result<QString>> enqueueUpload(QString g, QUrl u, std::optional<QString> c, qint64 t) override
-    {
-        return m_real.enqueueUpload(g, u, c, t);
     }
     QCoro::Task<Result<void>> deletePhoto(QString g, QString p) override
     {
@@ -57,16 +48,6 @@ public:
             return failed<void>();
         return m_real.deletePhoto(g, p);
     }
-    QCoro::Task<Result<int>> deletePhotos(QString g, QList<QString> p) override { return m_real.deletePhotos(g, p); }
-    QCoro::Task<Result<void>> setCaption(QString g, QString p, std::optional<QString> c) override
-    {
-        return m_real.setCaption(g, p, c);
-    }
-    QCoro::Task<Result<void>> setReaction(QString g, QString p, std::optional<Reaction> r) override
-    {
-        return m_real.setReaction(g, p, r);
-    }
-    QCoro::Task<Result<void>> setFavorite(QString g, QString p, bool f) override { return m_real.setFavorite(g, p, f); }
     QCoro::Task<Result<void>> reportPhoto(QString g, QString p, QString r) override
     {
         if (failWith)
@@ -78,10 +59,6 @@ public:
         if (failWith)
             return failed<void>();
         return m_real.downloadToGallery(p);
-    }
-    QCoro::Task<Result<int>> downloadAllToGallery(QList<Photo> p, Progress o) override
-    {
-        return m_real.downloadAllToGallery(p, o);
     }
     QCoro::Task<Result<QUrl>> prepareForSharing(Photo p) override
     {
@@ -96,7 +73,6 @@ private:
     {
         co_return *failWith;
     }
-    PhotoRepository &m_real;
 };
 
 // The events a screen would show, in order; each is handled (cleared) at once.
