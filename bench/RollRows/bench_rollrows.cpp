@@ -8,6 +8,8 @@
 #include "UI/Screens/Roll/GroupViewModel.h"
 
 #include <QCoreApplication>
+#include "../Support/CpuTime.h"
+
 #include <QDateTime>
 #include <QRandomGenerator>
 
@@ -18,6 +20,8 @@
 
 using namespace brelic;
 using namespace brelic::ui;
+
+using brelic::bench::medianMillis;
 
 namespace {
 
@@ -54,26 +58,6 @@ GroupUiState stateOf(const QList<Photo> &photos, qint64 now)
     state.photos = BuildTimeline::orderedPhotos(photos);
     state.hasMore = true;
     return state;
-}
-
-double threadMillis()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-template <class F>
-double medianMillis(int runs, F &&f)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const double start = threadMillis();
-        f();
-        times.push_back(threadMillis() - start);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 volatile qsizetype sink = 0;

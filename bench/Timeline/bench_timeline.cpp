@@ -4,6 +4,8 @@
 
 #include "Domain/BuildTimeline.h"
 
+#include "../Support/CpuTime.h"
+
 #include <QDateTime>
 #include <QRandomGenerator>
 
@@ -13,6 +15,8 @@
 #include <vector>
 
 using namespace brelic;
+
+using brelic::bench::medianMillis;
 
 namespace {
 
@@ -51,28 +55,6 @@ QList<Photo> makePhotos(int n, quint32 seed)
         photos.append(p);
     }
     return photos;
-}
-
-// This thread's CPU time: on a shared machine wall time mostly measures the
-// other processes.
-double threadMillis()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-template <class F>
-double medianMillis(int runs, F &&f)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const double start = threadMillis();
-        f();
-        times.push_back(threadMillis() - start);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 volatile qsizetype sink = 0;
