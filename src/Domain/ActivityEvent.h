@@ -32,23 +32,6 @@ struct ActivityEvent {
     }
 
     BRELIC_VALUE_EQUALITY(ActivityEvent)
-
-    // Field by field: GCC 12 takes the optional fields of the temporary in
-    // std::swap for uninitialized once a list move (std::rotate) is inlined.
-    friend void swap(ActivityEvent &a, ActivityEvent &b) noexcept
-    {
-        a.id.swap(b.id);
-        a.groupId.swap(b.groupId);
-        a.groupName.swap(b.groupName);
-        std::swap(a.type, b.type);
-        a.actorId.swap(b.actorId);
-        a.actorName.swap(b.actorName);
-        a.actorPhotoUrl.swap(b.actorPhotoUrl);
-        std::swap(a.createdAt, b.createdAt);
-        std::swap(a.photoCount, b.photoCount);
-        a.previewPhotoUrl.swap(b.previewPhotoUrl);
-        a.reactionKey.swap(b.reactionKey);
-    }
 };
 
 } // namespace brelic

@@ -97,7 +97,10 @@ public:
             // A kept key is always found further on: rows before i already match next.
             Q_ASSERT(from > i);
             beginMoveRows({}, from, from, {}, i);
-            m_items.move(from, i);
+            // Take and insert rather than QList::move: its inlined std::rotate
+            // makes GCC 12 warn falsely about rows with optional fields.
+            Item moved = m_items.takeAt(from);
+            m_items.insert(i, std::move(moved));
             endMoveRows();
             update(i, next.at(i));
         }
