@@ -74,6 +74,16 @@ Item {
             }
             return names
         }
+        // Clicks a row once it is shown and the rows have been laid out around it:
+        // a row that has just appeared may still sit where the layout had no room for it.
+        function tap(name) {
+            tryVerify(function() {
+                const it = item(name)
+                return it !== null && it.visible && it.parent.visible && it.height > 0
+                       && visibleRows().indexOf("overlap") < 0
+            }, 20000)
+            mouseClick(item(name))
+        }
         // Once laid out, the rows shown are these, in this order.
         function expectRows(names) {
             tryVerify(function() { return JSON.stringify(visibleRows()) === JSON.stringify(names) }, 5000)
@@ -106,14 +116,14 @@ Item {
             compare(shown("errorCard"), false)
 
             // The members row and the back button hand over to the navigation.
-            mouseClick(item("membersRow"))
+            tap("membersRow")
             compare(opened, [roll.id])
             mouseClick(findChild(screen, "backButton"))
             compare(backs, 1)
 
             // The invite row: the code on the pasteboard, the link in the share sheet.
             Pasteboard.setText("something else")
-            mouseClick(item("inviteRow"))
+            tap("inviteRow")
             compare(Pasteboard.text(), roll.code)
             verify(Fixture.lastShared.indexOf("\"Ski Trip\"") >= 0)
             verify(Fixture.lastShared.indexOf(Sharing.joinLink(roll.code)) >= 0)
@@ -147,14 +157,14 @@ Item {
             tryCompare(item("revokeRow"), "visible", true, 20000)
 
             // At once, without a confirmation.
-            mouseClick(item("revokeRow"))
+            tap("revokeRow")
             compare(appOverlays.hasDialog, false)
             tryCompare(item("inviteRow"), "visible", false, 20000)
             compare(item("revokeRow").visible, false)
             compare(SettingsFixture.storedCode(roll.id), "")
             compare(item("newCodeRow").visible, true)
 
-            mouseClick(item("newCodeRow"))
+            tap("newCodeRow")
             compare(appOverlays.hasDialog, false)
             tryCompare(item("inviteRow"), "visible", true, 20000)
             compare(item("revokeRow").visible, true)
@@ -168,7 +178,7 @@ Item {
             open(roll.id)
             tryCompare(vm().state, "isAdmin", true, 20000)
 
-            mouseClick(item("detailsRow"))
+            tap("detailsRow")
             compare(appOverlays.hasDialog, true)
             compare(appOverlays.dialogTitle, "Edit roll")
             compare(appOverlays.hasMessage, false)
@@ -204,7 +214,7 @@ Item {
             compare(SettingsFixture.storedName(roll.id), "Old name")
 
             // A fresh draft each time; Save sends both.
-            mouseClick(item("detailsRow"))
+            tap("detailsRow")
             compare(findChild(host, "nameField").text, "Old name")
             findChild(host, "nameField").edited("  New name ")
             findChild(host, "descriptionField").edited("First run")
@@ -220,7 +230,8 @@ Item {
             SettingsFixture.describe(roll.id, "Two lines\nof words")
             open(roll.id)
             tryCompare(vm().state, "groupDescription", "Two lines\nof words", 20000)
-            mouseClick(item("detailsRow"))
+            tryCompare(vm().state, "isAdmin", true, 20000)
+            tap("detailsRow")
             compare(findChild(host, "descriptionField").text, "Two lines\nof words")
             compare(screen.draft.description, "Two lines\nof words")
             appOverlays.performConfirm()
@@ -234,7 +245,7 @@ Item {
             tryCompare(vm().state, "isAdmin", true, 20000)
 
             // A refused name shows in the error box; the description of the same Save goes in.
-            mouseClick(item("detailsRow"))
+            tap("detailsRow")
             findChild(host, "nameField").edited("x".repeat(51))
             findChild(host, "descriptionField").edited("Kept")
             appOverlays.performConfirm()
@@ -262,7 +273,7 @@ Item {
             tryCompare(item("membersRow"), "subtitle", "2 in this roll", 20000)
 
             function askToLeave() {
-                mouseClick(item("leaveRow"))
+                tap("leaveRow")
                 compare(appOverlays.hasDialog, true)
                 compare(appOverlays.dialogTitle, "Leave this roll?")
                 compare(appOverlays.dialogMessage,
@@ -291,7 +302,7 @@ Item {
             open(roll.id)
             tryCompare(vm().state, "isAdmin", true, 20000)
 
-            mouseClick(item("deleteRow"))
+            tap("deleteRow")
             compare(appOverlays.dialogTitle, "Delete \"Lone\"?")
             compare(appOverlays.dialogMessage,
                     "Every photo in this roll is permanently deleted for all 1 members. This cannot be undone.")
@@ -301,7 +312,7 @@ Item {
             wait(100)
             verify(SettingsFixture.exists(roll.id))
 
-            mouseClick(item("deleteRow"))
+            tap("deleteRow")
             appOverlays.performConfirm()
             compare(appOverlays.hasDialog, false)
             tryCompare(this, "lefts", 1, 20000)
@@ -313,7 +324,7 @@ Item {
             Fixture.joinMe(roll.code)
             open(roll.id)
             tryCompare(item("membersRow"), "subtitle", "2 in this roll", 20000)
-            mouseClick(item("leaveRow"))
+            tap("leaveRow")
             screen.destroy()
             wait(50)
             // The confirmation no longer reaches the gone screen's view model.
@@ -327,7 +338,7 @@ Item {
             const roll = Fixture.myRoll("Kept name")
             open(roll.id)
             tryCompare(vm().state, "isAdmin", true, 20000)
-            mouseClick(item("detailsRow"))
+            tap("detailsRow")
             findChild(host, "nameField").edited("Other name")
             screen.destroy()
             wait(50)

@@ -49,8 +49,10 @@ Item {
             wait(ZoomMath.doubleTapInterval + 100)
             compare(tapSpy.count, 0)
             mouseDoubleClickSequence(z, 200, 400)
-            tryCompare(z, "zoomScale", 1)
-            compare(z.offsetX, 0)
+            // The scale's comparison is fuzzy; the offsets, 300 times larger, settle last.
+            tryCompare(z, "offsetX", 0)
+            tryCompare(z, "offsetY", 0)
+            compare(z.zoomScale, 1)
             compare(zoomSpy.count, 2)
             compare(zoomSpy.signalArguments[1][0], false)
         }
