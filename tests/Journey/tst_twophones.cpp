@@ -253,13 +253,17 @@ private slots:
         QCOMPARE(launch.exitStatus(), QProcess::NormalExit);
         QCOMPARE(launch.exitCode(), 0);
 
-        QVERIFY(m_ui->waitFor(QStringLiteral("route_0")));
-        QQuickItem *field = m_ui->waitFor(QStringLiteral("codeField"));
+        // The screen looks the link's code up at once: A made that roll, so it
+        // shows the roll (to open) in place of the code's field.
+        QVERIFY(m_ui->waitFor(QStringLiteral("route_0"), 30000));
+        QQuickItem *name = m_ui->waitFor(QStringLiteral("previewName"), 30000);
+        QVERIFY(name);
+        QTRY_COMPARE_WITH_TIMEOUT(name->property("text").toString(), QStringLiteral("Second roll"), 10000);
+        QQuickItem *field = m_ui->item(QStringLiteral("codeField"));
         QVERIFY(field);
-        QTRY_COMPARE_WITH_TIMEOUT(field->property("text").toString(), code, 5000);
+        QCOMPARE(field->property("text").toString(), code);
 
-        const QString typed = field->property("text").toString();
-        QVERIFY(sync(m_b->groupRepository().joinByInviteCode(typed)).isOk());
+        QVERIFY(sync(m_b->groupRepository().joinByInviteCode(code)).isOk());
         QVERIFY(QTest::qWaitFor([&] { return hasRoll(m_bRolls, second.value().id); }, 10000));
         QVERIFY(!hasRoll(m_bRolls, m_rollId));
         m_secondRollId = second.value().id;

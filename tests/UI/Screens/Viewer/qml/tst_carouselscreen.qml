@@ -56,6 +56,9 @@ Item {
         function loaded(screen, count) {
             tryVerify(function() { return !vm(screen).state.isLoading && vm(screen).state.count === count }, 30000)
             tryVerify(function() { return screen.currentId.length > 0 }, 5000)
+            // The bars fade in; a click on them before that reaches nothing.
+            const bars = findChild(screen, "bars")
+            tryVerify(function() { return bars.opacity === (bars.shown ? 1 : 0) }, 5000)
         }
         function pager(screen) { return findChild(screen, "pager") }
         function shownIndex(screen) {
