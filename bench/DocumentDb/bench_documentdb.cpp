@@ -4,8 +4,10 @@
 // snapshot in one process and across two. Prints a table; not a pass/fail test.
 //
 //   bench_documentdb            run everything in a temporary backend folder
+//   bench_documentdb --batches  only the batches beside raw SQLite (for a profiler)
 //   bench_documentdb --listen F (internal) the second process of the latency run
 
+#include "../Support/CpuTime.h"
 #include "Platform/DocumentDb/Codec.h"
 #include "Platform/DocumentDb/DocumentDb.h"
 #include "Platform/DocumentDb/Store.h"
@@ -200,18 +202,28 @@ void benchBatches(DocumentDb &db, const QString &folder)
 {
     // The raw side: the same encoded rows into a plain keyed table, one
     // transaction, same journal settings, in the same folder.
+    // A raw side that fails would time nothing: every call is checked.
+    const auto need = [](bool ok, const char *what) {
+        if (!ok) {
+            std::fprintf(stderr, "raw SQLite: %s failed\n", what);
+            std::exit(1);
+        }
+    };
+    QDir().mkpath(folder);
     sqlite3 *raw = nullptr;
-    sqlite3_open((folder + QStringLiteral("/raw.sqlite3")).toUtf8().constData(), &raw);
-    sqlite3_exec(raw, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
-                      "CREATE TABLE rows(parent TEXT NOT NULL, id TEXT NOT NULL, data BLOB NOT NULL, PRIMARY KEY(parent, id))",
-                 nullptr, nullptr, nullptr);
+    need(sqlite3_open((folder + QStringLiteral("/raw.sqlite3")).toUtf8().constData(), &raw) == SQLITE_OK, "open");
+    need(sqlite3_exec(raw, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                           "CREATE TABLE rows(parent TEXT NOT NULL, id TEXT NOT NULL, data BLOB NOT NULL, PRIMARY KEY(parent, id))",
+                      nullptr, nullptr, nullptr) == SQLITE_OK,
+         "create");
     sqlite3_stmt *insert = nullptr;
-    sqlite3_prepare_v2(raw, "INSERT INTO rows(parent, id, data) VALUES(?, ?, ?)", -1, &insert, nullptr);
+    need(sqlite3_prepare_v2(raw, "INSERT INTO rows(parent, id, data) VALUES(?, ?, ?)", -1, &insert, nullptr) == SQLITE_OK,
+         "prepare");
 
     QRandomGenerator rng(7);
     for (const int size : {450, 500}) {
-        std::vector<double> ours, plain;
-        for (int round = 0; round < 21; ++round) {
+        std::vector<double> ours, plain, oursCpu, plainCpu;
+        for (int round = 0; round < 41; ++round) {
             const CollectionReference photos = collection(QStringLiteral("groups/batch%1-%2/photos").arg(size).arg(round));
             QList<std::pair<DocumentReference, ValueMap>> docs;
             for (int i = 0; i < size; ++i) {
@@ -222,32 +234,48 @@ void benchBatches(DocumentDb &db, const QString &folder)
             for (const auto &[ref, data] : docs)
                 batch.set(ref, data);
             QElapsedTimer t;
+            double cpu = bench::processMillis();
             t.start();
             run(batch.commit());
+            // The database folds its log into the file just after a commit,
+            // on its own thread, where SQLite does it inside COMMIT: a read
+            // queued behind it makes that part of this side's time, not the
+            // raw side's.
+            run(db.get(photos.document(QStringLiteral("none"))));
             const double oursMs = double(t.nsecsElapsed()) / 1e6;
+            const double oursCpuMs = bench::processMillis() - cpu;
 
+            cpu = bench::processMillis();
             t.restart();
-            sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            need(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK, "begin");
             for (const auto &[ref, data] : docs) {
                 const QByteArray parent = ref.parentPath().toUtf8(), id = ref.id().toUtf8();
                 const QByteArray bytes = codec::encodeDocument(data);
                 sqlite3_bind_text(insert, 1, parent.constData(), int(parent.size()), SQLITE_TRANSIENT);
                 sqlite3_bind_text(insert, 2, id.constData(), int(id.size()), SQLITE_TRANSIENT);
                 sqlite3_bind_blob(insert, 3, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
-                sqlite3_step(insert);
+                need(sqlite3_step(insert) == SQLITE_DONE, "insert");
                 sqlite3_reset(insert);
             }
-            sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+            need(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK, "commit");
             const double plainMs = double(t.nsecsElapsed()) / 1e6;
+            const double plainCpuMs = bench::processMillis() - cpu;
             if (round > 0) { // the first round warms caches
                 ours.push_back(oursMs);
                 plain.push_back(plainMs);
+                oursCpu.push_back(oursCpuMs);
+                plainCpu.push_back(plainCpuMs);
             }
         }
-        const Stats o = stats(ours), p = stats(plain);
+        const Stats o = stats(ours), p = stats(plain), oc = stats(oursCpu), pc = stats(plainCpu);
         row(qPrintable(QStringLiteral("batch of %1 sets (client commit)").arg(size)), o);
         row(qPrintable(QStringLiteral("raw SQLite insert of the same %1 rows").arg(size)), p);
         std::printf("%-58s %.2fx\n", qPrintable(QStringLiteral("ratio, %1 rows (median)").arg(size)), o.median / p.median);
+        // CPU time of the whole process, the database's thread included: what
+        // the machine's other load does not move.
+        row(qPrintable(QStringLiteral("batch of %1 sets, CPU").arg(size)), oc);
+        row(qPrintable(QStringLiteral("raw SQLite insert of %1 rows, CPU").arg(size)), pc);
+        std::printf("%-58s %.2fx\n", qPrintable(QStringLiteral("ratio, %1 rows (median CPU)").arg(size)), oc.median / pc.median);
     }
     sqlite3_finalize(insert);
     sqlite3_close(raw);
@@ -377,6 +405,10 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString folder = dir.path() + QStringLiteral("/backend");
     DocumentDb db(folder);
+    if (args.size() == 2 && args[1] == QLatin1String("--batches")) {
+        benchBatches(db, folder);
+        return 0;
+    }
     std::printf("document database benchmark (%d photos)\n", kPhotos);
     QElapsedTimer fill;
     fill.start();

@@ -17,6 +17,15 @@ inline double threadMillis()
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
+// The whole process's CPU time, every thread's: for work handed to another
+// thread while this one waits.
+inline double processMillis()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 // The median CPU time of `runs` calls of f.
 template <class F>
 double medianMillis(int runs, F &&f)

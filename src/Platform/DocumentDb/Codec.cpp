@@ -370,27 +370,23 @@ QByteArray filterKey(const Value &value)
     return out;
 }
 
-std::optional<Value> lookup(const ValueMap &fields, const QString &fieldPath)
+const Value *lookup(const ValueMap &fields, const QString &fieldPath)
 {
-    if (!fieldPath.contains(QLatin1Char('.'))) {
-        auto it = fields.constFind(fieldPath);
-        if (it == fields.cend())
-            return std::nullopt;
-        return *it;
-    }
-    const QStringList parts = fieldPath.split(QLatin1Char('.'));
-    ValueMap current = fields;
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        auto it = current.constFind(parts[i]);
-        if (it == current.cend())
-            return std::nullopt;
-        if (i == parts.size() - 1)
-            return *it;
+    const ValueMap *current = &fields;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype dot = fieldPath.indexOf(QLatin1Char('.'), from);
+        const QString part = dot < 0 && from == 0 ? fieldPath : fieldPath.mid(from, dot < 0 ? -1 : dot - from);
+        auto it = current->constFind(part);
+        if (it == current->cend())
+            return nullptr;
+        if (dot < 0)
+            return &*it;
         if (it->type() != Value::Type::Map)
-            return std::nullopt;
-        current = it->toMap();
+            return nullptr;
+        current = &it->mapRef();
+        from = dot + 1;
     }
-    return std::nullopt;
 }
 
 } // namespace brelic::docdb::codec

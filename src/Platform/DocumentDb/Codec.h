@@ -22,7 +22,8 @@ QByteArray orderKey(const Value &value);
 // (1 equals 1.0), for the filter column of the query index.
 QByteArray filterKey(const Value &value);
 
-// The value at a dotted field path, when every step is a map.
-std::optional<Value> lookup(const ValueMap &fields, const QString &fieldPath);
+// The value at a dotted field path, when every step is a map; it lives as
+// long as `fields` is left unchanged.
+const Value *lookup(const ValueMap &fields, const QString &fieldPath);
 
 } // namespace brelic::docdb::codec

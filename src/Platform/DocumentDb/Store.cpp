@@ -36,10 +36,16 @@ void bindText(sqlite3_stmt *s, int i, const QString &text)
     sqlite3_bind_text(s, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
+// `bytes` must outlive the statement's step: nothing is copied.
 void bindBlob(sqlite3_stmt *s, int i, const QByteArray &bytes)
 {
     // A zero-length blob must still be a blob, not NULL.
-    sqlite3_bind_blob(s, i, bytes.constData() ? bytes.constData() : "", int(bytes.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_blob(s, i, bytes.constData() ? bytes.constData() : "", int(bytes.size()), SQLITE_STATIC);
+}
+
+void bindUtf8(sqlite3_stmt *s, int i, const QByteArray &utf8)
+{
+    sqlite3_bind_text(s, i, utf8.constData() ? utf8.constData() : "", int(utf8.size()), SQLITE_STATIC);
 }
 
 QString columnText(sqlite3_stmt *s, int i)
@@ -159,6 +165,7 @@ Store::Store(const QString &folder, StoreOptions options)
     try {
         exec("PRAGMA journal_mode=WAL");
         exec("PRAGMA synchronous=NORMAL");
+        exec("PRAGMA cache_size=-16384");
         exec("PRAGMA foreign_keys=OFF");
         createSchema();
         ensureIndexes(m_options.indexes);
@@ -270,6 +277,11 @@ void Store::loadIndexes()
         def.orderField = columnText(s, 4);
         m_indexes.insert(sqlite3_column_int64(s, 0), def);
     }
+    m_indexesByCollection.clear();
+    for (auto it = m_indexes.cbegin(); it != m_indexes.cend(); ++it)
+        m_indexesByCollection[it->collectionId].append({it.key(), *it});
+    for (auto &list : m_indexesByCollection)
+        std::sort(list.begin(), list.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     sqlite3_reset(s);
     check(rc, QStringLiteral("The document store cannot be read"));
     m_indexGeneration = generation;
@@ -374,48 +386,82 @@ QList<std::pair<QByteArray, QByteArray>> Store::indexKeys(const IndexDefinition 
 QList<Store::IndexRow> Store::indexRows(const QString &collectionId, const ValueMap &fields) const
 {
     QList<IndexRow> rows;
+    const auto indexes = m_indexesByCollection.constFind(collectionId);
+    if (indexes == m_indexesByCollection.cend())
+        return rows;
     // A collection's indexes mostly share one order field: key it once.
-    QString orderField;
+    const QString *orderField = nullptr;
     std::optional<QByteArray> okey;
-    for (auto it = m_indexes.cbegin(); it != m_indexes.cend(); ++it) {
-        if (it->collectionId != collectionId)
-            continue;
-        if (orderField.isNull() || it->orderField != orderField) {
-            orderField = it->orderField;
-            const auto order = codec::lookup(fields, orderField);
+    // By index, and each index's filter keys sorted: the rows come out in order.
+    for (const auto &[ix, def] : *indexes) {
+        if (!orderField || def.orderField != *orderField) {
+            orderField = &def.orderField;
+            const Value *order = codec::lookup(fields, def.orderField);
             okey = order ? std::optional<QByteArray>(codec::orderKey(*order)) : std::nullopt;
         }
         if (!okey)
             continue;
-        if (!it->filterField) {
-            rows.append({it.key(), QByteArray(""), *okey});
+        if (!def.filterField) {
+            rows.append({ix, QByteArray(""), *okey});
             continue;
         }
-        for (QByteArray &fkey : filterKeysFor(*it, fields))
-            rows.append({it.key(), std::move(fkey), *okey});
+        for (QByteArray &fkey : filterKeysFor(def, fields))
+            rows.append({ix, std::move(fkey), *okey});
     }
-    std::sort(rows.begin(), rows.end());
     return rows;
 }
 
 void Store::insertIndexRow(const QByteArray &parent, const QByteArray &id, const IndexRow &row, qint64 rid)
 {
-    sqlite3_stmt *s = statement("INSERT OR REPLACE INTO query_index(ix, parent, fkey, okey, id, rid) VALUES(?, ?, ?, ?, ?, ?)");
-    sqlite3_bind_int64(s, 1, row.ix);
-    sqlite3_bind_text(s, 2, parent.constData(), int(parent.size()), SQLITE_STATIC);
-    bindBlob(s, 3, row.fkey);
-    bindBlob(s, 4, row.okey);
-    sqlite3_bind_text(s, 5, id.constData(), int(id.size()), SQLITE_STATIC);
-    sqlite3_bind_int64(s, 6, rid);
-    check(sqlite3_step(s), QStringLiteral("The document store cannot be written"));
-    sqlite3_reset(s);
+    insertIndexRows({NewIndexRow{row, parent, id, rid}});
 }
 
-std::optional<std::pair<qint64, QByteArray>> Store::readRow(const QString &parent, const QString &id)
+namespace {
+constexpr int kIndexRowsPerStatement = 64;
+
+const char *insertIndexRowsSql(int rows)
+{
+    static const QByteArray one = "INSERT OR REPLACE INTO query_index(ix, parent, fkey, okey, id, rid) VALUES(?, ?, ?, ?, ?, ?)";
+    static const QByteArray many = [] {
+        QByteArray sql = one;
+        for (int i = 1; i < kIndexRowsPerStatement; ++i)
+            sql += ", (?, ?, ?, ?, ?, ?)";
+        return sql;
+    }();
+    return rows == 1 ? one.constData() : many.constData();
+}
+} // namespace
+
+void Store::insertIndexRows(QList<NewIndexRow> rows)
+{
+    // In key order, many to a statement: each row then costs a seek near the
+    // last one and no statement of its own.
+    std::stable_sort(rows.begin(), rows.end(), [](const NewIndexRow &a, const NewIndexRow &b) { return a.row.ix < b.row.ix; });
+    qsizetype at = 0;
+    while (at < rows.size()) {
+        const int count = rows.size() - at >= kIndexRowsPerStatement ? kIndexRowsPerStatement : 1;
+        sqlite3_stmt *s = statement(insertIndexRowsSql(count));
+        for (int i = 0; i < count; ++i) {
+            const NewIndexRow &r = rows[at + i];
+            const int base = i * 6;
+            sqlite3_bind_int64(s, base + 1, r.row.ix);
+            bindUtf8(s, base + 2, r.parent);
+            bindBlob(s, base + 3, r.row.fkey);
+            bindBlob(s, base + 4, r.row.okey);
+            bindUtf8(s, base + 5, r.id);
+            sqlite3_bind_int64(s, base + 6, r.rid);
+        }
+        check(sqlite3_step(s), QStringLiteral("The document store cannot be written"));
+        sqlite3_reset(s);
+        at += count;
+    }
+}
+
+std::optional<std::pair<qint64, QByteArray>> Store::readRow(const QByteArray &parent, const QByteArray &id)
 {
     sqlite3_stmt *s = statement("SELECT rid, data FROM documents WHERE parent = ? AND id = ?");
-    bindText(s, 1, parent);
-    bindText(s, 2, id);
+    bindUtf8(s, 1, parent);
+    bindUtf8(s, 2, id);
     const int rc = sqlite3_step(s);
     std::optional<std::pair<qint64, QByteArray>> row;
     if (rc == SQLITE_ROW)
@@ -432,7 +478,7 @@ DocumentSnapshot Store::getDocument(const DocumentReference &ref)
         throwCode(FirestoreCode::InvalidArgument, ref.invalidReason());
     const QString parent = ref.parentPath();
     const QString id = ref.id();
-    const auto row = readRow(parent, id);
+    const auto row = readRow(parent.toUtf8(), id.toUtf8());
     return makeSnapshot(parent, id, row ? std::optional<ValueMap>(codec::decodeDocument(row->second)) : std::nullopt);
 }
 
@@ -470,7 +516,8 @@ QuerySnapshot Store::runQuery(const Query &query)
                     " WHERE q.ix = ? AND q.parent = ? AND q.fkey = ? ORDER BY q.okey, q.id LIMIT ?");
     sqlite3_bind_int64(s, 1, *ix);
     bindText(s, 2, query.collectionPath());
-    bindBlob(s, 3, query.filter() ? codec::filterKey(query.filter()->value) : QByteArray(""));
+    const QByteArray fkey = query.filter() ? codec::filterKey(query.filter()->value) : QByteArray("");
+    bindBlob(s, 3, fkey);
     sqlite3_bind_int64(s, 4, query.limitCount().value_or(-1));
     QuerySnapshot out;
     int rc;
@@ -549,6 +596,8 @@ QuerySnapshot Store::scanQuery(const Query &query)
 struct Store::Planned {
     QString parent;
     QString id;
+    QByteArray parentUtf8;
+    QByteArray idUtf8;
     qint64 rid = 0;
     bool existed = false;
     QByteArray stored;
@@ -598,7 +647,9 @@ Store::Plan Store::plan(const WriteList &writes)
             Planned p;
             p.parent = w.ref.parentPath();
             p.id = w.ref.id();
-            if (auto row = readRow(p.parent, p.id)) {
+            p.parentUtf8 = p.parent.toUtf8();
+            p.idUtf8 = p.id.toUtf8();
+            if (auto row = readRow(p.parentUtf8, p.idUtf8)) {
                 p.existed = true;
                 p.rid = row->first;
                 p.stored = std::move(row->second);
@@ -631,9 +682,7 @@ Store::Plan Store::plan(const WriteList &writes)
             p.changed = p.existed;
         }
         const QString collectionId = collectionIdOf(p.parent);
-        const bool indexed = std::any_of(m_indexes.cbegin(), m_indexes.cend(),
-                                         [&](const IndexDefinition &def) { return def.collectionId == collectionId; });
-        if (!p.changed || !indexed)
+        if (!p.changed || !m_indexesByCollection.contains(collectionId))
             continue;
         QList<IndexRow> oldRows;
         if (p.existed) {
@@ -660,17 +709,17 @@ Store::Plan Store::plan(const WriteList &writes)
 QSet<QString> Store::execute(const Plan &plan)
 {
     QSet<QString> changed;
+    // Written once every document's old rows are gone: rows are per
+    // document, so no document's rows can meet another's.
+    QList<NewIndexRow> newRows;
     for (const Planned &p : plan) {
         if (!p.changed)
             continue;
-        const QByteArray parent = p.parent.toUtf8(), id = p.id.toUtf8();
+        const QByteArray &parent = p.parentUtf8, &id = p.idUtf8;
         if (p.dropAllRows) {
-            const QString collectionId = collectionIdOf(p.parent);
-            for (auto it = m_indexes.cbegin(); it != m_indexes.cend(); ++it) {
-                if (it->collectionId != collectionId)
-                    continue;
+            for (const auto &[ix, def] : m_indexesByCollection.value(collectionIdOf(p.parent))) {
                 sqlite3_stmt *s = statement("DELETE FROM query_index WHERE ix = ? AND parent = ? AND id = ?");
-                sqlite3_bind_int64(s, 1, it.key());
+                sqlite3_bind_int64(s, 1, ix);
                 sqlite3_bind_text(s, 2, parent.constData(), int(parent.size()), SQLITE_STATIC);
                 sqlite3_bind_text(s, 3, id.constData(), int(id.size()), SQLITE_STATIC);
                 check(sqlite3_step(s), QStringLiteral("The document cannot be deleted"));
@@ -709,9 +758,10 @@ QSet<QString> Store::execute(const Plan &plan)
             rid = sqlite3_last_insert_rowid(m_db);
         }
         for (const IndexRow &row : p.newRows)
-            insertIndexRow(parent, id, row, rid);
+            newRows.append({row, parent, id, rid});
         changed.insert(p.parent + QLatin1Char('/') + p.id);
     }
+    insertIndexRows(std::move(newRows));
 
     if (!changed.isEmpty()) {
         sqlite3_stmt *s = statement("INSERT INTO changes(paths) VALUES(?)");

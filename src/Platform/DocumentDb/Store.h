@@ -99,6 +99,12 @@ private:
             return okey.compare(o.okey) < 0;
         }
     };
+    struct NewIndexRow {
+        IndexRow row;
+        QByteArray parent;
+        QByteArray id;
+        qint64 rid = 0;
+    };
     struct Planned;
     using Plan = QList<Planned>;
 
@@ -112,12 +118,13 @@ private:
     void ensureIndexes(const QList<IndexDefinition> &wanted);
     void backfill(qint64 ix, const IndexDefinition &def);
 
-    std::optional<std::pair<qint64, QByteArray>> readRow(const QString &parent, const QString &id);
+    std::optional<std::pair<qint64, QByteArray>> readRow(const QByteArray &parent, const QByteArray &id);
     qint64 dataVersion();
     Plan plan(const WriteList &writes);
     QSet<QString> execute(const Plan &plan);
     QSet<QString> finish(QSet<QString> changed);
     void insertIndexRow(const QByteArray &parent, const QByteArray &id, const IndexRow &row, qint64 rid);
+    void insertIndexRows(QList<NewIndexRow> rows);
     QList<IndexRow> indexRows(const QString &collectionId, const ValueMap &fields) const;
     QList<std::pair<QByteArray, QByteArray>> indexKeys(const IndexDefinition &def, const ValueMap &fields) const;
 
@@ -133,6 +140,8 @@ private:
     int m_notifyFd = -1;
     QHash<const char *, sqlite3_stmt *> m_statements;
     QHash<qint64, IndexDefinition> m_indexes;
+    // The same, by collection id and in index order.
+    QHash<QString, QList<std::pair<qint64, IndexDefinition>>> m_indexesByCollection;
     qint64 m_indexGeneration = -1;
     qint64 m_lastSeq = 0;
     qint64 m_dataVersion = -1;
