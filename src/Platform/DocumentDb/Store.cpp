@@ -165,7 +165,6 @@ Store::Store(const QString &folder, StoreOptions options)
     try {
         exec("PRAGMA journal_mode=WAL");
         exec("PRAGMA synchronous=NORMAL");
-        exec("PRAGMA cache_size=-16384");
         exec("PRAGMA foreign_keys=OFF");
         createSchema();
         ensureIndexes(m_options.indexes);
