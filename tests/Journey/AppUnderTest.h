@@ -13,10 +13,19 @@
 
 #include <QQuickView>
 #include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
 #include <functional>
 #include <memory>
+
+// Every QML module the app links; each journey is its own executable and
+// includes this header once.
+Q_IMPORT_QML_PLUGIN(Brelic_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Brelic_ComponentsPlugin)
+Q_IMPORT_QML_PLUGIN(Brelic_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Brelic_RootPlugin)
+#include "brelic_screen_plugins.h"
 
 namespace brelic::testing {
 

@@ -18,14 +18,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
-
-Q_IMPORT_QML_PLUGIN(Brelic_ThemePlugin)
-Q_IMPORT_QML_PLUGIN(Brelic_ComponentsPlugin)
-Q_IMPORT_QML_PLUGIN(Brelic_ShellPlugin)
-Q_IMPORT_QML_PLUGIN(Brelic_RootPlugin)
-#include "brelic_screen_plugins.h"
 
 using namespace brelic;
 using brelic::testing::AppUnderTest;

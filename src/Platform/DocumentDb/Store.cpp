@@ -323,6 +323,7 @@ void Store::backfill(qint64 ix, const IndexDefinition &def)
                              -1, &s, nullptr),
           QStringLiteral("The document store cannot be read"));
     bindText(s, 1, def.collectionId);
+    QList<NewIndexRow> rows;
     int rc;
     try {
         while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
@@ -334,7 +335,7 @@ void Store::backfill(qint64 ix, const IndexDefinition &def)
             }
             const QByteArray parent = columnBlob(s, 1), id = columnBlob(s, 2);
             for (const auto &[fkey, okey] : indexKeys(def, fields))
-                insertIndexRow(parent, id, IndexRow{ix, fkey, okey}, sqlite3_column_int64(s, 0));
+                rows.append({IndexRow{ix, fkey, okey}, parent, id, sqlite3_column_int64(s, 0)});
         }
     } catch (...) {
         sqlite3_finalize(s);
@@ -342,6 +343,7 @@ void Store::backfill(qint64 ix, const IndexDefinition &def)
     }
     sqlite3_finalize(s);
     check(rc, QStringLiteral("The document store cannot be read"));
+    insertIndexRows(std::move(rows));
 }
 
 namespace {
@@ -408,11 +410,6 @@ QList<Store::IndexRow> Store::indexRows(const QString &collectionId, const Value
             rows.append({ix, std::move(fkey), *okey});
     }
     return rows;
-}
-
-void Store::insertIndexRow(const QByteArray &parent, const QByteArray &id, const IndexRow &row, qint64 rid)
-{
-    insertIndexRows({NewIndexRow{row, parent, id, rid}});
 }
 
 namespace {

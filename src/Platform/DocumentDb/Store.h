@@ -123,7 +123,6 @@ private:
     Plan plan(const WriteList &writes);
     QSet<QString> execute(const Plan &plan);
     QSet<QString> finish(QSet<QString> changed);
-    void insertIndexRow(const QByteArray &parent, const QByteArray &id, const IndexRow &row, qint64 rid);
     void insertIndexRows(QList<NewIndexRow> rows);
     QList<IndexRow> indexRows(const QString &collectionId, const ValueMap &fields) const;
     QList<std::pair<QByteArray, QByteArray>> indexKeys(const IndexDefinition &def, const ValueMap &fields) const;

@@ -773,58 +773,83 @@ private slots:
         QCOMPARE(ids(sync(m_db->get(query))), expected);
     }
 
+    // A photo-shaped document whose index keys repeat and collide often.
+    static ValueMap photoFields(int i, int round)
+    {
+        ValueList favoritedBy;
+        for (int u = 0; u < 4; ++u) {
+            if ((i + u + round) % 3 == 0)
+                favoritedBy.append(QStringLiteral("u%1").arg(u));
+        }
+        return ValueMap{{"createdAt", ts((i * 7 + round * 11) % 50)},
+                        {"uploadedBy", QStringLiteral("u%1").arg((i + round) % 3)},
+                        {"favoritedBy", favoritedBy},
+                        {"meta", ValueMap{{"rank", (i * 13 + round) % 17}}}};
+    }
+    // The indexed collection answers every photo query exactly as its scanned twin.
+    void expectIndexAgreesWithScan(const CollectionReference &indexed, const CollectionReference &scanned, const char *step)
+    {
+        const QList<std::pair<Query, Query>> pairs{
+            {indexed.orderBy("createdAt", Direction::Descending), scanned.orderBy("createdAt", Direction::Descending)},
+            {indexed.whereEqualTo("uploadedBy", "u1").orderBy("createdAt"), scanned.whereEqualTo("uploadedBy", "u1").orderBy("createdAt")},
+            {indexed.whereArrayContains("favoritedBy", "u2").orderBy("createdAt", Direction::Descending),
+             scanned.whereArrayContains("favoritedBy", "u2").orderBy("createdAt", Direction::Descending)},
+            {indexed.orderBy("meta.rank"), scanned.orderBy("meta.rank")},
+        };
+        for (const auto &[a, b] : pairs) {
+            const QStringList got = ids(sync(m_db->get(a))), want = ids(sync(m_db->get(b)));
+            QVERIFY2(!want.isEmpty(), step);
+            QVERIFY2(got == want, step);
+        }
+    }
+
     // Enough documents in one commit that their index rows go in many to a
     // statement with some left over; then an update that moves half of them.
-    // The indexed collection must answer exactly as a scanned one.
     void largeBatchesIndexEveryDocument()
     {
         const CollectionReference indexed = collection("groups/big/photos");
         const CollectionReference scanned = collection("groups/big/others");
-        const auto fields = [](int i, int round) {
-            ValueList favoritedBy;
-            for (int u = 0; u < 4; ++u) {
-                if ((i + u + round) % 3 == 0)
-                    favoritedBy.append(QStringLiteral("u%1").arg(u));
-            }
-            return ValueMap{{"createdAt", ts((i * 7 + round * 11) % 50)},
-                            {"uploadedBy", QStringLiteral("u%1").arg((i + round) % 3)},
-                            {"favoritedBy", favoritedBy},
-                            {"meta", ValueMap{{"rank", (i * 13 + round) % 17}}}};
-        };
-        const auto check = [&](const char *step) {
-            const QList<std::pair<Query, Query>> pairs{
-                {indexed.orderBy("createdAt", Direction::Descending), scanned.orderBy("createdAt", Direction::Descending)},
-                {indexed.whereEqualTo("uploadedBy", "u1").orderBy("createdAt"), scanned.whereEqualTo("uploadedBy", "u1").orderBy("createdAt")},
-                {indexed.whereArrayContains("favoritedBy", "u2").orderBy("createdAt", Direction::Descending),
-                 scanned.whereArrayContains("favoritedBy", "u2").orderBy("createdAt", Direction::Descending)},
-                {indexed.orderBy("meta.rank"), scanned.orderBy("meta.rank")},
-            };
-            for (const auto &[a, b] : pairs) {
-                const QStringList got = ids(sync(m_db->get(a))), want = ids(sync(m_db->get(b)));
-                QVERIFY2(!want.isEmpty(), step);
-                QVERIFY2(got == want, step);
-            }
-        };
         constexpr int kDocs = 150;
         WriteBatch first = m_db->batch();
         for (int i = 0; i < kDocs; ++i) {
-            first.set(indexed.document(QStringLiteral("d%1").arg(i)), fields(i, 0));
-            first.set(scanned.document(QStringLiteral("d%1").arg(i)), fields(i, 0));
+            first.set(indexed.document(QStringLiteral("d%1").arg(i)), photoFields(i, 0));
+            first.set(scanned.document(QStringLiteral("d%1").arg(i)), photoFields(i, 0));
         }
         sync(first.commit());
-        check("after the first batch");
+        expectIndexAgreesWithScan(indexed, scanned, "after the first batch");
 
         WriteBatch second = m_db->batch();
         for (int i = 0; i < kDocs; i += 2) {
-            second.set(indexed.document(QStringLiteral("d%1").arg(i)), fields(i, 1));
-            second.set(scanned.document(QStringLiteral("d%1").arg(i)), fields(i, 1));
+            second.set(indexed.document(QStringLiteral("d%1").arg(i)), photoFields(i, 1));
+            second.set(scanned.document(QStringLiteral("d%1").arg(i)), photoFields(i, 1));
         }
         for (int i = 1; i < kDocs; i += 6) {
             second.remove(indexed.document(QStringLiteral("d%1").arg(i)));
             second.remove(scanned.document(QStringLiteral("d%1").arg(i)));
         }
         sync(second.commit());
-        check("after the second batch");
+        expectIndexAgreesWithScan(indexed, scanned, "after the second batch");
+    }
+
+    // Documents written before the indexes existed are in them once a later
+    // opening of the folder adds them.
+    void indexAddedLaterCoversEarlierDocuments()
+    {
+        const QString folder = m_db->backendFolder();
+        DocumentDb::Options bare;
+        bare.store.indexes = {};
+        m_db = std::make_unique<DocumentDb>(folder, bare);
+        const CollectionReference indexed = collection("groups/old/photos");
+        const CollectionReference scanned = collection("groups/old/others");
+        WriteBatch batch = m_db->batch();
+        for (int i = 0; i < 120; ++i) {
+            batch.set(indexed.document(QStringLiteral("d%1").arg(i)), photoFields(i, 0));
+            batch.set(scanned.document(QStringLiteral("d%1").arg(i)), photoFields(i, 0));
+        }
+        sync(batch.commit());
+        m_db.reset();
+        m_db = std::make_unique<DocumentDb>(folder);
+        expectIndexAgreesWithScan(indexed, scanned, "after the indexes were added");
     }
 
     void indexFollowsUpdatesAndDeletes()
