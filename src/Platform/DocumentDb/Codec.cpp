@@ -247,17 +247,6 @@ void appendBigEndian(QByteArray &out, quint64 v)
     out.append(buf, 8);
 }
 
-void appendEscaped(QByteArray &out, const QByteArray &bytes)
-{
-    for (char c : bytes) {
-        out.append(c);
-        if (c == 0)
-            out.append(char(0xFF));
-    }
-    out.append(char(0));
-    out.append(char(1));
-}
-
 quint64 orderedDoubleBits(double d)
 {
     if (std::isnan(d))
@@ -334,6 +323,20 @@ void appendKey(QByteArray &out, const Value &v, bool forFilter)
     }
 }
 } // namespace
+
+void appendEscaped(QByteArray &out, const QByteArray &bytes)
+{
+    const char *from = bytes.constData();
+    const char *const end = from + bytes.size();
+    while (const void *zero = std::memchr(from, 0, size_t(end - from))) {
+        const char *at = static_cast<const char *>(zero);
+        out.append(from, at - from + 1);
+        out.append(char(0xFF));
+        from = at + 1;
+    }
+    out.append(from, end - from);
+    out.append("\0\1", 2);
+}
 
 QByteArray encodeDocument(const ValueMap &fields)
 {

@@ -22,6 +22,10 @@ QByteArray orderKey(const Value &value);
 // (1 equals 1.0), for the filter column of the query index.
 QByteArray filterKey(const Value &value);
 
+// Appends `bytes` so that they end by themselves and keep their memcmp
+// order, for byte strings that are one part of a longer key.
+void appendEscaped(QByteArray &out, const QByteArray &bytes);
+
 // The value at a dotted field path, when every step is a map; it lives as
 // long as `fields` is left unchanged.
 const Value *lookup(const ValueMap &fields, const QString &fieldPath);

@@ -7,11 +7,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QVarLengthArray>
+#include <QtEndian>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -19,6 +23,9 @@ namespace brelic::docdb {
 
 namespace {
 constexpr qint64 kChangeLogKeep = 20000;
+// The stored layout, kept in the database's user version. 1: index rows keyed
+// by one byte string.
+constexpr int kSchemaVersion = 1;
 
 [[noreturn]] void throwCode(qint64 code, const QString &message)
 {
@@ -83,6 +90,44 @@ bool matchesFilter(const Filter &filter, const ValueMap &fields)
             return true;
     }
     return false;
+}
+
+// An index row's key is the index, the collection path, the filter key (none
+// for an index without a filter), the order key and the document id, one
+// after the other. Every part but the id ends by itself, so the bytes sort as
+// the parts do in turn, and one index's rows for one collection and filter
+// value are one range: the prefix up to there, and what follows starts below
+// 0xFF.
+
+// The collection path as it appears in index keys.
+QByteArray parentKeyOf(const QByteArray &parentUtf8)
+{
+    QByteArray out;
+    out.reserve(parentUtf8.size() + 2);
+    codec::appendEscaped(out, parentUtf8);
+    return out;
+}
+
+void appendIndexNumber(QByteArray &out, qint64 ix)
+{
+    char be[8];
+    qToBigEndian(quint64(ix), be);
+    out.append(be, 8);
+}
+
+QByteArray indexKeyPrefix(qint64 ix, const QByteArray &parentKey)
+{
+    QByteArray out;
+    out.reserve(8 + parentKey.size());
+    appendIndexNumber(out, ix);
+    out.append(parentKey);
+    return out;
+}
+
+QByteArray rangeEnd(QByteArray prefix)
+{
+    prefix.append(char(0xFF));
+    return prefix;
 }
 } // namespace
 
@@ -233,6 +278,17 @@ void Store::createSchema()
 {
     exec("BEGIN IMMEDIATE");
     try {
+        sqlite3_stmt *v = statement("PRAGMA user_version");
+        check(sqlite3_step(v), QStringLiteral("The document store cannot be read"));
+        const int version = sqlite3_column_int(v, 0);
+        sqlite3_reset(v);
+        if (version < kSchemaVersion) {
+            // Index rows are derived from the documents: an older layout's
+            // are dropped with their definitions, and each index is filled
+            // again as it is ensured.
+            exec("DROP TABLE IF EXISTS query_index");
+            exec("DROP TABLE IF EXISTS index_defs");
+        }
         exec("CREATE TABLE IF NOT EXISTS documents("
              " rid INTEGER PRIMARY KEY, parent TEXT NOT NULL, id TEXT NOT NULL, data BLOB NOT NULL,"
              " UNIQUE(parent, id))");
@@ -240,14 +296,14 @@ void Store::createSchema()
              " ix INTEGER PRIMARY KEY, collection_id TEXT NOT NULL, filter_field TEXT NOT NULL,"
              " filter_op INTEGER NOT NULL, order_field TEXT NOT NULL,"
              " UNIQUE(collection_id, filter_field, filter_op, order_field))");
-        // One row per (index, document, filter value); fkey is empty for an
-        // index without a filter. Scanned backwards for descending orders.
-        exec("CREATE TABLE IF NOT EXISTS query_index("
-             " ix INTEGER NOT NULL, parent TEXT NOT NULL, fkey BLOB NOT NULL, okey BLOB NOT NULL,"
-             " id TEXT NOT NULL, rid INTEGER NOT NULL,"
-             " PRIMARY KEY(ix, parent, fkey, okey, id)) WITHOUT ROWID");
+        // One row per (index, document, filter value), its key laid out as
+        // `indexKeyPrefix` and `appendIndexKeys` build it. Scanned backwards
+        // for descending orders.
+        exec("CREATE TABLE IF NOT EXISTS query_index(k BLOB PRIMARY KEY, rid INTEGER NOT NULL) WITHOUT ROWID");
         // The change feed: one row per commit, naming the paths it changed.
         exec("CREATE TABLE IF NOT EXISTS changes(seq INTEGER PRIMARY KEY AUTOINCREMENT, paths TEXT NOT NULL)");
+        if (version < kSchemaVersion)
+            exec(QByteArray("PRAGMA user_version = " + QByteArray::number(kSchemaVersion)).constData());
         exec("COMMIT");
     } catch (...) {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -333,9 +389,13 @@ void Store::backfill(qint64 ix, const IndexDefinition &def)
             } catch (const PlatformError &) {
                 continue; // unreadable: it cannot match a query either, and must not keep the store shut
             }
-            const QByteArray parent = columnBlob(s, 1), id = columnBlob(s, 2);
-            for (const auto &[fkey, okey] : indexKeys(def, fields))
-                rows.append({IndexRow{ix, fkey, okey}, parent, id, sqlite3_column_int64(s, 0)});
+            const Value *order = codec::lookup(fields, def.orderField);
+            if (!order)
+                continue;
+            QList<QByteArray> keys;
+            appendIndexKeys(keys, ix, def, codec::orderKey(*order), fields, parentKeyOf(columnBlob(s, 1)), columnBlob(s, 2));
+            for (QByteArray &key : keys)
+                rows.append({std::move(key), sqlite3_column_int64(s, 0)});
         }
     } catch (...) {
         sqlite3_finalize(s);
@@ -343,12 +403,12 @@ void Store::backfill(qint64 ix, const IndexDefinition &def)
     }
     sqlite3_finalize(s);
     check(rc, QStringLiteral("The document store cannot be read"));
-    insertIndexRows(std::move(rows));
+    insertIndexRows(rows);
 }
 
 namespace {
 // The filter keys a document has in an index with a filter; several for an
-// array-contains index, each once.
+// array-contains index, each once, in order.
 QList<QByteArray> filterKeysFor(const IndexDefinition &def, const ValueMap &fields)
 {
     const auto filterValue = codec::lookup(fields, *def.filterField);
@@ -368,48 +428,45 @@ QList<QByteArray> filterKeysFor(const IndexDefinition &def, const ValueMap &fiel
 }
 } // namespace
 
-QList<std::pair<QByteArray, QByteArray>> Store::indexKeys(const IndexDefinition &def, const ValueMap &fields) const
+void Store::appendIndexKeys(QList<QByteArray> &keys, qint64 ix, const IndexDefinition &def, const QByteArray &okey,
+                            const ValueMap &fields, const QByteArray &parentKey, const QByteArray &idUtf8)
 {
-    QList<std::pair<QByteArray, QByteArray>> keys;
-    const auto order = codec::lookup(fields, def.orderField);
-    if (!order)
-        return keys;
-    const QByteArray okey = codec::orderKey(*order);
+    const auto add = [&](const QByteArray &fkey) {
+        QByteArray key;
+        key.reserve(8 + parentKey.size() + fkey.size() + okey.size() + idUtf8.size());
+        appendIndexNumber(key, ix);
+        key.append(parentKey).append(fkey).append(okey).append(idUtf8);
+        keys.append(std::move(key));
+    };
     if (!def.filterField) {
-        keys.append({QByteArray(""), okey});
-        return keys;
+        add(QByteArray());
+        return;
     }
-    for (QByteArray &fkey : filterKeysFor(def, fields))
-        keys.append({std::move(fkey), okey});
-    return keys;
+    for (const QByteArray &fkey : filterKeysFor(def, fields))
+        add(fkey);
 }
 
-QList<Store::IndexRow> Store::indexRows(const QString &collectionId, const ValueMap &fields) const
+QList<QByteArray> Store::indexKeys(const QString &collectionId, const QByteArray &parentKey, const QByteArray &idUtf8,
+                                   const ValueMap &fields) const
 {
-    QList<IndexRow> rows;
+    QList<QByteArray> keys;
     const auto indexes = m_indexesByCollection.constFind(collectionId);
     if (indexes == m_indexesByCollection.cend())
-        return rows;
+        return keys;
     // A collection's indexes mostly share one order field: key it once.
     const QString *orderField = nullptr;
     std::optional<QByteArray> okey;
-    // By index, and each index's filter keys sorted: the rows come out in order.
+    // By index, and each index's filter keys sorted: the keys come out in order.
     for (const auto &[ix, def] : *indexes) {
         if (!orderField || def.orderField != *orderField) {
             orderField = &def.orderField;
             const Value *order = codec::lookup(fields, def.orderField);
             okey = order ? std::optional<QByteArray>(codec::orderKey(*order)) : std::nullopt;
         }
-        if (!okey)
-            continue;
-        if (!def.filterField) {
-            rows.append({ix, QByteArray(""), *okey});
-            continue;
-        }
-        for (QByteArray &fkey : filterKeysFor(def, fields))
-            rows.append({ix, std::move(fkey), *okey});
+        if (okey)
+            appendIndexKeys(keys, ix, def, *okey, fields, parentKey, idUtf8);
     }
-    return rows;
+    return keys;
 }
 
 namespace {
@@ -417,35 +474,45 @@ constexpr int kIndexRowsPerStatement = 64;
 
 const char *insertIndexRowsSql(int rows)
 {
-    static const QByteArray one = "INSERT OR REPLACE INTO query_index(ix, parent, fkey, okey, id, rid) VALUES(?, ?, ?, ?, ?, ?)";
+    static const QByteArray one = "INSERT OR REPLACE INTO query_index(k, rid) VALUES(?, ?)";
     static const QByteArray many = [] {
         QByteArray sql = one;
         for (int i = 1; i < kIndexRowsPerStatement; ++i)
-            sql += ", (?, ?, ?, ?, ?, ?)";
+            sql += ", (?, ?)";
         return sql;
     }();
     return rows == 1 ? one.constData() : many.constData();
 }
 } // namespace
 
-void Store::insertIndexRows(QList<NewIndexRow> rows)
+void Store::insertIndexRows(const QList<NewIndexRow> &rows)
 {
-    // In key order, many to a statement: each row then costs a seek near the
-    // last one and no statement of its own.
-    std::stable_sort(rows.begin(), rows.end(), [](const NewIndexRow &a, const NewIndexRow &b) { return a.row.ix < b.row.ix; });
+    // Index by index, many to a statement: a commit's rows for one index
+    // mostly land near each other, and no row costs a statement of its own.
+    // Every key starts with its index's number.
+    const auto ixOf = [](const NewIndexRow &r) { return qFromBigEndian<quint64>(r.key.constData()); };
+    QVarLengthArray<quint64, 8> indexes;
+    for (const NewIndexRow &r : rows) {
+        if (const quint64 ix = ixOf(r); !indexes.contains(ix))
+            indexes.append(ix);
+    }
+    std::sort(indexes.begin(), indexes.end());
+    QList<const NewIndexRow *> ordered;
+    ordered.reserve(rows.size());
+    for (const quint64 ix : indexes) {
+        for (const NewIndexRow &r : rows) {
+            if (ixOf(r) == ix)
+                ordered.append(&r);
+        }
+    }
     qsizetype at = 0;
-    while (at < rows.size()) {
-        const int count = rows.size() - at >= kIndexRowsPerStatement ? kIndexRowsPerStatement : 1;
+    while (at < ordered.size()) {
+        const int count = ordered.size() - at >= kIndexRowsPerStatement ? kIndexRowsPerStatement : 1;
         sqlite3_stmt *s = statement(insertIndexRowsSql(count));
         for (int i = 0; i < count; ++i) {
-            const NewIndexRow &r = rows[at + i];
-            const int base = i * 6;
-            sqlite3_bind_int64(s, base + 1, r.row.ix);
-            bindUtf8(s, base + 2, r.parent);
-            bindBlob(s, base + 3, r.row.fkey);
-            bindBlob(s, base + 4, r.row.okey);
-            bindUtf8(s, base + 5, r.id);
-            sqlite3_bind_int64(s, base + 6, r.rid);
+            const NewIndexRow &r = *ordered[at + i];
+            bindBlob(s, 2 * i + 1, r.key);
+            sqlite3_bind_int64(s, 2 * i + 2, r.rid);
         }
         check(sqlite3_step(s), QStringLiteral("The document store cannot be written"));
         sqlite3_reset(s);
@@ -506,15 +573,17 @@ QuerySnapshot Store::runQuery(const Query &query)
 
     const bool descending = query.order()->direction == Direction::Descending;
     sqlite3_stmt *s = descending
-        ? statement("SELECT q.id, d.data FROM query_index q JOIN documents d ON d.rid = q.rid"
-                    " WHERE q.ix = ? AND q.parent = ? AND q.fkey = ? ORDER BY q.okey DESC, q.id DESC LIMIT ?")
-        : statement("SELECT q.id, d.data FROM query_index q JOIN documents d ON d.rid = q.rid"
-                    " WHERE q.ix = ? AND q.parent = ? AND q.fkey = ? ORDER BY q.okey, q.id LIMIT ?");
-    sqlite3_bind_int64(s, 1, *ix);
-    bindText(s, 2, query.collectionPath());
-    const QByteArray fkey = query.filter() ? codec::filterKey(query.filter()->value) : QByteArray("");
-    bindBlob(s, 3, fkey);
-    sqlite3_bind_int64(s, 4, query.limitCount().value_or(-1));
+        ? statement("SELECT d.id, d.data FROM query_index q JOIN documents d ON d.rid = q.rid"
+                    " WHERE q.k >= ? AND q.k < ? ORDER BY q.k DESC LIMIT ?")
+        : statement("SELECT d.id, d.data FROM query_index q JOIN documents d ON d.rid = q.rid"
+                    " WHERE q.k >= ? AND q.k < ? ORDER BY q.k LIMIT ?");
+    QByteArray from = indexKeyPrefix(*ix, parentKeyOf(query.collectionPath().toUtf8()));
+    if (query.filter())
+        from += codec::filterKey(query.filter()->value);
+    const QByteArray to = rangeEnd(from);
+    bindBlob(s, 1, from);
+    bindBlob(s, 2, to);
+    sqlite3_bind_int64(s, 3, query.limitCount().value_or(-1));
     QuerySnapshot out;
     int rc;
     try {
@@ -593,6 +662,7 @@ struct Store::Planned {
     QString parent;
     QString id;
     QByteArray parentUtf8;
+    QByteArray parentKey; // as index keys hold it
     QByteArray idUtf8;
     qint64 rid = 0;
     bool existed = false;
@@ -605,8 +675,11 @@ struct Store::Planned {
     // The stored form cannot be decoded, so its index rows are found by a
     // scan instead of from its fields.
     bool dropAllRows = false;
-    QList<IndexRow> oldRows;
-    QList<IndexRow> newRows;
+    QList<QByteArray> oldKeys;
+    QList<QByteArray> newKeys;
+    // A set came first and nothing deletes it: what the writes make does not
+    // depend on the stored row, so it is only read if the insert finds one.
+    bool unread = false;
 };
 
 namespace {
@@ -629,135 +702,282 @@ qint64 Store::dataVersion()
     return version;
 }
 
-Store::Plan Store::plan(const WriteList &writes)
-{
-    const Timestamp now = Timestamp::now();
+namespace {
+// From this many documents a commit works its documents out side by side,
+// this many to a run.
+constexpr qsizetype kRunDocuments = 32;
+} // namespace
+
+// A commit's documents being worked out. A document's outcome depends on its
+// own stored row and writes alone, so a large commit's are worked out in runs
+// on the pool while its rows are read and written here. A failure is kept
+// with its place in the commit, so the one reported is the one a single pass
+// would meet first: every write is applied before any document is encoded.
+struct Store::Planning {
+    struct Failure {
+        qsizetype at = std::numeric_limits<qsizetype>::max();
+        std::exception_ptr error;
+    };
+
+    explicit Planning(const WriteList &w) : writes(w), now(Timestamp::now()) {}
+    Planning(const Planning &) = delete;
+    Planning &operator=(const Planning &) = delete;
+    // The runs point into this object.
+    ~Planning() { waitForRuns(); }
+
+    void waitForRuns()
+    {
+        for (QFuture<void> &run : runs)
+            run.waitForFinished();
+    }
+    // Waits for the run holding `d`; throws the commit's first failure once
+    // any document so far has one.
+    void waitFor(qsizetype d)
+    {
+        if (!runs.isEmpty() && d % kRunDocuments == 0) {
+            runs[d / kRunDocuments].waitForFinished();
+            const qsizetype end = std::min(docs.size(), d + kRunDocuments);
+            for (qsizetype e = d; e < end; ++e) {
+                if (failures[e].error) {
+                    waitForRuns();
+                    rethrowFirstFailure();
+                }
+            }
+        }
+    }
+    void rethrowFirstFailure() const
+    {
+        const auto first = std::min_element(failures.cbegin(), failures.cend(),
+                                            [](const Failure &a, const Failure &b) { return a.at < b.at; });
+        if (first != failures.cend() && first->error)
+            std::rethrow_exception(first->error);
+    }
+
+    const WriteList &writes;
+    const Timestamp now;
     Plan docs;
+    // Each document's writes, in commit order.
+    QList<QList<qsizetype>> writesOf;
+    QList<Failure> failures;
+    // Run r works out documents [r * kRunDocuments, (r + 1) * kRunDocuments).
+    QList<QFuture<void>> runs;
+};
+
+void Store::plan(Planning &planning)
+{
+    const WriteList &writes = planning.writes;
+    Plan &docs = planning.docs;
+    QList<QList<qsizetype>> &writesOf = planning.writesOf;
     QHash<QString, qsizetype> byPath;
     byPath.reserve(writes.size());
-    for (const Write &w : writes) {
-        const QString path = w.ref.path();
+    for (qsizetype w = 0; w < writes.size(); ++w) {
+        const DocumentReference &ref = writes[w].ref;
+        const QString path = ref.path();
         auto found = byPath.constFind(path);
-        qsizetype at;
-        if (found == byPath.cend()) {
-            Planned p;
-            p.parent = w.ref.parentPath();
-            p.id = w.ref.id();
-            p.parentUtf8 = p.parent.toUtf8();
-            p.idUtf8 = p.id.toUtf8();
-            if (auto row = readRow(p.parentUtf8, p.idUtf8)) {
-                p.existed = true;
-                p.rid = row->first;
-                p.stored = std::move(row->second);
-            }
-            at = docs.size();
-            docs.append(std::move(p));
-            byPath.insert(path, at);
-        } else {
-            at = *found;
-        }
-        Planned &p = docs[at];
-        // Only merges and updates need the stored fields: a set or a delete
-        // goes through even when they cannot be decoded.
-        if (!p.known && p.existed && (w.kind == Write::Kind::Merge || w.kind == Write::Kind::Update)) {
-            p.before = codec::decodeDocument(p.stored);
-            p.current = p.before;
-        }
-        p.current = mutation::apply(w, p.current, now);
-        p.known = true;
-    }
-
-    for (Planned &p : docs) {
-        if (p.current) {
-            p.encoded = codec::encodeDocument(*p.current);
-            if (p.encoded.size() > kMaxDocumentBytes)
-                throwCode(FirestoreCode::InvalidArgument,
-                          QStringLiteral("The document %1/%2 is larger than 1 MiB").arg(p.parent, p.id));
-            p.changed = !p.existed || p.encoded != p.stored;
-        } else {
-            p.changed = p.existed;
-        }
-        const QString collectionId = collectionIdOf(p.parent);
-        if (!p.changed || !m_indexesByCollection.contains(collectionId))
+        if (found != byPath.cend()) {
+            writesOf[*found].append(w);
             continue;
-        QList<IndexRow> oldRows;
-        if (p.existed) {
-            try {
-                if (!p.before)
-                    p.before = codec::decodeDocument(p.stored);
-                oldRows = indexRows(collectionId, *p.before);
-            } catch (const PlatformError &) {
-                p.dropAllRows = true;
-            }
         }
-        QList<IndexRow> newRows = p.current ? indexRows(collectionId, *p.current) : QList<IndexRow>{};
-        if (p.dropAllRows) {
-            p.newRows = std::move(newRows);
+        Planned p;
+        p.parent = ref.parentPath();
+        p.id = ref.id();
+        // A commit's documents mostly share one collection: key it once.
+        if (!docs.isEmpty() && docs.constLast().parent == p.parent) {
+            p.parentUtf8 = docs.constLast().parentUtf8;
+            p.parentKey = docs.constLast().parentKey;
         } else {
-            // Rows both versions have stay as they are.
-            std::set_difference(oldRows.cbegin(), oldRows.cend(), newRows.cbegin(), newRows.cend(), std::back_inserter(p.oldRows));
-            std::set_difference(newRows.cbegin(), newRows.cend(), oldRows.cbegin(), oldRows.cend(), std::back_inserter(p.newRows));
+            p.parentUtf8 = p.parent.toUtf8();
+            p.parentKey = parentKeyOf(p.parentUtf8);
         }
+        p.idUtf8 = p.id.toUtf8();
+        byPath.insert(path, docs.size());
+        docs.append(std::move(p));
+        writesOf.append(QList<qsizetype>{w});
     }
-    return docs;
+    // From here on `docs` does not grow, and each run touches only its own.
+    planning.failures.resize(docs.size());
+
+    const auto work = [this, &planning](qsizetype d) {
+        Planned &p = planning.docs[d];
+        qsizetype at = 0;
+        try {
+            for (const qsizetype w : planning.writesOf[d]) {
+                at = w;
+                const Write &write = planning.writes[w];
+                // Only merges and updates need the stored fields: a set or a
+                // delete goes through even when they cannot be decoded.
+                if (!p.known && p.existed && (write.kind == Write::Kind::Merge || write.kind == Write::Kind::Update)) {
+                    p.before = codec::decodeDocument(p.stored);
+                    p.current = p.before;
+                }
+                p.current = mutation::apply(write, p.current, planning.now);
+                p.known = true;
+            }
+            at = planning.writes.size() + d;
+            planRows(p);
+        } catch (...) {
+            planning.failures[d] = {at, std::current_exception()};
+        }
+    };
+    const auto read = [&](qsizetype d) {
+        Planned &p = docs[d];
+        const QList<qsizetype> &mine = writesOf[d];
+        p.unread = writes[mine.first()].kind == Write::Kind::Set
+            && std::none_of(mine.cbegin(), mine.cend(), [&](qsizetype w) { return writes[w].kind == Write::Kind::Delete; });
+        if (p.unread)
+            return;
+        if (auto row = readRow(p.parentUtf8, p.idUtf8)) {
+            p.existed = true;
+            p.rid = row->first;
+            p.stored = std::move(row->second);
+        }
+    };
+    if (docs.size() < kRunDocuments) {
+        for (qsizetype d = 0; d < docs.size(); ++d) {
+            read(d);
+            work(d);
+        }
+        planning.rethrowFirstFailure();
+        return;
+    }
+    for (qsizetype from = 0; from < docs.size(); from += kRunDocuments) {
+        const qsizetype to = std::min(docs.size(), from + kRunDocuments);
+        for (qsizetype d = from; d < to; ++d)
+            read(d);
+        planning.runs.append(QtConcurrent::run([work, from, to] {
+            for (qsizetype d = from; d < to; ++d)
+                work(d);
+        }));
+    }
 }
 
-QSet<QString> Store::execute(const Plan &plan)
+// What a document's writes make of it: the row to store and the index rows
+// that change. Reads only the document and the loaded index definitions.
+void Store::planRows(Planned &p) const
+{
+    if (p.current) {
+        p.encoded = codec::encodeDocument(*p.current);
+        if (p.encoded.size() > kMaxDocumentBytes)
+            throwCode(FirestoreCode::InvalidArgument,
+                      QStringLiteral("The document %1/%2 is larger than 1 MiB").arg(p.parent, p.id));
+        p.changed = !p.existed || p.encoded != p.stored;
+    } else {
+        p.changed = p.existed;
+    }
+    const QString collectionId = collectionIdOf(p.parent);
+    if (!p.changed || !m_indexesByCollection.contains(collectionId))
+        return;
+    QList<QByteArray> oldKeys;
+    if (p.existed) {
+        try {
+            if (!p.before)
+                p.before = codec::decodeDocument(p.stored);
+            oldKeys = indexKeys(collectionId, p.parentKey, p.idUtf8, *p.before);
+        } catch (const PlatformError &) {
+            p.dropAllRows = true;
+        }
+    }
+    QList<QByteArray> newKeys = p.current ? indexKeys(collectionId, p.parentKey, p.idUtf8, *p.current) : QList<QByteArray>{};
+    if (p.dropAllRows) {
+        p.newKeys = std::move(newKeys);
+    } else {
+        // Rows both versions have stay as they are.
+        std::set_difference(oldKeys.cbegin(), oldKeys.cend(), newKeys.cbegin(), newKeys.cend(), std::back_inserter(p.oldKeys));
+        std::set_difference(newKeys.cbegin(), newKeys.cend(), oldKeys.cbegin(), oldKeys.cend(), std::back_inserter(p.newKeys));
+    }
+}
+
+void Store::writeDocument(const Planned &p, QList<NewIndexRow> &newRows, QSet<QString> &changed)
+{
+    if (!p.changed)
+        return;
+    const QByteArray &parent = p.parentUtf8, &id = p.idUtf8;
+    if (p.dropAllRows) {
+        // Its keys are unknown: look for its row id in each index's range
+        // of its collection.
+        for (const auto &[ix, def] : m_indexesByCollection.value(collectionIdOf(p.parent))) {
+            sqlite3_stmt *s = statement("DELETE FROM query_index WHERE k >= ? AND k < ? AND rid = ?");
+            const QByteArray from = indexKeyPrefix(ix, p.parentKey), to = rangeEnd(from);
+            bindBlob(s, 1, from);
+            bindBlob(s, 2, to);
+            sqlite3_bind_int64(s, 3, p.rid);
+            check(sqlite3_step(s), QStringLiteral("The document cannot be deleted"));
+            sqlite3_reset(s);
+        }
+    }
+    for (const QByteArray &key : p.oldKeys) {
+        sqlite3_stmt *s = statement("DELETE FROM query_index WHERE k = ?");
+        bindBlob(s, 1, key);
+        check(sqlite3_step(s), QStringLiteral("The document cannot be written"));
+        sqlite3_reset(s);
+    }
+    qint64 rid = p.rid;
+    if (!p.current) {
+        sqlite3_stmt *s = statement("DELETE FROM documents WHERE rid = ?");
+        sqlite3_bind_int64(s, 1, p.rid);
+        check(sqlite3_step(s), QStringLiteral("The document cannot be deleted"));
+        sqlite3_reset(s);
+    } else if (p.existed) {
+        sqlite3_stmt *s = statement("UPDATE documents SET data = ? WHERE rid = ?");
+        bindBlob(s, 1, p.encoded);
+        sqlite3_bind_int64(s, 2, p.rid);
+        check(sqlite3_step(s), QStringLiteral("The document cannot be written"));
+        sqlite3_reset(s);
+    } else {
+        sqlite3_stmt *s = statement("INSERT INTO documents(parent, id, data) VALUES(?, ?, ?)");
+        bindUtf8(s, 1, parent);
+        bindUtf8(s, 2, id);
+        bindBlob(s, 3, p.encoded);
+        check(sqlite3_step(s), QStringLiteral("The document cannot be written"));
+        sqlite3_reset(s);
+        rid = sqlite3_last_insert_rowid(m_db);
+    }
+    for (const QByteArray &key : p.newKeys)
+        newRows.append({key, rid});
+    changed.insert(p.parent + QLatin1Char('/') + p.id);
+}
+
+QSet<QString> Store::execute(Planning &planning)
 {
     QSet<QString> changed;
     // Written once every document's old rows are gone: rows are per
     // document, so no document's rows can meet another's.
     QList<NewIndexRow> newRows;
-    for (const Planned &p : plan) {
-        if (!p.changed)
+    for (qsizetype d = 0; d < planning.docs.size(); ++d) {
+        planning.waitFor(d);
+        const Planned &p = planning.docs[d];
+        if (!p.unread) {
+            writeDocument(p, newRows, changed);
             continue;
-        const QByteArray &parent = p.parentUtf8, &id = p.idUtf8;
-        if (p.dropAllRows) {
-            for (const auto &[ix, def] : m_indexesByCollection.value(collectionIdOf(p.parent))) {
-                sqlite3_stmt *s = statement("DELETE FROM query_index WHERE ix = ? AND parent = ? AND id = ?");
-                sqlite3_bind_int64(s, 1, ix);
-                sqlite3_bind_text(s, 2, parent.constData(), int(parent.size()), SQLITE_STATIC);
-                sqlite3_bind_text(s, 3, id.constData(), int(id.size()), SQLITE_STATIC);
-                check(sqlite3_step(s), QStringLiteral("The document cannot be deleted"));
-                sqlite3_reset(s);
-            }
         }
-        for (const IndexRow &row : p.oldRows) {
-            sqlite3_stmt *s = statement("DELETE FROM query_index WHERE ix = ? AND parent = ? AND fkey = ? AND okey = ? AND id = ?");
-            sqlite3_bind_int64(s, 1, row.ix);
-            sqlite3_bind_text(s, 2, parent.constData(), int(parent.size()), SQLITE_STATIC);
-            bindBlob(s, 3, row.fkey);
-            bindBlob(s, 4, row.okey);
-            sqlite3_bind_text(s, 5, id.constData(), int(id.size()), SQLITE_STATIC);
-            check(sqlite3_step(s), QStringLiteral("The document cannot be written"));
-            sqlite3_reset(s);
+        sqlite3_stmt *s = statement("INSERT INTO documents(parent, id, data) VALUES(?, ?, ?) ON CONFLICT(parent, id) DO NOTHING");
+        bindUtf8(s, 1, p.parentUtf8);
+        bindUtf8(s, 2, p.idUtf8);
+        bindBlob(s, 3, p.encoded);
+        check(sqlite3_step(s), QStringLiteral("The document cannot be written"));
+        sqlite3_reset(s);
+        if (sqlite3_changes(m_db) == 1) {
+            const qint64 rid = sqlite3_last_insert_rowid(m_db);
+            for (const QByteArray &key : p.newKeys)
+                newRows.append({key, rid});
+            changed.insert(p.parent + QLatin1Char('/') + p.id);
+            continue;
         }
-        qint64 rid = p.rid;
-        if (!p.current) {
-            sqlite3_stmt *s = statement("DELETE FROM documents WHERE rid = ?");
-            sqlite3_bind_int64(s, 1, p.rid);
-            check(sqlite3_step(s), QStringLiteral("The document cannot be deleted"));
-            sqlite3_reset(s);
-        } else if (p.existed) {
-            sqlite3_stmt *s = statement("UPDATE documents SET data = ? WHERE rid = ?");
-            bindBlob(s, 1, p.encoded);
-            sqlite3_bind_int64(s, 2, p.rid);
-            check(sqlite3_step(s), QStringLiteral("The document cannot be written"));
-            sqlite3_reset(s);
-        } else {
-            sqlite3_stmt *s = statement("INSERT INTO documents(parent, id, data) VALUES(?, ?, ?)");
-            sqlite3_bind_text(s, 1, parent.constData(), int(parent.size()), SQLITE_STATIC);
-            sqlite3_bind_text(s, 2, id.constData(), int(id.size()), SQLITE_STATIC);
-            bindBlob(s, 3, p.encoded);
-            check(sqlite3_step(s), QStringLiteral("The document cannot be written"));
-            sqlite3_reset(s);
-            rid = sqlite3_last_insert_rowid(m_db);
-        }
-        for (const IndexRow &row : p.newRows)
-            newRows.append({row, parent, id, rid});
-        changed.insert(p.parent + QLatin1Char('/') + p.id);
+        // It is there after all: its old index rows and whether it changes
+        // come from the stored row.
+        Planned over = p;
+        over.unread = false;
+        const auto row = readRow(p.parentUtf8, p.idUtf8);
+        if (!row)
+            throwCode(FirestoreCode::Internal, QStringLiteral("The document %1/%2 cannot be read").arg(p.parent, p.id));
+        over.existed = true;
+        over.rid = row->first;
+        over.stored = row->second;
+        over.newKeys.clear();
+        planRows(over);
+        writeDocument(over, newRows, changed);
     }
-    insertIndexRows(std::move(newRows));
+    insertIndexRows(newRows);
 
     if (!changed.isEmpty()) {
         sqlite3_stmt *s = statement("INSERT INTO changes(paths) VALUES(?)");
@@ -783,13 +1003,13 @@ QSet<QString> Store::commit(const WriteList &writes)
     // Plan on one read snapshot without the write lock. data_version moves
     // only when another connection commits, so an unchanged value under the
     // lock means the snapshot is still the latest state.
-    Plan planned;
+    auto planning = std::make_unique<Planning>(writes);
     qint64 version = 0;
     exec("BEGIN");
     try {
         version = dataVersion();
         loadIndexes();
-        planned = plan(writes);
+        plan(*planning);
         exec("COMMIT");
     } catch (...) {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -798,10 +1018,12 @@ QSet<QString> Store::commit(const WriteList &writes)
     beginTransaction();
     try {
         if (dataVersion() != version) {
+            planning.reset(); // its runs read the index definitions
             loadIndexes();
-            planned = plan(writes);
+            planning = std::make_unique<Planning>(writes);
+            plan(*planning);
         }
-        return finish(execute(planned));
+        return finish(execute(*planning));
     } catch (...) {
         rollbackTransaction();
         throw;
@@ -821,7 +1043,9 @@ QSet<QString> Store::commitTransaction(const WriteList &writes)
     try {
         checkWrites(writes);
         loadIndexes();
-        return finish(execute(plan(writes)));
+        Planning planning(writes);
+        plan(planning);
+        return finish(execute(planning));
     } catch (...) {
         rollbackTransaction();
         throw;

@@ -85,28 +85,13 @@ public:
     QString notifyFilePath() const { return m_notifyPath; }
 
 private:
-    struct IndexRow {
-        qint64 ix = 0;
-        QByteArray fkey;
-        QByteArray okey;
-        bool operator==(const IndexRow &) const = default;
-        bool operator<(const IndexRow &o) const
-        {
-            if (ix != o.ix)
-                return ix < o.ix;
-            if (const int c = fkey.compare(o.fkey))
-                return c < 0;
-            return okey.compare(o.okey) < 0;
-        }
-    };
     struct NewIndexRow {
-        IndexRow row;
-        QByteArray parent;
-        QByteArray id;
+        QByteArray key;
         qint64 rid = 0;
     };
     struct Planned;
     using Plan = QList<Planned>;
+    struct Planning;
 
     sqlite3_stmt *statement(const char *sql);
     void exec(const char *sql);
@@ -120,12 +105,17 @@ private:
 
     std::optional<std::pair<qint64, QByteArray>> readRow(const QByteArray &parent, const QByteArray &id);
     qint64 dataVersion();
-    Plan plan(const WriteList &writes);
-    QSet<QString> execute(const Plan &plan);
+    void plan(Planning &planning);
+    void planRows(Planned &p) const;
+    QSet<QString> execute(Planning &planning);
+    void writeDocument(const Planned &p, QList<NewIndexRow> &newRows, QSet<QString> &changed);
     QSet<QString> finish(QSet<QString> changed);
-    void insertIndexRows(QList<NewIndexRow> rows);
-    QList<IndexRow> indexRows(const QString &collectionId, const ValueMap &fields) const;
-    QList<std::pair<QByteArray, QByteArray>> indexKeys(const IndexDefinition &def, const ValueMap &fields) const;
+    void insertIndexRows(const QList<NewIndexRow> &rows);
+    // A document's keys in every index of its collection, in key order.
+    QList<QByteArray> indexKeys(const QString &collectionId, const QByteArray &parentKey, const QByteArray &idUtf8,
+                                const ValueMap &fields) const;
+    static void appendIndexKeys(QList<QByteArray> &keys, qint64 ix, const IndexDefinition &def, const QByteArray &okey,
+                                const ValueMap &fields, const QByteArray &parentKey, const QByteArray &idUtf8);
 
     std::optional<qint64> matchingIndex(const Query &query) const;
     QuerySnapshot scanQuery(const Query &query);

@@ -827,8 +827,92 @@ private slots:
             second.remove(indexed.document(QStringLiteral("d%1").arg(i)));
             second.remove(scanned.document(QStringLiteral("d%1").arg(i)));
         }
+        // Sets that leave a document as it was.
+        for (int i = 3; i < kDocs; i += 6) {
+            second.set(indexed.document(QStringLiteral("d%1").arg(i)), photoFields(i, 0));
+            second.set(scanned.document(QStringLiteral("d%1").arg(i)), photoFields(i, 0));
+        }
         sync(second.commit());
         expectIndexAgreesWithScan(indexed, scanned, "after the second batch");
+    }
+
+    // A large commit works its documents out side by side; the failure it
+    // reports is still the one met first in order, updates before sizes, and
+    // nothing of it stays.
+    void largeBatchReportsItsFirstFailure_data()
+    {
+        QTest::addColumn<QList<int>>("oversized");
+        QTest::addColumn<QList<int>>("missing");
+        QTest::addColumn<qint64>("code");
+        QTest::addColumn<QString>("names");
+        QTest::newRow("updates of missing documents") << QList<int>{} << QList<int>{70, 20, 150}
+                                                      << qint64(FirestoreCode::NotFound) << QStringLiteral("bulk/m20");
+        QTest::newRow("an update after an oversized set") << QList<int>{10} << QList<int>{120}
+                                                          << qint64(FirestoreCode::NotFound) << QStringLiteral("bulk/m120");
+        QTest::newRow("oversized sets") << QList<int>{90, 40, 160} << QList<int>{}
+                                        << qint64(FirestoreCode::InvalidArgument) << QStringLiteral("bulk/d40");
+    }
+
+    void largeBatchReportsItsFirstFailure()
+    {
+        QFETCH(QList<int>, oversized);
+        QFETCH(QList<int>, missing);
+        QFETCH(qint64, code);
+        QFETCH(QString, names);
+        WriteBatch batch = m_db->batch();
+        for (int i = 0; i < 200; ++i) {
+            if (missing.contains(i))
+                batch.update(document(QStringLiteral("bulk/m%1").arg(i)), {{"i", i}});
+            else if (oversized.contains(i))
+                batch.set(document(QStringLiteral("bulk/d%1").arg(i)), {{"blob", QString(600'000, QLatin1Char('x'))}, {"more", QString(600'000, QLatin1Char('y'))}});
+            else
+                batch.set(document(QStringLiteral("bulk/d%1").arg(i)), {{"i", i}});
+        }
+        try {
+            sync(batch.commit());
+            QFAIL("the commit went through");
+        } catch (const PlatformError &e) {
+            QCOMPARE(e.code(), code);
+            QVERIFY2(e.localizedDescription().contains(names), qPrintable(e.localizedDescription()));
+        }
+        QVERIFY(sync(m_db->get(collection("bulk"))).documents.isEmpty());
+    }
+
+    // A folder whose index rows an earlier layout wrote: they are rebuilt
+    // from the documents when it opens.
+    void indexesOfAnEarlierLayoutAreRebuilt()
+    {
+        const CollectionReference indexed = collection("groups/old/photos");
+        const CollectionReference scanned = collection("groups/old/others");
+        WriteBatch batch = m_db->batch();
+        for (int i = 0; i < 60; ++i) {
+            batch.set(indexed.document(QStringLiteral("d%1").arg(i)), photoFields(i, 0));
+            batch.set(scanned.document(QStringLiteral("d%1").arg(i)), photoFields(i, 0));
+        }
+        sync(batch.commit());
+        const QString folder = m_db->backendFolder(), path = m_db->databasePath();
+        m_db.reset();
+
+        sqlite3 *raw = nullptr;
+        QCOMPARE(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+        const char *earlier =
+            "DROP TABLE query_index;"
+            "CREATE TABLE query_index(ix INTEGER NOT NULL, parent TEXT NOT NULL, fkey BLOB NOT NULL, okey BLOB NOT NULL,"
+            " id TEXT NOT NULL, rid INTEGER NOT NULL, PRIMARY KEY(ix, parent, fkey, okey, id)) WITHOUT ROWID;"
+            "INSERT INTO query_index VALUES(3, 'groups/old/photos', x'', x'10', 'gone', 999);"
+            "PRAGMA user_version = 0;";
+        QCOMPARE(sqlite3_exec(raw, earlier, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(raw);
+
+        m_db = std::make_unique<DocumentDb>(folder);
+        expectIndexAgreesWithScan(indexed, scanned, "after reopening");
+        // It is rebuilt once: a second opening keeps the rows as they are.
+        m_db.reset();
+        m_db = std::make_unique<DocumentDb>(folder);
+        sync(m_db->set(indexed.document("d0"), photoFields(0, 1)));
+        sync(m_db->set(scanned.document("d0"), photoFields(0, 1)));
+        expectIndexAgreesWithScan(indexed, scanned, "after the second opening");
+        QCOMPARE(integrityCheck(path), QStringLiteral("ok"));
     }
 
     // Documents written before the indexes existed are in them once a later
