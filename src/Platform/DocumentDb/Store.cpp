@@ -887,10 +887,10 @@ void Store::planRows(Planned &p) const
     }
 }
 
-void Store::writeDocument(const Planned &p, QList<NewIndexRow> &newRows, QSet<QString> &changed)
+bool Store::writeDocument(const Planned &p, QList<NewIndexRow> &newRows, QSet<QString> &changed)
 {
     if (!p.changed)
-        return;
+        return true;
     const QByteArray &parent = p.parentUtf8, &id = p.idUtf8;
     if (p.dropAllRows) {
         // Its keys are unknown: look for its row id in each index's range
@@ -924,17 +924,21 @@ void Store::writeDocument(const Planned &p, QList<NewIndexRow> &newRows, QSet<QS
         check(sqlite3_step(s), QStringLiteral("The document cannot be written"));
         sqlite3_reset(s);
     } else {
-        sqlite3_stmt *s = statement("INSERT INTO documents(parent, id, data) VALUES(?, ?, ?)");
+        // A new document has no old rows: nothing is written before this.
+        sqlite3_stmt *s = statement("INSERT INTO documents(parent, id, data) VALUES(?, ?, ?) ON CONFLICT(parent, id) DO NOTHING");
         bindUtf8(s, 1, parent);
         bindUtf8(s, 2, id);
         bindBlob(s, 3, p.encoded);
         check(sqlite3_step(s), QStringLiteral("The document cannot be written"));
         sqlite3_reset(s);
+        if (sqlite3_changes(m_db) == 0)
+            return false;
         rid = sqlite3_last_insert_rowid(m_db);
     }
     for (const QByteArray &key : p.newKeys)
         newRows.append({key, rid});
     changed.insert(p.parent + QLatin1Char('/') + p.id);
+    return true;
 }
 
 QSet<QString> Store::execute(Planning &planning)
@@ -946,30 +950,16 @@ QSet<QString> Store::execute(Planning &planning)
     for (qsizetype d = 0; d < planning.docs.size(); ++d) {
         planning.waitFor(d);
         const Planned &p = planning.docs[d];
-        if (!p.unread) {
-            writeDocument(p, newRows, changed);
+        if (writeDocument(p, newRows, changed))
             continue;
-        }
-        sqlite3_stmt *s = statement("INSERT INTO documents(parent, id, data) VALUES(?, ?, ?) ON CONFLICT(parent, id) DO NOTHING");
-        bindUtf8(s, 1, p.parentUtf8);
-        bindUtf8(s, 2, p.idUtf8);
-        bindBlob(s, 3, p.encoded);
-        check(sqlite3_step(s), QStringLiteral("The document cannot be written"));
-        sqlite3_reset(s);
-        if (sqlite3_changes(m_db) == 1) {
-            const qint64 rid = sqlite3_last_insert_rowid(m_db);
-            for (const QByteArray &key : p.newKeys)
-                newRows.append({key, rid});
-            changed.insert(p.parent + QLatin1Char('/') + p.id);
-            continue;
-        }
-        // It is there after all: its old index rows and whether it changes
-        // come from the stored row.
+        // Planned as new, it is there after all: its old index rows and
+        // whether it changes come from the stored row. A row that was read
+        // beforehand cannot appear under the write lock.
+        const auto row = p.unread ? readRow(p.parentUtf8, p.idUtf8) : std::nullopt;
+        if (!row)
+            throwCode(FirestoreCode::Internal, QStringLiteral("The document %1/%2 cannot be written").arg(p.parent, p.id));
         Planned over = p;
         over.unread = false;
-        const auto row = readRow(p.parentUtf8, p.idUtf8);
-        if (!row)
-            throwCode(FirestoreCode::Internal, QStringLiteral("The document %1/%2 cannot be read").arg(p.parent, p.id));
         over.existed = true;
         over.rid = row->first;
         over.stored = row->second;

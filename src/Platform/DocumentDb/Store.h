@@ -108,7 +108,8 @@ private:
     void plan(Planning &planning);
     void planRows(Planned &p) const;
     QSet<QString> execute(Planning &planning);
-    void writeDocument(const Planned &p, QList<NewIndexRow> &newRows, QSet<QString> &changed);
+    // False, writing nothing, when a document to be inserted is there already.
+    bool writeDocument(const Planned &p, QList<NewIndexRow> &newRows, QSet<QString> &changed);
     QSet<QString> finish(QSet<QString> changed);
     void insertIndexRows(const QList<NewIndexRow> &rows);
     // A document's keys in every index of its collection, in key order.

@@ -803,6 +803,17 @@ private slots:
         }
     }
 
+    // Photos d0..d(count-1) into an indexed collection and its scanned twin, in one batch.
+    void writeTwins(const CollectionReference &indexed, const CollectionReference &scanned, int count)
+    {
+        WriteBatch batch = m_db->batch();
+        for (int i = 0; i < count; ++i) {
+            batch.set(indexed.document(QStringLiteral("d%1").arg(i)), photoFields(i, 0));
+            batch.set(scanned.document(QStringLiteral("d%1").arg(i)), photoFields(i, 0));
+        }
+        sync(batch.commit());
+    }
+
     // Enough documents in one commit that their index rows go in many to a
     // statement with some left over; then an update that moves half of them.
     void largeBatchesIndexEveryDocument()
@@ -810,12 +821,7 @@ private slots:
         const CollectionReference indexed = collection("groups/big/photos");
         const CollectionReference scanned = collection("groups/big/others");
         constexpr int kDocs = 150;
-        WriteBatch first = m_db->batch();
-        for (int i = 0; i < kDocs; ++i) {
-            first.set(indexed.document(QStringLiteral("d%1").arg(i)), photoFields(i, 0));
-            first.set(scanned.document(QStringLiteral("d%1").arg(i)), photoFields(i, 0));
-        }
-        sync(first.commit());
+        writeTwins(indexed, scanned, kDocs);
         expectIndexAgreesWithScan(indexed, scanned, "after the first batch");
 
         WriteBatch second = m_db->batch();
@@ -884,12 +890,7 @@ private slots:
     {
         const CollectionReference indexed = collection("groups/old/photos");
         const CollectionReference scanned = collection("groups/old/others");
-        WriteBatch batch = m_db->batch();
-        for (int i = 0; i < 60; ++i) {
-            batch.set(indexed.document(QStringLiteral("d%1").arg(i)), photoFields(i, 0));
-            batch.set(scanned.document(QStringLiteral("d%1").arg(i)), photoFields(i, 0));
-        }
-        sync(batch.commit());
+        writeTwins(indexed, scanned, 60);
         const QString folder = m_db->backendFolder(), path = m_db->databasePath();
         m_db.reset();
 
@@ -925,12 +926,7 @@ private slots:
         m_db = std::make_unique<DocumentDb>(folder, bare);
         const CollectionReference indexed = collection("groups/old/photos");
         const CollectionReference scanned = collection("groups/old/others");
-        WriteBatch batch = m_db->batch();
-        for (int i = 0; i < 120; ++i) {
-            batch.set(indexed.document(QStringLiteral("d%1").arg(i)), photoFields(i, 0));
-            batch.set(scanned.document(QStringLiteral("d%1").arg(i)), photoFields(i, 0));
-        }
-        sync(batch.commit());
+        writeTwins(indexed, scanned, 120);
         m_db.reset();
         m_db = std::make_unique<DocumentDb>(folder);
         expectIndexAgreesWithScan(indexed, scanned, "after the indexes were added");
