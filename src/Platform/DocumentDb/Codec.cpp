@@ -5,6 +5,7 @@
 #include <QCborStreamReader>
 #include <QtEndian>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -234,11 +235,46 @@ Value readValue(QCborStreamReader &r, int depth)
     }
 }
 
-// Order-key layout: one type byte (ranks as in Value::compare), then a body.
+// Key layout: one type byte (ranks as in Value::compare), then a body.
 // Strings and nested keys escape 0x00 as 00 FF and end with 00 01, so a
 // shorter string sorts first and keys inside arrays stay prefix-free.
 enum Rank : char { RNull = 0x10, RBool = 0x11, RNumber = 0x12, RTimestamp = 0x13, RString = 0x14,
                    RArray = 0x15, RMap = 0x16, REnd = 0x01 };
+
+// A number's body: a class byte, then for a finite number other than zero its
+// binary exponent and the bits after its leading one bit. Every 64-bit integer
+// and every double has exactly one such form, so an integer and a double get
+// one key when they are the same number and sort by their exact values
+// otherwise. A negative number's bytes are inverted: larger magnitudes first.
+enum NumberClass : char { NNaN = 0x01, NNegativeInfinity, NNegative, NZero, NPositive, NPositiveInfinity };
+
+// |x| = 1.fraction * 2^exponent, the fraction's bits from the top down.
+struct Binary {
+    int exponent = 0;
+    quint64 fraction = 0;
+};
+
+// `magnitude` > 0.
+Binary binaryOf(quint64 magnitude)
+{
+    const int lead = 63 - std::countl_zero(magnitude);
+    return {lead, lead == 0 ? 0 : magnitude << (64 - lead)};
+}
+
+// A finite double other than zero.
+Binary binaryOf(double d)
+{
+    quint64 bits;
+    std::memcpy(&bits, &d, 8);
+    const int biased = int((bits >> 52) & 0x7FF);
+    const quint64 mantissa = bits & ((quint64(1) << 52) - 1);
+    if (biased == 0) {
+        Binary b = binaryOf(mantissa); // subnormal: mantissa * 2^-1074
+        b.exponent -= 1074;
+        return b;
+    }
+    return {biased - 1023, mantissa << 12};
+}
 
 void appendBigEndian(QByteArray &out, quint64 v)
 {
@@ -247,18 +283,50 @@ void appendBigEndian(QByteArray &out, quint64 v)
     out.append(buf, 8);
 }
 
-quint64 orderedDoubleBits(double d)
+void appendNumber(QByteArray &out, const Value &v)
 {
-    if (std::isnan(d))
-        return 0;
-    if (d == 0)
-        d = 0.0; // -0 and +0 are one number
-    quint64 bits;
-    std::memcpy(&bits, &d, 8);
-    return (bits & (quint64(1) << 63)) ? ~bits : bits | (quint64(1) << 63);
+    bool negative = false;
+    Binary b;
+    if (v.type() == Value::Type::Integer) {
+        const qint64 i = v.toInteger();
+        if (i == 0) {
+            out.append(NZero);
+            return;
+        }
+        negative = i < 0;
+        b = binaryOf(negative ? 0 - quint64(i) : quint64(i));
+    } else {
+        const double d = v.toDouble();
+        if (std::isnan(d)) {
+            out.append(NNaN);
+            return;
+        }
+        if (std::isinf(d)) {
+            out.append(d < 0 ? NNegativeInfinity : NPositiveInfinity);
+            return;
+        }
+        if (d == 0) { // -0 and +0 are one number
+            out.append(NZero);
+            return;
+        }
+        negative = d < 0;
+        b = binaryOf(d);
+    }
+    // Exponents run from -1074 (the smallest subnormal) to 1023.
+    quint16 exponent = quint16(b.exponent + 1100);
+    quint64 fraction = b.fraction;
+    if (negative) {
+        exponent = quint16(~exponent);
+        fraction = ~fraction;
+    }
+    out.append(negative ? NNegative : NPositive);
+    char buf[2];
+    qToBigEndian(exponent, buf);
+    out.append(buf, 2);
+    appendBigEndian(out, fraction);
 }
 
-void appendKey(QByteArray &out, const Value &v, bool forFilter)
+void appendKey(QByteArray &out, const Value &v)
 {
     switch (v.type()) {
     case Value::Type::Null:
@@ -269,25 +337,10 @@ void appendKey(QByteArray &out, const Value &v, bool forFilter)
         out.append(v.toBool() ? char(1) : char(0));
         break;
     case Value::Type::Integer:
-    case Value::Type::Double: {
+    case Value::Type::Double:
         out.append(RNumber);
-        if (forFilter) {
-            // Exact: a whole double within range is keyed as the integer it equals.
-            const double d = v.toDouble();
-            const bool whole = v.type() == Value::Type::Integer
-                || (std::isfinite(d) && d == std::floor(d) && d >= -9.2e18 && d <= 9.2e18);
-            if (whole) {
-                out.append('i');
-                appendBigEndian(out, static_cast<quint64>(v.toInteger()) ^ (quint64(1) << 63));
-            } else {
-                out.append('d');
-                appendBigEndian(out, orderedDoubleBits(d));
-            }
-        } else {
-            appendBigEndian(out, orderedDoubleBits(v.toDouble()));
-        }
+        appendNumber(out, v);
         break;
-    }
     case Value::Type::Timestamp: {
         const Timestamp t = v.toTimestamp();
         out.append(RTimestamp);
@@ -304,7 +357,7 @@ void appendKey(QByteArray &out, const Value &v, bool forFilter)
     case Value::Type::Array:
         out.append(RArray);
         for (const Value &e : v.listRef())
-            appendKey(out, e, forFilter);
+            appendKey(out, e);
         out.append(REnd);
         break;
     case Value::Type::Map: {
@@ -312,7 +365,7 @@ void appendKey(QByteArray &out, const Value &v, bool forFilter)
         const ValueMap &map = v.mapRef();
         for (auto it = map.cbegin(); it != map.cend(); ++it) {
             appendEscaped(out, it.key().toUtf8());
-            appendKey(out, it.value(), forFilter);
+            appendKey(out, it.value());
         }
         out.append(REnd);
         break;
@@ -359,17 +412,10 @@ ValueMap decodeDocument(const QByteArray &bytes)
     return map;
 }
 
-QByteArray orderKey(const Value &value)
+QByteArray valueKey(const Value &value)
 {
     QByteArray out;
-    appendKey(out, value, false);
-    return out;
-}
-
-QByteArray filterKey(const Value &value)
-{
-    QByteArray out;
-    appendKey(out, value, true);
+    appendKey(out, value);
     return out;
 }
 

@@ -15,12 +15,11 @@ namespace brelic::docdb::codec {
 QByteArray encodeDocument(const ValueMap &fields);
 ValueMap decodeDocument(const QByteArray &bytes);
 
-// Byte strings whose memcmp order is the database's value order, for the
-// order column of the query index. Numbers sort by their double value.
-QByteArray orderKey(const Value &value);
-// Byte strings equal exactly when two values are equal as a filter sees them
-// (1 equals 1.0), for the filter column of the query index.
-QByteArray filterKey(const Value &value);
+// A byte string whose memcmp order is the database's value order
+// (Value::compare) and which two values share exactly when they compare
+// equal (1 and 1.0, -0.0 and 0.0, any two NaNs): the query index's filter and
+// order keys, and how array sentinels find an element already there.
+QByteArray valueKey(const Value &value);
 
 // Appends `bytes` so that they end by themselves and keep their memcmp
 // order, for byte strings that are one part of a longer key.

@@ -86,7 +86,7 @@ QSet<QByteArray> equalityKeys(const ValueList &list)
     QSet<QByteArray> keys;
     keys.reserve(list.size());
     for (const Value &e : list)
-        keys.insert(codec::filterKey(e));
+        keys.insert(codec::valueKey(e));
     return keys;
 }
 
@@ -109,7 +109,7 @@ Value resolve(const Value &value, const std::optional<Value> &before, const Time
         QSet<QByteArray> present = equalityKeys(out);
         const ValueList adding = value.toList();
         for (const Value &e : adding) {
-            QByteArray key = codec::filterKey(e);
+            QByteArray key = codec::valueKey(e);
             if (!present.contains(key)) {
                 present.insert(std::move(key));
                 out.append(e);
@@ -123,7 +123,7 @@ Value resolve(const Value &value, const std::optional<Value> &before, const Time
             const QSet<QByteArray> removing = equalityKeys(value.toList());
             const ValueList list = before->toList();
             for (const Value &e : list) {
-                if (!removing.contains(codec::filterKey(e)))
+                if (!removing.contains(codec::valueKey(e)))
                     out.append(e);
             }
         }

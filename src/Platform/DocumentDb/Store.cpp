@@ -24,8 +24,8 @@ namespace brelic::docdb {
 namespace {
 constexpr qint64 kChangeLogKeep = 20000;
 // The stored layout, kept in the database's user version. 1: index rows keyed
-// by one byte string.
-constexpr int kSchemaVersion = 1;
+// by one byte string. 2: numbers keyed by their exact value.
+constexpr int kSchemaVersion = 2;
 
 [[noreturn]] void throwCode(qint64 code, const QString &message)
 {
@@ -393,7 +393,7 @@ void Store::backfill(qint64 ix, const IndexDefinition &def)
             if (!order)
                 continue;
             QList<QByteArray> keys;
-            appendIndexKeys(keys, ix, def, codec::orderKey(*order), fields, parentKeyOf(columnBlob(s, 1)), columnBlob(s, 2));
+            appendIndexKeys(keys, ix, def, codec::valueKey(*order), fields, parentKeyOf(columnBlob(s, 1)), columnBlob(s, 2));
             for (QByteArray &key : keys)
                 rows.append({std::move(key), sqlite3_column_int64(s, 0)});
         }
@@ -415,13 +415,13 @@ QList<QByteArray> filterKeysFor(const IndexDefinition &def, const ValueMap &fiel
     if (!filterValue)
         return {};
     if (def.filterOp == FilterOp::EqualTo)
-        return {codec::filterKey(*filterValue)};
+        return {codec::valueKey(*filterValue)};
     if (filterValue->type() != Value::Type::Array)
         return {};
     QList<QByteArray> keys;
     keys.reserve(filterValue->listRef().size());
     for (const Value &e : filterValue->listRef())
-        keys.append(codec::filterKey(e));
+        keys.append(codec::valueKey(e));
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     return keys;
@@ -461,7 +461,7 @@ QList<QByteArray> Store::indexKeys(const QString &collectionId, const QByteArray
         if (!orderField || def.orderField != *orderField) {
             orderField = &def.orderField;
             const Value *order = codec::lookup(fields, def.orderField);
-            okey = order ? std::optional<QByteArray>(codec::orderKey(*order)) : std::nullopt;
+            okey = order ? std::optional<QByteArray>(codec::valueKey(*order)) : std::nullopt;
         }
         if (okey)
             appendIndexKeys(keys, ix, def, *okey, fields, parentKey, idUtf8);
@@ -579,7 +579,7 @@ QuerySnapshot Store::runQuery(const Query &query)
                     " WHERE q.k >= ? AND q.k < ? ORDER BY q.k LIMIT ?");
     QByteArray from = indexKeyPrefix(*ix, parentKeyOf(query.collectionPath().toUtf8()));
     if (query.filter())
-        from += codec::filterKey(query.filter()->value);
+        from += codec::valueKey(query.filter()->value);
     const QByteArray to = rangeEnd(from);
     bindBlob(s, 1, from);
     bindBlob(s, 2, to);
@@ -635,7 +635,7 @@ QuerySnapshot Store::scanQuery(const Query &query)
         QList<std::pair<QByteArray, qsizetype>> keyed;
         keyed.reserve(rows.size());
         for (qsizetype i = 0; i < rows.size(); ++i)
-            keyed.append({codec::orderKey(rows[i].order), i});
+            keyed.append({codec::valueKey(rows[i].order), i});
         std::stable_sort(keyed.begin(), keyed.end(), [&](const auto &a, const auto &b) {
             const int c = a.first.compare(b.first);
             if (c != 0)

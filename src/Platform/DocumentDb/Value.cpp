@@ -13,6 +13,8 @@ namespace brelic::docdb {
 
 namespace {
 constexpr qint64 kNanosPerSecond = 1'000'000'000;
+// The first double past every 64-bit integer; -2^63 is the smallest integer.
+constexpr double kTwoTo63 = 0x1p63;
 
 std::weak_ordering orderDoubles(double a, double b)
 {
@@ -35,15 +37,16 @@ std::weak_ordering orderNumbers(const Value &a, const Value &b)
     if (a.type() == Value::Type::Double && b.type() == Value::Type::Double)
         return orderDoubles(a.toDouble(), b.toDouble());
     // Mixed: compare exactly, since large integers do not fit a double.
+    // Only a double within [-2^63, 2^63) can be cast to an integer.
     const bool aInt = a.type() == Value::Type::Integer;
     const qint64 i = aInt ? a.toInteger() : b.toInteger();
     const double d = aInt ? b.toDouble() : a.toDouble();
     std::weak_ordering intVsDouble = std::weak_ordering::equivalent;
     if (std::isnan(d)) {
         intVsDouble = std::weak_ordering::greater;
-    } else if (d >= 9.3e18) {
+    } else if (d >= kTwoTo63) {
         intVsDouble = std::weak_ordering::less;
-    } else if (d <= -9.3e18) {
+    } else if (d < -kTwoTo63) {
         intVsDouble = std::weak_ordering::greater;
     } else {
         const double fl = std::floor(d);
@@ -249,9 +252,9 @@ qint64 Value::toInteger() const
         const double d = m_num.d;
         if (std::isnan(d))
             return 0;
-        if (d >= 9.2e18)
+        if (d >= kTwoTo63)
             return std::numeric_limits<qint64>::max();
-        if (d <= -9.2e18)
+        if (d < -kTwoTo63)
             return std::numeric_limits<qint64>::min();
         return static_cast<qint64>(d);
     }

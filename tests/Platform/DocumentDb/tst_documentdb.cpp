@@ -886,8 +886,27 @@ private slots:
 
     // A folder whose index rows an earlier layout wrote: they are rebuilt
     // from the documents when it opens.
+    void indexesOfAnEarlierLayoutAreRebuilt_data()
+    {
+        QTest::addColumn<QByteArray>("earlier");
+        QTest::newRow("rows in separate columns")
+            << QByteArray("DROP TABLE query_index;"
+                          "CREATE TABLE query_index(ix INTEGER NOT NULL, parent TEXT NOT NULL, fkey BLOB NOT NULL, okey BLOB NOT NULL,"
+                          " id TEXT NOT NULL, rid INTEGER NOT NULL, PRIMARY KEY(ix, parent, fkey, okey, id)) WITHOUT ROWID;"
+                          "INSERT INTO query_index VALUES(3, 'groups/old/photos', x'', x'10', 'gone', 999);"
+                          "PRAGMA user_version = 0;");
+        // Its keys are of no use now: none of its rows may stay, such as this
+        // one for d0 under a number key.
+        QTest::newRow("numbers keyed by their double value")
+            << QByteArray("DELETE FROM query_index;"
+                          "INSERT INTO query_index VALUES(x'0000000000000003' || CAST('groups/old/photos' AS BLOB) || x'0001'"
+                          " || x'12bff0000000000000' || CAST('d0' AS BLOB), 1);"
+                          "PRAGMA user_version = 1;");
+    }
+
     void indexesOfAnEarlierLayoutAreRebuilt()
     {
+        QFETCH(QByteArray, earlier);
         const CollectionReference indexed = collection("groups/old/photos");
         const CollectionReference scanned = collection("groups/old/others");
         writeTwins(indexed, scanned, 60);
@@ -896,13 +915,7 @@ private slots:
 
         sqlite3 *raw = nullptr;
         QCOMPARE(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
-        const char *earlier =
-            "DROP TABLE query_index;"
-            "CREATE TABLE query_index(ix INTEGER NOT NULL, parent TEXT NOT NULL, fkey BLOB NOT NULL, okey BLOB NOT NULL,"
-            " id TEXT NOT NULL, rid INTEGER NOT NULL, PRIMARY KEY(ix, parent, fkey, okey, id)) WITHOUT ROWID;"
-            "INSERT INTO query_index VALUES(3, 'groups/old/photos', x'', x'10', 'gone', 999);"
-            "PRAGMA user_version = 0;";
-        QCOMPARE(sqlite3_exec(raw, earlier, nullptr, nullptr, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(raw, earlier.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(raw);
 
         m_db = std::make_unique<DocumentDb>(folder);
