@@ -143,9 +143,9 @@ public:
         size_t line = 0;
         for (;;) {
             const size_t end = m_pending.find('\n', line);
+            if (std::min(end, m_pending.size()) >= kMaxHeadBytes)
+                return Head::TooLarge;
             if (end == std::string::npos) {
-                if (m_pending.size() > kMaxHeadBytes)
-                    return Head::TooLarge;
                 if (!fill())
                     return Head::Failed;
                 continue;

@@ -13,7 +13,9 @@ namespace brelic::objectstore {
 
 // The local stand-in for the hosted object store: the /storage/v1 requests the
 // app's client makes, plus the plain GET of a signed URL that image views make.
-// Objects live under <backendDir>/objectstore/buckets/<bucket>/<key>. Access
+// Objects live under <backendDir>/objectstore/buckets/<bucket>/<key> (a key
+// that is also the folder of other keys inside that folder, see
+// ObjectFiles). Access
 // follows the hosted rules; roll membership is read from the backend folder's
 // document database.
 struct ObjectStoreOptions {

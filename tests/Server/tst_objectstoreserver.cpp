@@ -604,6 +604,18 @@ private slots:
         QCOMPARE(stored(key), status == 200 ? body : QByteArray("original"));
     }
 
+    // The head is read whole before httplib parses it, so its size is bounded.
+    void oversizedHeadIsRefused()
+    {
+        const QByteArray filler = "X-Filler: " + QByteArray(1000, 'f') + "\r\n";
+        const Raw small = exchange(m_server->port(), "GET /health HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+                                                        + filler.repeated(60) + "\r\n");
+        QCOMPARE(small.status, 200);
+        const Raw large = exchange(m_server->port(), "GET /health HTTP/1.1\r\nHost: x\r\n" + filler.repeated(70) + "\r\n");
+        QCOMPARE(large.status, 431);
+        QCOMPARE(large.statusCode(), QStringLiteral("431"));
+    }
+
     // An announced length over the limit is answered at once, without
     // waiting for a body that never comes.
     void overLimitIsRefusedFromTheHead_data()
