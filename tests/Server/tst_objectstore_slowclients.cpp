@@ -4,6 +4,7 @@
 // real server and the app's real object-store client.
 #include "Data/Storage/StorageTestSupport.h"
 #include "Data/Storage/SupabaseImageStore.h"
+#include "LoopbackClient.h"
 #include "ObjectStoreServer.h"
 #include "Platform/Auth/IdToken.h"
 #include "Platform/DocumentDb/Store.h"
@@ -30,17 +31,6 @@ const QByteArray kApiKey = "slow-clients-key";
 constexpr int kAddresses = 15;
 
 QHostAddress loopback(int n) { return QHostAddress(QStringLiteral("127.0.0.%1").arg(2 + n % kAddresses)); }
-
-std::unique_ptr<QTcpSocket> connectFrom(const QHostAddress &from, int port)
-{
-    auto socket = std::make_unique<QTcpSocket>();
-    if (!socket->bind(from))
-        qFatal("cannot bind a client socket to %s", qPrintable(from.toString()));
-    socket->connectToHost(QHostAddress::LocalHost, quint16(port));
-    if (!socket->waitForConnected(10000))
-        qFatal("cannot connect to the object store");
-    return socket;
-}
 
 int stillConnected(const std::vector<std::unique_ptr<QTcpSocket>> &sockets)
 {

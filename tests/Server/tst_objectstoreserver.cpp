@@ -3,6 +3,7 @@
 // keys nested in keys, message framing, ranges, slow clients, signed URLs,
 // the saved port and the start script.
 #include "AccessRules.h"
+#include "LoopbackClient.h"
 #include "ObjectKeys.h"
 #include "PeerAddress.h"
 #include "Support/FileTree.h"
@@ -28,6 +29,7 @@
 
 using namespace brelic;
 using namespace brelic::objectstore;
+using brelic::testing::connectFrom;
 
 namespace {
 
@@ -93,24 +95,6 @@ Raw parseAnswer(const QByteArray &answer)
     }
     raw.body = headerEnd < 0 ? QByteArray() : answer.mid(headerEnd + 4);
     return raw;
-}
-
-// A client connection from a chosen loopback address, for clients that
-// stall on purpose. A receive buffer size, when given, holds back what the
-// server can send ahead of a slow reader.
-std::unique_ptr<QTcpSocket> connectFrom(const QHostAddress &from, int port, int receiveBuffer = 0)
-{
-    auto socket = std::make_unique<QTcpSocket>();
-    if (!socket->bind(from))
-        qFatal("cannot bind a client socket");
-    if (receiveBuffer > 0) {
-        socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, receiveBuffer);
-        socket->setReadBufferSize(receiveBuffer);
-    }
-    socket->connectToHost(QHostAddress::LocalHost, quint16(port));
-    if (!socket->waitForConnected(10000))
-        qFatal("cannot connect to the object store");
-    return socket;
 }
 
 // Writes one byte at a time until the server closes the connection or
