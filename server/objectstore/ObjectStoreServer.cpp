@@ -2,17 +2,17 @@
 
 #include "AccessRules.h"
 #include "GuardedServer.h"
+#include "MemberDirectory.h"
+#include "ObjectFiles.h"
 #include "ObjectKeys.h"
 #include "SignedUrls.h"
 
 #include "Platform/Auth/IdToken.h"
-#include "Platform/DocumentDb/Store.h"
 #include "Platform/Error/PlatformError.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
@@ -22,12 +22,8 @@
 #include <httplib.h>
 #include <sodium.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <limits>
-#include <mutex>
 #include <thread>
-#include <vector>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -37,8 +33,9 @@ namespace {
 
 constexpr const char *kHost = "127.0.0.1";
 constexpr size_t kSignBodyLimit = 64 * 1024;
-// Requests that carry no object have no use for a body.
-constexpr qint64 kOtherBodyLimit = 64 * 1024;
+// Requests that carry no object have no use for a body, and httplib would
+// read one before their handler could refuse them.
+constexpr qint64 kOtherBodyLimit = 0;
 constexpr qint64 kChunk = 64 * 1024;
 
 void sendJson(httplib::Response &res, int httpStatus, const QJsonObject &body)
@@ -73,6 +70,15 @@ void sendForbidden(httplib::Response &res)
     sendError(res, 400, "403", "Unauthorized", "new row violates row-level security policy");
 }
 
+// The answer to a request refused before its body was read: the connection
+// closes instead of reading a body it has no use for.
+void closeUnread(httplib::Response &res)
+{
+    res.set_header("Connection", "close");
+    if (GuardedServer::RequestState *state = GuardedServer::currentRequest())
+        state->closeAfter = true;
+}
+
 // A Content-Length value: digits only, and few enough of them to fit.
 std::optional<qint64> parseLength(const std::string &text)
 {
@@ -89,7 +95,8 @@ std::optional<qint64> parseLength(const std::string &text)
 
 // The single byte range a Range header asks for. Anything this store does
 // not serve as one part (other units, several ranges, bad syntax) is
-// ignored, and the whole object is sent.
+// ignored, and the whole object is sent. The unit is case-insensitive; an
+// end past the object is cut to its last byte.
 struct RangeRequest {
     enum class Kind { Whole, Part, Unsatisfiable } kind = Kind::Whole;
     qint64 first = 0;
@@ -172,55 +179,16 @@ QString sniffContentType(QFile &file)
     return QStringLiteral("application/octet-stream");
 }
 
-bool isInside(const QString &canonicalPath, const QString &canonicalFolder)
-{
-    return !canonicalPath.isEmpty() && canonicalPath.startsWith(canonicalFolder + QLatin1Char('/'));
-}
-
 ConnectionLimits limitsFrom(const ObjectStoreOptions &options)
 {
     ConnectionLimits limits;
     limits.ioWait = options.ioTimeout;
     limits.head = options.headTimeout;
     limits.body = options.bodyTimeout;
+    limits.response = options.responseTimeout;
     limits.maxPerClient = std::max(1, options.maxConnectionsPerClient);
     return limits;
 }
-
-// Read-only connections to the document database, one per request at a
-// time (a connection serves one thread at a time).
-class MemberDirectory {
-public:
-    explicit MemberDirectory(QString folder) : m_folder(std::move(folder)) {}
-
-    // Throws PlatformError when the database cannot be read.
-    bool isMember(const QString &gid, const QString &uid)
-    {
-        const docdb::DocumentReference ref =
-            docdb::collection(QStringLiteral("groups")).document(gid).collection(QStringLiteral("members")).document(uid);
-        if (!ref.isValid())
-            return false;
-        std::unique_ptr<docdb::Store> store;
-        {
-            std::lock_guard lock(m_mutex);
-            if (!m_idle.empty()) {
-                store = std::move(m_idle.back());
-                m_idle.pop_back();
-            }
-        }
-        if (!store)
-            store = std::make_unique<docdb::Store>(m_folder, docdb::StoreOptions{});
-        const bool exists = store->getDocument(ref).exists;
-        std::lock_guard lock(m_mutex);
-        m_idle.push_back(std::move(store));
-        return exists;
-    }
-
-private:
-    QString m_folder;
-    std::mutex m_mutex;
-    std::vector<std::unique_ptr<docdb::Store>> m_idle;
-};
 
 } // namespace
 
@@ -236,6 +204,7 @@ public:
     QByteArray secret;
     GuardedServer server;
     MemberDirectory members;
+    std::unique_ptr<ObjectFiles> files;
     std::thread thread;
     int port = -1;
     bool started = false;
@@ -263,10 +232,6 @@ public:
     bool checkFraming(const httplib::Request &req, httplib::Response &res);
     qint64 bodyLimit(const httplib::Request &req) const;
 
-    // The file of an existing object, none when it is missing or not a file
-    // inside its bucket's folder.
-    std::optional<QString> existingFile(const ObjectAddress &address) const;
-
     void handlePost(const httplib::Request &req, httplib::Response &res, const httplib::ContentReader &reader);
     void handleUpload(const ObjectAddress &address, const httplib::Request &req, httplib::Response &res,
                       const httplib::ContentReader &reader);
@@ -274,7 +239,8 @@ public:
     void handleAuthenticatedGet(const httplib::Request &req, httplib::Response &res);
     void handleSignedGet(const httplib::Request &req, httplib::Response &res);
     void handleDelete(const httplib::Request &req, httplib::Response &res);
-    void serveFile(const QString &path, const char *cacheControl, const httplib::Request &req, httplib::Response &res);
+    void serveObject(const ObjectAddress &address, const char *cacheControl, const httplib::Request &req,
+                     httplib::Response &res);
 };
 
 bool ObjectStoreServer::Impl::checkApiKey(const httplib::Request &req, httplib::Response &res) const
@@ -327,12 +293,9 @@ bool ObjectStoreServer::Impl::checkAccess(const QString &uid, const ObjectAddres
 {
     bool unreadable = false;
     const bool allowed = mayAccess(uid, address.key, access, [&](const QString &gid) {
-        try {
-            return members.isMember(gid, uid);
-        } catch (const PlatformError &) {
-            unreadable = true;
-            return false;
-        }
+        const std::optional<bool> member = members.isMember(gid, uid);
+        unreadable = !member;
+        return member.value_or(false);
     });
     if (allowed)
         return true;
@@ -389,32 +352,17 @@ bool ObjectStoreServer::Impl::checkFraming(const httplib::Request &req, httplib:
     return true;
 }
 
-std::optional<QString> ObjectStoreServer::Impl::existingFile(const ObjectAddress &address) const
-{
-    const QString bucketDir = bucketsDir + QLatin1Char('/') + address.bucket;
-    const QFileInfo info(bucketDir + QLatin1Char('/') + address.key);
-    if (!info.exists() || !info.isFile())
-        return std::nullopt;
-    const QString canonicalBucket = QFileInfo(bucketDir).canonicalFilePath();
-    const QString canonical = info.canonicalFilePath();
-    if (canonicalBucket.isEmpty() || !isInside(canonical, canonicalBucket))
-        return std::nullopt;
-    return canonical;
-}
-
 void ObjectStoreServer::Impl::handlePost(const httplib::Request &req, httplib::Response &res,
                                          const httplib::ContentReader &reader)
 {
-    // Everything that is refused still has its body read, so the answer
-    // reaches a client that is still sending.
-    auto drain = [&reader] { reader([](const char *, size_t) { return true; }); };
+    // What is refused here is answered before any of the body is read.
     if (!checkApiKey(req, res)) {
-        drain();
+        closeUnread(res);
         return;
     }
     const auto uid = checkBearer(req, res);
     if (!uid) {
-        drain();
+        closeUnread(res);
         return;
     }
     std::string rest = req.matches[1];
@@ -423,7 +371,7 @@ void ObjectStoreServer::Impl::handlePost(const httplib::Request &req, httplib::R
         rest = rest.substr(5);
     const auto address = checkAddress(rest, res);
     if (!address || !checkAccess(*uid, *address, sign ? Access::Read : Access::Write, res)) {
-        drain();
+        closeUnread(res);
         return;
     }
     if (sign) {
@@ -440,8 +388,8 @@ void ObjectStoreServer::Impl::handleUpload(const ObjectAddress &address, const h
     // place, so a reader sees the old object or the new one, never half.
     QTemporaryFile temp(tmpDir + QStringLiteral("/upload-XXXXXX"));
     if (!temp.open()) {
-        reader([](const char *, size_t) { return true; });
         sendError(res, 500, "500", "internal", "Could not store the object");
+        closeUnread(res);
         return;
     }
     qint64 received = 0;
@@ -473,32 +421,20 @@ void ObjectStoreServer::Impl::handleUpload(const ObjectAddress &address, const h
         return;
     }
 
-    const QString bucketDir = bucketsDir + QLatin1Char('/') + address.bucket;
-    const QString target = bucketDir + QLatin1Char('/') + address.key;
-    const QString parent = QFileInfo(target).absolutePath();
-    if (!QDir().mkpath(parent) || !isInside(QFileInfo(parent).canonicalFilePath() + QStringLiteral("/x"),
-                                            QFileInfo(bucketDir).canonicalFilePath())) {
-        sendInvalidKey(res);
-        return;
-    }
-    if (QFileInfo(target).isDir()) {
-        sendInvalidKey(res);
-        return;
-    }
-    const QByteArray from = QFile::encodeName(temp.fileName());
-    const QByteArray to = QFile::encodeName(target);
     const bool upsert = req.get_header_value("x-upsert") == "true";
-    if (upsert) {
-        if (::rename(from.constData(), to.constData()) != 0) {
-            sendError(res, 500, "500", "internal", "Could not store the object");
-            return;
-        }
-        temp.setAutoRemove(false);
-    } else if (::link(from.constData(), to.constData()) != 0) {
-        if (errno == EEXIST)
-            sendError(res, 400, "409", "Duplicate", "The resource already exists");
-        else
-            sendError(res, 500, "500", "internal", "Could not store the object");
+    switch (files->put(address, temp.fileName(), upsert)) {
+    case ObjectFiles::Put::Stored:
+        if (upsert)
+            temp.setAutoRemove(false);
+        break;
+    case ObjectFiles::Put::AlreadyThere:
+        sendError(res, 400, "409", "Duplicate", "The resource already exists");
+        return;
+    case ObjectFiles::Put::InvalidKey:
+        sendInvalidKey(res);
+        return;
+    case ObjectFiles::Put::Failed:
+        sendError(res, 500, "500", "internal", "Could not store the object");
         return;
     }
     sendJson(res, 200, QJsonObject{{QStringLiteral("Key"), address.bucket + QLatin1Char('/') + address.key}});
@@ -532,7 +468,7 @@ void ObjectStoreServer::Impl::handleSign(const ObjectAddress &address, httplib::
         sendError(res, 400, "400", "InvalidRequest", "expiresIn must be a positive number of seconds");
         return;
     }
-    if (!existingFile(address)) {
+    if (!files->exists(address)) {
         sendNotFound(res);
         return;
     }
@@ -543,18 +479,21 @@ void ObjectStoreServer::Impl::handleSign(const ObjectAddress &address, httplib::
     sendJson(res, 200, QJsonObject{{QStringLiteral("signedURL"), url}});
 }
 
-void ObjectStoreServer::Impl::serveFile(const QString &path, const char *cacheControl, const httplib::Request &req,
-                                        httplib::Response &res)
+void ObjectStoreServer::Impl::serveObject(const ObjectAddress &address, const char *cacheControl,
+                                          const httplib::Request &req, httplib::Response &res)
 {
-    auto file = std::make_shared<QFile>(path);
-    if (!file->open(QIODevice::ReadOnly)) {
+    const std::shared_ptr<QFile> file = files->open(address);
+    if (!file) {
         sendNotFound(res);
         return;
     }
     const qint64 size = file->size();
-    // If-Range would need validators this store does not hand out.
-    const RangeRequest range =
-        req.has_header("If-Range") ? RangeRequest{} : parseRange(req.get_header_value("Range"), size);
+    // If-Range would need validators this store does not hand out; more
+    // than one Range header is not one range.
+    const GuardedServer::RequestState *state = GuardedServer::currentRequest();
+    const RangeRequest range = req.has_header("If-Range") || !state || state->ranges.size() != 1
+        ? RangeRequest{}
+        : parseRange(state->ranges.front(), size);
     res.set_header("Accept-Ranges", "bytes");
     if (range.kind == RangeRequest::Kind::Unsatisfiable) {
         sendError(res, 416, "416", "InvalidRange", "The requested range is not satisfiable");
@@ -594,12 +533,7 @@ void ObjectStoreServer::Impl::handleAuthenticatedGet(const httplib::Request &req
     const auto address = checkAddress(req.matches[1], res);
     if (!address || !checkAccess(*uid, *address, Access::Read, res))
         return;
-    const auto file = existingFile(*address);
-    if (!file) {
-        sendNotFound(res);
-        return;
-    }
-    serveFile(*file, "no-store", req, res);
+    serveObject(*address, "no-store", req, res);
 }
 
 void ObjectStoreServer::Impl::handleSignedGet(const httplib::Request &req, httplib::Response &res)
@@ -617,12 +551,7 @@ void ObjectStoreServer::Impl::handleSignedGet(const httplib::Request &req, httpl
         sendError(res, 400, "400", "InvalidJWT", "Signed URL expired");
         return;
     }
-    const auto file = existingFile(*address);
-    if (!file) {
-        sendNotFound(res);
-        return;
-    }
-    serveFile(*file, "max-age=3600", req, res);
+    serveObject(*address, "max-age=3600", req, res);
 }
 
 void ObjectStoreServer::Impl::handleDelete(const httplib::Request &req, httplib::Response &res)
@@ -635,8 +564,7 @@ void ObjectStoreServer::Impl::handleDelete(const httplib::Request &req, httplib:
     const auto address = checkAddress(req.matches[1], res);
     if (!address || !checkAccess(*uid, *address, Access::Delete, res))
         return;
-    const auto file = existingFile(*address);
-    if (!file || !QFile::remove(*file)) {
+    if (!files->remove(*address)) {
         sendNotFound(res);
         return;
     }
@@ -752,6 +680,7 @@ void ObjectStoreServer::start()
     }
     if (!QDir().mkpath(d->tmpDir))
         throw ObjectStoreError("cannot create the object store's folder in the backend folder");
+    d->files = std::make_unique<ObjectFiles>(d->bucketsDir, d->tmpDir);
     QFile::setPermissions(root, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     try {
         d->secret = auth::loadOrCreateSigningSecret(d->options.backendDir);
@@ -768,7 +697,8 @@ void ObjectStoreServer::start()
     d->server.set_read_timeout(io, 0);
     d->server.set_write_timeout(io, 0);
     d->server.set_payload_max_length(static_cast<size_t>(d->options.maxObjectBytes));
-    const auto workers = static_cast<size_t>(std::max(2, d->options.workerThreads));
+    const auto workers = static_cast<size_t>(
+        std::max({2, d->options.workerThreads, std::max(1, d->options.maxConnectionsPerClient) + 2}));
     d->server.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
     // httplib's default adds SO_REUSEPORT, which lets a second server share
     // the folder's port; only reuse the address of a closed one.

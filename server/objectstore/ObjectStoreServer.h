@@ -13,7 +13,9 @@ namespace brelic::objectstore {
 
 // The local stand-in for the hosted object store: the /storage/v1 requests the
 // app's client makes, plus the plain GET of a signed URL that image views make.
-// Objects live under <backendDir>/objectstore/buckets/<bucket>/<key>. Access
+// Objects live under <backendDir>/objectstore/buckets/<bucket>/<key> (a key
+// that is also the folder of other keys inside that folder, see
+// ObjectFiles). Access
 // follows the hosted rules; roll membership is read from the backend folder's
 // document database.
 struct ObjectStoreOptions {
@@ -28,9 +30,20 @@ struct ObjectStoreOptions {
     // body within bodyTimeout of the head; a slower client is cut off.
     std::chrono::seconds headTimeout{10};
     std::chrono::seconds bodyTimeout{120};
-    int workerThreads = 32;
-    // Connections one peer address may hold at once; more are refused (503).
-    int maxConnectionsPerClient = 24;
+    // From the first byte of an answer to its last; a client that reads
+    // slower is cut off.
+    std::chrono::seconds responseTimeout{120};
+    // Connections one peer may hold at once, every loopback address counting
+    // as one peer. At the cap, a connection that waits for its next request
+    // is closed to make room; only when all of them are busy with a request
+    // is a new one refused (503). One app instance opens at most 12 (its
+    // object-store client and its image loader each use one
+    // QNetworkAccessManager, which keeps up to 6 connections per host), so
+    // five instances on one machine stay well below the cap.
+    int maxConnectionsPerClient = 96;
+    // Above the cap, so that a new connection always finds a thread to be
+    // admitted or refused on; raised to that when set lower.
+    int workerThreads = 128;
     qint64 tokenSkewSeconds = 30;
     std::function<qint64()> nowSeconds;      // the clock; empty: system time
 };

@@ -1,13 +1,17 @@
 // The local object store as its clients meet it on the wire: exact request
 // targets (including encodings the app's client never sends), access rules,
-// message framing, ranges, slow clients, signed URLs, the saved port and the
-// start script.
+// keys nested in keys, message framing, ranges, slow clients, signed URLs,
+// the saved port and the start script.
 #include "AccessRules.h"
+#include "LoopbackClient.h"
 #include "ObjectKeys.h"
+#include "PeerAddress.h"
 #include "Support/FileTree.h"
 #include "ObjectStoreServer.h"
 #include "Platform/Auth/IdToken.h"
 #include "Platform/DocumentDb/Store.h"
+
+#include <sqlite3.h>
 
 #include <QDateTime>
 #include <QDirIterator>
@@ -25,6 +29,7 @@
 
 using namespace brelic;
 using namespace brelic::objectstore;
+using brelic::testing::connectFrom;
 
 namespace {
 
@@ -92,19 +97,6 @@ Raw parseAnswer(const QByteArray &answer)
     return raw;
 }
 
-// A client connection from a chosen loopback address, for clients that
-// stall on purpose.
-std::unique_ptr<QTcpSocket> connectFrom(const QHostAddress &from, int port)
-{
-    auto socket = std::make_unique<QTcpSocket>();
-    if (!socket->bind(from))
-        qFatal("cannot bind a client socket");
-    socket->connectToHost(QHostAddress::LocalHost, quint16(port));
-    if (!socket->waitForConnected(10000))
-        qFatal("cannot connect to the object store");
-    return socket;
-}
-
 // Writes one byte at a time until the server closes the connection or
 // limitMs pass; true when the server closed it. What it answered is
 // appended to `answer`.
@@ -164,6 +156,18 @@ class TestObjectStoreServer : public QObject {
         QFile file(ObjectStoreServer::objectRoot(m_backend.path()) + QStringLiteral("/buckets/quor/")
                    + QString::fromUtf8(key));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    // An object as the store kept it before keys could nest, written
+    // straight into the bucket's folder.
+    static void putOnDisk(const QString &backendDir, const QByteArray &key, const QByteArray &bytes)
+    {
+        const QString path = ObjectStoreServer::objectRoot(backendDir) + QStringLiteral("/buckets/quor/")
+            + QString::fromUtf8(key);
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
     }
 
     docdb::DocumentReference memberDocument(const QString &gid, const QString &uid) const
@@ -332,6 +336,55 @@ private slots:
         QCOMPARE(got.headers.value("cache-control"), QByteArray("no-store"));
     }
 
+    // A key and the keys below it live side by side, whichever came first,
+    // as in a hosted store: no member can block a roll's uploads with an
+    // object named like one of its folders. Each keeps its own bytes through
+    // reads, signed URLs, refusals without upsert and deletes.
+    void nestedKeysLiveSideBySide_data()
+    {
+        QTest::addColumn<QByteArrayList>("keys"); // in upload order
+        QTest::addColumn<bool>("firstOnDisk");    // the first stored before keys could nest
+        QTest::newRow("object, then below it") << QByteArrayList{"groups/g1/n1/full", "groups/g1/n1/full/p.jpg"} << false;
+        QTest::newRow("below, then the object") << QByteArrayList{"groups/g1/n2/full/p.jpg", "groups/g1/n2/full"} << false;
+        QTest::newRow("outermost first, three deep")
+            << QByteArrayList{"groups/g1/n3/a", "groups/g1/n3/a/b", "groups/g1/n3/a/b/c.jpg"} << false;
+        QTest::newRow("innermost first, three deep")
+            << QByteArrayList{"groups/g1/n4/a/b/c.jpg", "groups/g1/n4/a/b", "groups/g1/n4/a"} << false;
+        QTest::newRow("stored before, then below it") << QByteArrayList{"groups/g1/n5/full", "groups/g1/n5/full/p.jpg"} << true;
+    }
+    void nestedKeysLiveSideBySide()
+    {
+        QFETCH(QByteArrayList, keys);
+        QFETCH(bool, firstOnDisk);
+        const auto bytesOf = [](const QByteArray &key) { return "bytes of " + key; };
+        for (const QByteArray &key : keys) {
+            if (firstOnDisk && key == keys.first())
+                putOnDisk(m_backend.path(), key, bytesOf(key));
+            else
+                QCOMPARE(put(key, bytesOf(key)).status, 200);
+        }
+        const auto eachReadsItsOwn = [&](const QByteArrayList &present) {
+            for (const QByteArray &key : present) {
+                QCOMPARE(get(key).body, bytesOf(key));
+                const QByteArray url = sign(key, 60);
+                QVERIFY2(!url.isEmpty(), key.constData());
+                QCOMPARE(rawRequest(m_server->port(), "GET", url, {}).body, bytesOf(key));
+            }
+        };
+        eachReadsItsOwn(keys);
+        for (const QByteArray &key : keys)
+            QCOMPARE(put(key, "again", false).statusCode(), QStringLiteral("409"));
+        eachReadsItsOwn(keys);
+
+        // Deleting one leaves the others; it can be stored again.
+        const QByteArray gone = keys.first();
+        QCOMPARE(rawRequest(m_server->port(), "DELETE", "/storage/v1/object/quor/" + gone, authorised()).status, 200);
+        QCOMPARE(get(gone).statusCode(), QStringLiteral("404"));
+        eachReadsItsOwn(keys.mid(1));
+        QCOMPARE(put(gone, bytesOf(gone), false).status, 200);
+        eachReadsItsOwn(keys);
+    }
+
     // The rules as a table over the pure decision, the database left out.
     void accessRuleTable_data()
     {
@@ -456,6 +509,44 @@ private slots:
         QCOMPARE(viewed.body, QByteArray("first"));
     }
 
+    // The access check reads membership beside a writer: a freshly started
+    // store answers while another connection holds the database's write lock.
+    void accessCheckReadsBesideAWriter()
+    {
+        QTemporaryDir folder;
+        const QByteArray secret = auth::loadOrCreateSigningSecret(folder.path());
+        docdb::Store(folder.path(), docdb::StoreOptions{})
+            .commit({{docdb::Write::Kind::Set, memberDocument(QStringLiteral("g1"), QStringLiteral("u1")),
+                      {{QStringLiteral("role"), "MEMBER"}}}});
+        putOnDisk(folder.path(), "groups/g1/held.jpg", "held bytes");
+
+        sqlite3 *writer = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(folder.filePath(docdb::Store::databaseFileName())).constData(), &writer),
+                 SQLITE_OK);
+        const auto closeWriter = qScopeGuard([writer] { sqlite3_close(writer); });
+        QCOMPARE(sqlite3_exec(writer, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(writer, "DELETE FROM documents", nullptr, nullptr, nullptr), SQLITE_OK);
+
+        ObjectStoreOptions options;
+        options.backendDir = folder.path();
+        options.apiKey = kApiKey;
+        ObjectStoreServer server(options);
+        server.start();
+        const auto as = [&](const char *uid) {
+            const qint64 now = QDateTime::currentSecsSinceEpoch();
+            return QList<QByteArray>{"apikey: " + kApiKey,
+                                     "Authorization: Bearer "
+                                         + auth::issueIdToken(secret, QString::fromLatin1(uid), now, now + 60).toLatin1()};
+        };
+        // What is committed counts, not what the writer has yet to commit.
+        const Raw member = rawRequest(server.port(), "GET", "/storage/v1/object/authenticated/quor/groups/g1/held.jpg", as("u1"));
+        QCOMPARE(member.status, 200);
+        QCOMPARE(member.body, QByteArray("held bytes"));
+        const Raw stranger = rawRequest(server.port(), "GET", "/storage/v1/object/authenticated/quor/groups/g1/held.jpg", as("u2"));
+        QCOMPARE(stranger.statusCode(), QStringLiteral("403"));
+        QCOMPARE(sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+
     // Every body needs one well-formed length; a refused one leaves the
     // stored object as it was.
     void bodyFraming_data()
@@ -497,6 +588,18 @@ private slots:
         QCOMPARE(stored(key), status == 200 ? body : QByteArray("original"));
     }
 
+    // The head is read whole before httplib parses it, so its size is bounded.
+    void oversizedHeadIsRefused()
+    {
+        const QByteArray filler = "X-Filler: " + QByteArray(1000, 'f') + "\r\n";
+        const Raw small = exchange(m_server->port(), "GET /health HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+                                                        + filler.repeated(60) + "\r\n");
+        QCOMPARE(small.status, 200);
+        const Raw large = exchange(m_server->port(), "GET /health HTTP/1.1\r\nHost: x\r\n" + filler.repeated(70) + "\r\n");
+        QCOMPARE(large.status, 431);
+        QCOMPARE(large.statusCode(), QStringLiteral("431"));
+    }
+
     // An announced length over the limit is answered at once, without
     // waiting for a body that never comes.
     void overLimitIsRefusedFromTheHead_data()
@@ -506,6 +609,8 @@ private slots:
         QTest::newRow("object") << QByteArray("/storage/v1/object/quor/groups/g1/big.jpg") << 50LL * 1024 * 1024 + 1;
         QTest::newRow("sign request") << QByteArray("/storage/v1/object/sign/quor/groups/g1/big.jpg") << 64LL * 1024 + 1;
         QTest::newRow("body on a read") << QByteArray("/storage/v1/object/authenticated/quor/groups/g1/big.jpg") << 64LL * 1024 + 1;
+        // httplib reads a body before the handler that would refuse it.
+        QTest::newRow("any body on a read") << QByteArray("/storage/v1/object/authenticated/quor/groups/g1/big.jpg") << 1LL;
     }
     void overLimitIsRefusedFromTheHead()
     {
@@ -548,10 +653,15 @@ private slots:
         QTest::newRow("start at the end") << false << QByteArray("bytes=10-") << 416 << QByteArray() << QByteArray("bytes */10");
         QTest::newRow("start past the end") << false << QByteArray("bytes=20-30") << 416 << QByteArray() << QByteArray("bytes */10");
         QTest::newRow("empty suffix") << false << QByteArray("bytes=-0") << 416 << QByteArray() << QByteArray("bytes */10");
-        // Refused by httplib's parser before the object is known.
-        QTest::newRow("reversed") << false << QByteArray("bytes=5-2") << 416 << QByteArray() << QByteArray();
+        QTest::newRow("unit in capitals") << false << QByteArray("BYTES=0-3") << 206 << QByteArray("0123") << QByteArray("bytes 0-3/10");
+        QTest::newRow("unit in mixed case") << false << QByteArray("Bytes=2-4") << 206 << QByteArray("234") << QByteArray("bytes 2-4/10");
+        QTest::newRow("end past any number") << false << QByteArray("bytes=3-99999999999999999999") << 206 << QByteArray("3456789") << QByteArray("bytes 3-9/10");
         // What is not one satisfiable range is ignored: the whole object.
+        QTest::newRow("other unit") << false << QByteArray("items=0-3") << 200 << whole << QByteArray();
+        QTest::newRow("reversed") << false << QByteArray("bytes=5-2") << 200 << whole << QByteArray();
+        QTest::newRow("not numbers") << false << QByteArray("bytes=a-b") << 200 << whole << QByteArray();
         QTest::newRow("several ranges") << false << QByteArray("bytes=0-1,4-5") << 200 << whole << QByteArray();
+        QTest::newRow("two headers") << false << QByteArray("bytes=0-1\r\nRange: bytes=2-3") << 200 << whole << QByteArray();
         QTest::newRow("with If-Range") << false << QByteArray("bytes=0-3\r\nIf-Range: \"x\"") << 200 << whole << QByteArray();
         QTest::newRow("signed: part") << true << QByteArray("bytes=2-4") << 206 << QByteArray("234") << QByteArray("bytes 2-4/10");
         QTest::newRow("signed: unsatisfiable") << true << QByteArray("bytes=10-11") << 416 << QByteArray() << QByteArray("bytes */10");
@@ -577,12 +687,36 @@ private slots:
         }
     }
 
-    // One peer address cannot take every worker: over its share it is
-    // turned away at once, while other addresses are still served; a stop
-    // does not wait for stalled clients.
-    void perClientCap()
+    void peers_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("peer");
+        QTest::newRow("loopback") << "127.0.0.1" << "loopback";
+        QTest::newRow("another loopback") << "127.0.0.2" << "loopback";
+        QTest::newRow("last loopback") << "127.255.255.254" << "loopback";
+        QTest::newRow("IPv6 loopback") << "::1" << "loopback";
+        QTest::newRow("mapped loopback") << "::ffff:127.0.0.3" << "loopback";
+        QTest::newRow("next to loopback") << "128.0.0.1" << "128.0.0.1";
+        QTest::newRow("below loopback") << "126.255.255.255" << "126.255.255.255";
+        QTest::newRow("private") << "10.0.0.1" << "10.0.0.1";
+        QTest::newRow("mapped private") << "::ffff:10.0.0.1" << "::ffff:10.0.0.1";
+        QTest::newRow("IPv6") << "fe80::1" << "fe80::1";
+    }
+    void peers()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, peer);
+        QCOMPARE(QString::fromStdString(peerOf(address.toStdString())), peer);
+    }
+
+    // Every loopback address shares one cap. At the cap a connection that
+    // only waits (here a stalled head) makes room for a new one, while
+    // connections busy with a request are kept and further ones turned away
+    // at once; a stop does not wait for stalled clients.
+    void connectionCapPerPeer()
     {
         QTemporaryDir folder;
+        const QByteArray secret = auth::loadOrCreateSigningSecret(folder.path());
         ObjectStoreOptions options;
         options.backendDir = folder.path();
         options.apiKey = kApiKey;
@@ -593,54 +727,103 @@ private slots:
         ObjectStoreServer server(options);
         server.start();
         const int port = server.port();
-
-        auto stalled1 = connectFrom(QHostAddress::LocalHost, port);
-        auto stalled2 = connectFrom(QHostAddress::LocalHost, port);
-        stalled1->write("GET /health HTTP/1.1\r\nHo");
-        stalled2->write("POST /storage/v1/object/quor/groups/g/a.jpg HTTP/1.1\r\nContent-Length: 100\r\n\r\nabc");
-        QVERIFY(stalled1->waitForBytesWritten(10000));
-        QVERIFY(stalled2->waitForBytesWritten(10000));
-        QTRY_COMPARE_WITH_TIMEOUT(exchange(port, "GET /health HTTP/1.1\r\nHost: x\r\n\r\n").statusCode(), QStringLiteral("503"), 20000);
-        for (int i = 0; i < 3; ++i) {
-            auto other = connectFrom(QHostAddress(QStringLiteral("127.0.0.2")), port);
-            other->write("GET /health HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        const QByteArray slowUpload = "POST /storage/v1/object/quor/avatars/u1.jpg HTTP/1.1\r\nHost: x\r\napikey: " + kApiKey
+            + "\r\nAuthorization: Bearer " + auth::issueIdToken(secret, QStringLiteral("u1"), now, now + 600).toLatin1()
+            + "\r\nContent-Length: 10\r\nExpect: 100-continue\r\n\r\n";
+        // Busy once the store has read its head, which it tells by asking for the body.
+        const auto startSlowUpload = [&](const char *from) {
+            auto socket = connectFrom(QHostAddress(QString::fromLatin1(from)), port);
+            socket->write(slowUpload);
             QByteArray answer;
-            QTRY_VERIFY_WITH_TIMEOUT((other->waitForReadyRead(100), answer += other->readAll(), answer.contains("brelic-objectstore")), 20000);
-            QVERIFY(answer.startsWith("HTTP/1.1 200"));
-        }
-        QCOMPARE(stalled1->state(), QAbstractSocket::ConnectedState);
+            while (!answer.contains("\r\n\r\n") && socket->waitForReadyRead(20000))
+                answer += socket->readAll();
+            if (!answer.startsWith("HTTP/1.1 100"))
+                qFatal("no interim answer: %s", answer.constData());
+            socket->write("abc");
+            socket->waitForBytesWritten(10000);
+            return socket;
+        };
+        const auto health = [port](const char *from) {
+            auto socket = connectFrom(QHostAddress(QString::fromLatin1(from)), port);
+            socket->write("GET /health HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+            QByteArray answer;
+            while (socket->state() == QAbstractSocket::ConnectedState && socket->waitForReadyRead(20000))
+                answer += socket->readAll();
+            return parseAnswer(answer + socket->readAll());
+        };
+
+        auto stalled = connectFrom(QHostAddress(QStringLiteral("127.0.0.2")), port);
+        stalled->write("GET /health HTTP/1.1\r\nHo");
+        auto busy = startSlowUpload("127.0.0.3");
+        QTRY_VERIFY_WITH_TIMEOUT(health("127.0.0.4").status == 200
+                                     && (stalled->waitForReadyRead(100), stalled->state() != QAbstractSocket::ConnectedState),
+                                 20000);
+
+        auto busy2 = startSlowUpload("127.0.0.5");
+        QTRY_COMPARE_WITH_TIMEOUT(health("127.0.0.6").statusCode(), QStringLiteral("503"), 20000);
+        QCOMPARE(busy->state(), QAbstractSocket::ConnectedState);
+
+        // A busy connection finishes its request as if nothing happened.
+        busy->write("defghij");
+        QByteArray answer;
+        QTRY_VERIFY_WITH_TIMEOUT((busy->waitForReadyRead(100), answer += busy->readAll(), answer.contains("}")), 20000);
+        QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.constData());
 
         server.stop();
-        for (QTcpSocket *stalled : {stalled1.get(), stalled2.get()})
-            QTRY_VERIFY_WITH_TIMEOUT((stalled->waitForReadyRead(100), stalled->state() != QAbstractSocket::ConnectedState), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT((busy2->waitForReadyRead(100), busy2->state() != QAbstractSocket::ConnectedState), 20000);
     }
 
-    // A request head and body each have a deadline of their own, however
-    // the client trickles; single reads alone would wait ten minutes here.
+    // A request head, its body and the answer each have a deadline of their
+    // own, however the client trickles; single reads and writes alone would
+    // wait ten minutes here.
     void slowClientsAreCutOff()
     {
         QTemporaryDir folder;
+        const QByteArray secret = auth::loadOrCreateSigningSecret(folder.path());
         ObjectStoreOptions options;
         options.backendDir = folder.path();
         options.apiKey = kApiKey;
         options.headTimeout = std::chrono::seconds(1);
         options.bodyTimeout = std::chrono::seconds(1);
+        options.responseTimeout = std::chrono::seconds(1);
         options.ioTimeout = std::chrono::seconds(600);
-        options.maxConnectionsPerClient = 2;
+        options.maxConnectionsPerClient = 3;
         ObjectStoreServer server(options);
         server.start();
         const int port = server.port();
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        const QByteArray credentials = "apikey: " + kApiKey + "\r\nAuthorization: Bearer "
+            + auth::issueIdToken(secret, QStringLiteral("u1"), now, now + 600).toLatin1() + "\r\n";
 
         auto head = connectFrom(QHostAddress::LocalHost, port);
         auto body = connectFrom(QHostAddress::LocalHost, port);
-        QByteArray bodyHead = "POST /storage/v1/object/quor/groups/g/a.jpg HTTP/1.1\r\nHost: x\r\napikey: " + kApiKey
-            + "\r\nContent-Length: 100\r\n\r\n";
-        body->write(bodyHead);
+        body->write("POST /storage/v1/object/quor/avatars/u1.jpg HTTP/1.1\r\nHost: x\r\n" + credentials
+                    + "Content-Length: 100\r\n\r\n");
         QVERIFY(trickleUntilClosed(*head, "GET /health HTTP/1.1\r\n" + QByteArray("X-Slow: 1\r\n").repeated(1000), 60000));
         QByteArray answer;
         QVERIFY(trickleUntilClosed(*body, QByteArray(100, 'd'), 60000, &answer));
         QVERIFY2(!answer.startsWith("HTTP/1.1 200"), answer.constData());
-        QVERIFY(!QFileInfo::exists(ObjectStoreServer::objectRoot(folder.path()) + "/buckets/quor/groups/g/a.jpg"));
+        QVERIFY(!QFileInfo::exists(ObjectStoreServer::objectRoot(folder.path()) + "/buckets/quor/avatars/u1.jpg"));
+
+        // A reader that takes 64 KiB a tenth of a second would need half a
+        // minute for this object; it gets what was sent within the deadline.
+        const qint64 size = 24LL * 1024 * 1024;
+        putOnDisk(folder.path(), "avatars/big.jpg", QByteArray(size, 'b'));
+        auto reader = connectFrom(QHostAddress::LocalHost, port, 64 * 1024);
+        reader->write("GET /storage/v1/object/authenticated/quor/avatars/big.jpg HTTP/1.1\r\nHost: x\r\n" + credentials
+                      + "\r\n");
+        qint64 received = 0;
+        QElapsedTimer timer;
+        timer.start();
+        while (reader->state() == QAbstractSocket::ConnectedState && timer.elapsed() < 120000) {
+            reader->waitForReadyRead(100);
+            received += reader->read(64 * 1024).size();
+            QTest::qWait(100);
+        }
+        received += reader->readAll().size();
+        QCOMPARE(reader->state(), QAbstractSocket::UnconnectedState);
+        QVERIFY2(received < size, QByteArray::number(received).constData());
 
         // Their share is free again for a client that keeps up.
         for (int i = 0; i < 3; ++i)
