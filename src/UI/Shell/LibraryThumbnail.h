@@ -11,7 +11,7 @@ namespace brelic::ui {
 // GUI thread (HEIC too), kept in a memory cache of its own. Only files inside
 // `folder`, the library folder the grid lists, are read; the app's own image
 // views never read the library.
-class LibraryThumbnail : public LoaderImage {
+class LibraryThumbnail : public brelic::ui::LoaderImage {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString folder READ folder WRITE setFolder NOTIFY folderChanged)

@@ -38,12 +38,11 @@ Item {
             add()
     }
     function add() {
-        const urls = photos.chosenUrls()
-        if (closing || urls.length === 0)
+        if (closing || photos.chosenCount === 0)
             return
         closing = true
         shown = false
-        chosen(urls)
+        chosen(photos.chosenUrls())
     }
     function cancel() {
         closing = true

@@ -31,7 +31,8 @@ Item {
                 ? component.createObject(layer, { title: picker.title, multiple: picker.multiple, folder: picker.folder })
                 : null
         if (!sheet) {
-            const why = component.status === Component.Error ? component.errorString() : "the sheet could not be made"
+            const error = component.status === Component.Error ? component.errorString() : ""
+            const why = error !== "" ? error : "the sheet could not be made"
             console.warn("The photo library cannot be shown:", why)
             layer.failure = why
         } else {
@@ -51,7 +52,9 @@ Item {
         z: 10000
         visible: picker.isOpen
 
-        property var sheet: null // the open PhotoLibrarySheet, named loosely so a sheet that cannot load leaves this file loadable
+        // The open PhotoLibrarySheet; typed loosely, so a sheet that cannot
+        // load leaves this file loadable.
+        property var sheet: null
         property string failure: ""
         property Item returnFocusTo: null
 

@@ -65,6 +65,11 @@ private:
     QList<int> m_orders;
 };
 
+// A model the model tester watches for its whole life.
+struct WatchedModel : PhotoLibraryModel {
+    QAbstractItemModelTester tester{this, QAbstractItemModelTester::FailureReportingMode::QtTest};
+};
+
 } // namespace
 
 class TestPhotoLibraryModel : public QObject {
@@ -90,6 +95,13 @@ class TestPhotoLibraryModel : public QObject {
         model.reload();
         return loaded.wait(10000) && !model.loading();
     }
+    // The model over `folder`, listed.
+    static bool load(PhotoLibraryModel &model, const QString &folder, bool multiple)
+    {
+        model.setFolder(folder);
+        model.setMultiple(multiple);
+        return load(model);
+    }
 
 private slots:
     void listsTheFoldersImagesNewestFirst()
@@ -114,11 +126,8 @@ private slots:
     void modelShowsTheListingAndStartsEmptyEachTime()
     {
         const QString folder = folderOf(3);
-        PhotoLibraryModel model;
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.setFolder(folder);
-        model.setMultiple(true);
-        QVERIFY(load(model));
+        WatchedModel model;
+        QVERIFY(load(model, folder, true));
         QCOMPARE(model.rowCount(), 3);
         QCOMPARE(model.index(0).data(PhotoLibraryModel::NameRole).toString(), QStringLiteral("p002.jpg"));
         QCOMPARE(model.index(0).data(PhotoLibraryModel::UrlRole).toUrl(),
@@ -138,8 +147,7 @@ private slots:
     // later never adds its rows as well.
     void aLaterReloadWins()
     {
-        PhotoLibraryModel model;
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        WatchedModel model;
         QSignalSpy loaded(&model, &PhotoLibraryModel::loaded);
         model.setFolder(folderOf(40));
         model.reload();
@@ -176,11 +184,8 @@ private slots:
         QFETCH(QList<int>, taps);
         QFETCH(QList<int>, orders);
 
-        PhotoLibraryModel model;
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.setFolder(folderOf(5));
-        model.setMultiple(multiple);
-        QVERIFY(load(model));
+        WatchedModel model;
+        QVERIFY(load(model, folderOf(5), multiple));
         ViewMirror view(model);
         for (int row : taps)
             model.toggle(row);
@@ -198,11 +203,8 @@ private slots:
 
     void aChoiceHoldsAtMostAHundred()
     {
-        PhotoLibraryModel model;
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.setFolder(folderOf(105));
-        model.setMultiple(true);
-        QVERIFY(load(model));
+        WatchedModel model;
+        QVERIFY(load(model, folderOf(105), true));
         QSignalSpy refused(&model, &PhotoLibraryModel::refused);
 
         for (int row = 0; row < 105; ++row)
@@ -223,11 +225,8 @@ private slots:
 
     void switchingToOneKeepsTheFirstChosen()
     {
-        PhotoLibraryModel model;
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.setFolder(folderOf(5));
-        model.setMultiple(true);
-        QVERIFY(load(model));
+        WatchedModel model;
+        QVERIFY(load(model, folderOf(5), true));
         ViewMirror view(model);
         model.toggle(4);
         model.toggle(1);
@@ -242,7 +241,7 @@ private slots:
     {
         const QString folder = folderOf(3);
         PhotoPicking::setLibraryFolder(folder);
-        PhotoLibraryModel model;
+        WatchedModel model;
         QCOMPARE(model.shownFolder(), folder);
         QVERIFY(load(model));
         QCOMPARE(model.rowCount(), 3);
