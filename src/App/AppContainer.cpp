@@ -19,6 +19,7 @@
 #include "Data/Upload/Worker/ObjectUploadSteps.h"
 #include "Data/Upload/Worker/UploadScheduler.h"
 #include "Data/Upload/Worker/UploadWorker.h"
+#include "Platform/PhotoPicking/PhotoLibraryModel.h"
 #include "UI/Components/Images/ImageLoader.h"
 #include "UI/Components/Images/ImageLoaderSettings.h"
 
@@ -165,6 +166,8 @@ AppContainer *AppContainer::setUpShared(const AppPaths &paths, QString *error, A
     if (!built)
         return nullptr;
     s_shared = built.release();
+    // The app picks from the library it saves into.
+    PhotoPicking::setLibraryFolder(paths.picturesDir);
     // Torn down while the application object still runs, so the clients'
     // threads stop before Qt does.
     qAddPostRoutine(destroyShared);
