@@ -81,10 +81,13 @@ public:
         return *built;
     }
 
-    void writeConfig(const QString &path) const
+    // serverUrl: where the app reaches the object store; the server itself
+    // when empty (a test may put a relay between them).
+    void writeConfig(const QString &path, const QString &serverUrl = {}) const
     {
+        const QString url = serverUrl.isEmpty() ? this->serverUrl() : serverUrl;
         plist_t dict = plist_new_dict();
-        plist_dict_set_item(dict, "SUPABASE_URL", plist_new_string(serverUrl().toUtf8().constData()));
+        plist_dict_set_item(dict, "SUPABASE_URL", plist_new_string(url.toUtf8().constData()));
         plist_dict_set_item(dict, "SUPABASE_ANON_KEY", plist_new_string(kApiKey));
         char *out = nullptr;
         uint32_t length = 0;

@@ -4,6 +4,7 @@
 #include "Core/Text.h"
 #include "Data/DocumentReaders.h"
 #include "Data/Listeners/ServiceStreams.h"
+#include "Data/Repository/Account/ProfileFanOut.h"
 #include "Data/Repository/Account/ProfileProvisioning.h"
 #include "Data/Repository/Schema.h"
 
@@ -134,14 +135,18 @@ QCoro::Task<Result<User>> FirebaseAuthRepository::linkAnonymousToEmail(QString n
         co_return *error;
     // The form checks the name; an empty one is written as it is.
     const QString trimmedName = text::trimSpaces(name);
+    User user;
     try {
         co_await m_auth.linkWithEmail(text::trimSpaces(email), password);
         const auth::AuthUser named = co_await m_auth.updateProfile(trimmedName, std::nullopt);
-        User user = co_await provisionProfile(named, trimmedName, true);
-        co_return user;
+        user = co_await provisionProfile(named, trimmedName, true);
     } catch (...) {
         co_return FirebaseErrorMapper::mapCurrent();
     }
+    // The rolls joined as a guest still call this person "Guest": the new
+    // name reaches them as a rename does.
+    co_await fanOutProfileChange(&m_firestore, user.uid, user.name, std::nullopt);
+    co_return user;
 }
 
 QCoro::Task<Result<void>> FirebaseAuthRepository::sendPasswordReset(QString email)

@@ -4,6 +4,7 @@
 #include "Core/Text.h"
 #include "Data/DocumentReaders.h"
 #include "Data/Listeners/ServiceStreams.h"
+#include "Data/Repository/Account/ProfileFanOut.h"
 #include "Data/Repository/Schema.h"
 
 #include <QCoroFuture>
@@ -134,7 +135,7 @@ QCoro::Task<Result<void>> FirestoreUserRepository::updateDisplayName(QString nam
     } catch (...) {
         co_return FirebaseErrorMapper::mapCurrent();
     }
-    co_await fanOutProfileChange(uid, trimmed, std::nullopt);
+    co_await fanOutProfileChange(&m_firestore, uid, trimmed, std::nullopt);
     co_return Result<void>::ok();
 }
 
@@ -155,7 +156,7 @@ QCoro::Task<Result<QString>> FirestoreUserRepository::updateProfilePhoto(QUrl ur
     } catch (...) {
         co_return FirebaseErrorMapper::mapCurrent();
     }
-    co_await fanOutProfileChange(uid, std::nullopt, signedUrl);
+    co_await fanOutProfileChange(&m_firestore, uid, std::nullopt, signedUrl);
     co_return signedUrl;
 }
 
@@ -171,34 +172,6 @@ QCoro::Task<Result<void>> FirestoreUserRepository::updateNotificationPrefs(Notif
         co_return FirebaseErrorMapper::mapCurrent();
     }
     co_return Result<void>::ok();
-}
-
-QCoro::Task<void> FirestoreUserRepository::fanOutProfileChange(QString uid, std::optional<QString> name,
-                                                               std::optional<QString> photoUrl)
-{
-    ValueMap changes;
-    if (name)
-        changes.insert(QStringLiteral("name"), *name);
-    if (photoUrl)
-        changes.insert(QStringLiteral("photoUrl"), *photoUrl);
-    if (changes.isEmpty())
-        co_return;
-
-    docdb::QuerySnapshot memberships;
-    try {
-        memberships = co_await m_firestore.get(docdb::Query(schema::memberships(uid)));
-    } catch (...) {
-        co_return;
-    }
-    for (const auto &doc : std::as_const(memberships.documents)) {
-        const QString gid = DocumentReaders::str(doc, QStringLiteral("groupId")).value_or(doc.id);
-        try {
-            // A plain update: a roll the person is no longer in gets no member document back.
-            co_await m_firestore.update(schema::member(gid, uid), changes);
-        } catch (...) {
-            // One roll's failure does not keep the others from the change.
-        }
-    }
 }
 
 } // namespace brelic

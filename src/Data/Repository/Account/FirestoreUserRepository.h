@@ -26,9 +26,6 @@ public:
     QCoro::Task<Result<void>> updateNotificationPrefs(NotificationPrefs prefs) override;
 
 private:
-    // Best effort, one roll after another; never fails.
-    QCoro::Task<void> fanOutProfileChange(QString uid, std::optional<QString> name, std::optional<QString> photoUrl);
-
     docdb::DocumentDatabase &m_firestore;
     auth::AuthClient &m_auth;
     ImageStore &m_imageStore;

@@ -335,16 +335,28 @@ bool UploadQueueStore::remove(const QString &id)
     return change(*d, [&](RowList &rows) { rows.removeIf([&](const UploadRow &r) { return r.id == id; }); });
 }
 
+namespace {
+// An attempt that never ended: the row waits again as it was before it.
+void requeueIfUploading(UploadRow &r)
+{
+    if (r.state == UploadState::uploading) {
+        r.state = UploadState::queued;
+        r.progress = 0.0f;
+    }
+}
+} // namespace
+
 bool UploadQueueStore::recoverInterrupted()
 {
     return change(*d, [](RowList &rows) {
-        for (UploadRow &r : rows) {
-            if (r.state == UploadState::uploading) {
-                r.state = UploadState::queued;
-                r.progress = 0.0f;
-            }
-        }
+        for (UploadRow &r : rows)
+            requeueIfUploading(r);
     });
+}
+
+bool UploadQueueStore::recoverInterrupted(const QString &id)
+{
+    return changeFirst(*d, id, &requeueIfUploading);
 }
 
 rx::Stream<QList<UploadRow>> UploadQueueStore::subject() const

@@ -111,8 +111,11 @@ public:
     bool requeueAllFailed(const QString &uid);
     // Removes every row with that id.
     bool remove(const QString &id);
-    // Uploading rows become queued with progress 0.
+    // Uploading rows become queued with progress 0; attempt count and error
+    // text stay.
     bool recoverInterrupted();
+    // The same for the first row with that id only.
+    bool recoverInterrupted(const QString &id);
 
     // The current list at once, then the whole list after every change, on
     // the changing thread. Never fails. A subscriber never receives an older

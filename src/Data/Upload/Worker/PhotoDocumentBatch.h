@@ -23,8 +23,9 @@ struct StoredPhotoObjects {
     QString thumbUrl;
 };
 
-// Thrown (or caught) when an attempt stops because the work around it is
-// being shut down; it is worth trying again.
+// Thrown when an attempt stops because the work around it is being shut
+// down. Not a failure: the row waits for the next run as if the process had
+// ended, with its attempt count unchanged.
 struct UploadInterrupted : std::exception {
     const char *what() const noexcept override { return "Upload interrupted"; }
 };

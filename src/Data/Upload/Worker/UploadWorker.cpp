@@ -230,7 +230,7 @@ QCoro::Task<UploadOutcome> uploadOne(Shared d, UploadRow row, DrainCancellation 
         d->store.setProgress(id, 1.0f);
         co_return UploadOutcome::success();
     } catch (const UploadInterrupted &) {
-        co_return UploadOutcome::retryable(QStringLiteral("Upload interrupted"));
+        co_return UploadOutcome::interrupted();
     } catch (...) {
         error = std::current_exception();
     }
@@ -260,6 +260,12 @@ void applyOutcome(UploadQueueStore &store, const QString &stagingDir, const Uplo
         }
         break;
     }
+    case UploadOutcome::Kind::interrupted:
+        // The app is closing: the row is back where a process that ended
+        // mid-upload leaves it for the next start.
+        store.recoverInterrupted(row.id);
+        requeued = true;
+        break;
     }
 }
 

@@ -50,7 +50,9 @@ public:
                  ObjectUploadSteps &imageStore, auth::AuthClient &auth, QString stagingDir, NowFunction now = {},
                  QObject *parent = nullptr);
     // Interrupts a running drain and waits until its current attempt has
-    // ended: an object-store request in flight is given up, not waited for.
+    // ended: an object-store request in flight is given up, not waited for,
+    // and its row is queued again with its attempt count unchanged (closing
+    // the app is no failed attempt).
     ~UploadWorker() override;
 
     // True when a row was queued again for a later attempt, or when the drain

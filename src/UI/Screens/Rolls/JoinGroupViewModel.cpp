@@ -2,6 +2,7 @@
 
 #include "App/AppContainer.h"
 #include "Core/InviteCodes.h"
+#include "Core/Text.h"
 #include "Domain/Repositories/GroupRepository.h"
 
 #include <QPointer>
@@ -52,7 +53,7 @@ QString JoinGroupUiState::previewErrorMessage() const
 
 bool JoinGroupUiState::canFind() const
 {
-    return !isLookingUp && !isJoining && code.size() >= kMinFindCode;
+    return !isLookingUp && !isJoining && text::graphemeLength(code) >= kMinFindCode;
 }
 
 JoinGroupViewModel::JoinGroupViewModel(QObject *parent) : QObject(parent), m_groups(AppContainer::shared().groupRepository())
@@ -109,7 +110,7 @@ void JoinGroupViewModel::setCode(QString code)
 
 QString JoinGroupViewModel::cleanTypedCode(const QString &text)
 {
-    return InviteCodes::normalise(text).left(JoinGroupUiState::kMaxTypedCode);
+    return text::leftGraphemes(InviteCodes::normalise(text), JoinGroupUiState::kMaxTypedCode);
 }
 
 void JoinGroupViewModel::onCodeChange(const QString &text)

@@ -41,7 +41,8 @@ struct JoinGroupUiState {
     Q_PROPERTY(QString joinedGroupId READ getJoinedGroupId)
 
 public:
-    // What a person may type: the fallback codes are this long.
+    // What a person may type: the fallback codes are this long. Both counts
+    // are of user-perceived characters.
     static constexpr int kMaxTypedCode = 9;
     static constexpr int kMinFindCode = 6;
 

@@ -3,11 +3,13 @@
 #include "AccountTestSupport.h"
 
 #include "Data/Repository/Account/FirebaseAuthRepository.h"
+#include "Data/Repository/Group/FirestoreGroupRepository.h"
 #include "Data/Repository/GroupAdmin/GroupAdministration.h"
 #include "Data/Repository/Schema.h"
 #include "Data/Upload/ImageProcessor.h"
 #include "Platform/Auth/IdToken.h"
 #include "Platform/GoogleSignIn/GoogleToken.h"
+#include "Support/Recorder.h"
 
 #include <QDateTime>
 
@@ -237,6 +239,56 @@ private slots:
         // Already permanent wins over an invalid e-mail.
         QCOMPARE(describe(sync(r.repo.linkAnonymousToEmail(QStringLiteral("Ana"), QStringLiteral("bad"), QString()))),
                  QStringLiteral("validation: This account is already permanent"));
+    }
+
+    // Friends see the name a guest keeps the account under, in every roll
+    // the guest joined or made, as they would after a rename; a refused
+    // upgrade changes no roll.
+    void upgradeNameReachesTheRolls()
+    {
+        Repo r;
+        auth::AuthClient friendAuth(r.backend.backendDir(), r.backend.root.filePath(QStringLiteral("profiles/friend")),
+                                    testing::cheapHashing());
+        sync(friendAuth.createUser(QStringLiteral("ben@example.com"), kPassword));
+        FirestoreGroupRepository friendRolls(*r.backend.store, friendAuth, *r.backend.images, r.processor);
+        const auto created = sync(friendRolls.createGroup(QStringLiteral("Ski Trip"), std::nullopt, std::nullopt));
+        QCOMPARE(describe(created), QStringLiteral("ok"));
+        const Group trip = created.value();
+
+        const QString uid = sync(r.repo.signInAnonymously()).value().uid;
+        FirestoreGroupRepository guestRolls(*r.backend.db, *r.backend.auth, *r.backend.images, r.processor);
+        QCOMPARE(describe(sync(guestRolls.joinByInviteCode(trip.inviteCode))), QStringLiteral("ok"));
+        const auto own = sync(guestRolls.createGroup(QStringLiteral("Beach"), std::nullopt, std::nullopt));
+        QCOMPARE(describe(own), QStringLiteral("ok"));
+
+        testing::Recorder<QList<Member>> seen;
+        const auto subscription = seen.subscribe(friendRolls.observeMembers(trip.id));
+        // The guest as the friend's member list shows it.
+        const auto guestSeen = [&seen, uid]() -> Member {
+            for (const Member &m : seen.values.value(seen.values.size() - 1)) {
+                if (m.uid == uid)
+                    return m;
+            }
+            return {};
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(guestSeen().name, QStringLiteral("Guest"), 20000);
+        const Member before = guestSeen();
+
+        QCOMPARE(describe(sync(r.repo.linkAnonymousToEmail(QStringLiteral("Ana"), QStringLiteral("ben@example.com"),
+                                                           kPassword))),
+                 QStringLiteral("emailInUse: That email is already registered"));
+        QCOMPARE(r.backend.read(schema::member(trip.id, uid)).fields.value(QStringLiteral("name")),
+                 Value(QStringLiteral("Guest")));
+
+        QCOMPARE(describe(sync(r.repo.linkAnonymousToEmail(QStringLiteral(" Ana\t"), QStringLiteral("ana@example.com"),
+                                                           kPassword))),
+                 QStringLiteral("ok"));
+        QTRY_COMPARE_WITH_TIMEOUT(guestSeen().name, QStringLiteral("Ana"), 20000);
+        Member renamed = before;
+        renamed.name = QStringLiteral("Ana");
+        QCOMPARE(guestSeen(), renamed); // nothing else of the member changes
+        QCOMPARE(r.backend.read(schema::member(own.value().id, uid)).fields.value(QStringLiteral("name")),
+                 Value(QStringLiteral("Ana")));
     }
 
     void upgradeWithEmptyNameWritesIt()

@@ -705,8 +705,9 @@ private slots:
     }
 
     // Shutting down while an upload hangs: the request is given up at once
-    // rather than waited for until the network times out, the attempt counts
-    // as interrupted, and the row is uploaded by the next run.
+    // rather than waited for until the network times out, the row waits
+    // again with no attempt counted (closing the app is no failure), and the
+    // next run uploads it.
     void teardownGivesUpAHangingUpload()
     {
         const UploadRow queued = queueRow(m_uid, 100);
@@ -724,8 +725,9 @@ private slots:
 
         const UploadRow now = row(queued.id);
         QCOMPARE(now.state, UploadState::queued);
-        QCOMPARE(now.attemptCount, qint64(1));
-        QCOMPARE(now.errorMessage, std::optional<QString>(QStringLiteral("Upload interrupted")));
+        QCOMPARE(now.attemptCount, qint64(0));
+        QCOMPARE(now.errorMessage, std::nullopt);
+        QCOMPARE(now.progress, 0.0f);
         QCOMPARE(*UploadQueueStore(appDir()).getById(queued.id), now);
 
         QCOMPARE(drain(), false);

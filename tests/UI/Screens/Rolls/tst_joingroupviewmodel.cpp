@@ -86,6 +86,20 @@ private slots:
         QTest::newRow("cut to nine") << QStringLiteral("abc-def-ghj-kl") << QStringLiteral("ABCDEFGHJ") << true;
         QTest::newRow("twelve pasted") << QStringLiteral("ABCDEFGHJKLM") << QStringLiteral("ABCDEFGHJ") << true;
         QTest::newRow("underscores and tabs") << QStringLiteral("\tab_cd_ef\t") << QStringLiteral("ABCDEF") << true;
+        // Lengths count what a person sees: an emoji is one character, never
+        // cut in half, and six UTF-16 units of emoji are still three.
+        QTest::newRow("emoji as the ninth") << QStringLiteral("abcdefgh\U0001F600xyz")
+                                            << QStringLiteral("ABCDEFGH\U0001F600") << true;
+        QTest::newRow("skin-toned emoji as the ninth") << QStringLiteral("abcdefgh\U0001F44D\U0001F3FDz")
+                                                       << QStringLiteral("ABCDEFGH\U0001F44D\U0001F3FD") << true;
+        QTest::newRow("accent on the ninth") << QStringLiteral("abcdefghe\u0301z")
+                                             << QStringLiteral("ABCDEFGHE\u0301") << true;
+        QTest::newRow("three emoji") << QStringLiteral("\U0001F600\U0001F600\U0001F600")
+                                     << QStringLiteral("\U0001F600\U0001F600\U0001F600") << false;
+        QTest::newRow("four letters and a flag") << QStringLiteral("abcd\U0001F1E9\U0001F1EA")
+                                                 << QStringLiteral("ABCD\U0001F1E9\U0001F1EA") << false;
+        QTest::newRow("nine emoji") << QString(QStringLiteral("\U0001F600")).repeated(12)
+                                    << QString(QStringLiteral("\U0001F600")).repeated(9) << true;
     }
 
     void typedCodeRules()

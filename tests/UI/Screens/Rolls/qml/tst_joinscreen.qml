@@ -52,6 +52,24 @@ Item {
             compare(input(screen).text, "GA7X2MABC")
         }
 
+        // An emoji is one character to the field as to a person: never cut in
+        // half at the ninth place, and three of them do not make a code.
+        function test_emojiCountAsOneCharacter() {
+            const screen = open("")
+            const find = findChild(screen, "findButton")
+            const field = input(screen)
+            const smile = "\uD83D\uDE00"
+            mouseClick(field)
+            field.insert(0, smile + smile + smile)
+            compare(vm(screen).state.code, smile + smile + smile)
+            compare(field.text, smile + smile + smile)
+            compare(find.isEnabled, false)
+            field.insert(field.length, "abcde" + smile + "z")
+            compare(field.text, smile + smile + smile + "ABCDE" + smile)
+            compare(vm(screen).state.code, field.text)
+            compare(find.isEnabled, true)
+        }
+
         function test_previewThenJoinThenOpen() {
             const roll = Fixture.rollOf("Ben", "Ski Trip", "Snow and sun")
             const screen = open(roll.code.toLowerCase())
