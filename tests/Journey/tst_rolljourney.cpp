@@ -33,10 +33,7 @@ class TestRollJourney : public QObject {
     // `name` inside the shown item called `parent`.
     QQuickItem *within(const QString &parent, const QString &name, int timeoutMs = 10000)
     {
-        return m_ui->waitFor([&]() -> QQuickItem * {
-            QQuickItem *p = m_ui->item(parent);
-            return WindowDriver::shown(p) ? m_ui->item(name, p) : nullptr;
-        }, timeoutMs);
+        return m_ui->within(parent, name, timeoutMs);
     }
     QQuickItem *startingWith(const QString &prefix, QQuickItem *from = nullptr)
     {
