@@ -1,7 +1,7 @@
 // Leaving and deleting a roll from its settings, through the real app in a
 // window, with the roll screen under the settings screen as a person opens
 // them: the app goes home without a word. When an admin on another phone
-// removes the person instead, the roll screen says so.
+// removes the person or deletes the roll instead, the roll screen says so.
 #include "App/AppContainer.h"
 #include "App/Root/RootViewModel.h"
 #include "Data/Repository/Schema.h"
@@ -138,14 +138,23 @@ private slots:
         QVERIFY(!sync(m_ben->firestore().get(schema::group(roll.id))).exists);
     }
 
-    // Ben, the admin, removes Maya while her roll screen is under its settings.
-    void removalByAnAdminIsStillSaid()
+    // Ben, the admin, removes Maya or deletes the roll while her roll screen
+    // is under its settings.
+    void endingByAnAdminIsStillSaid_data()
     {
+        QTest::addColumn<bool>("deletes");
+        QTest::newRow("removed from the roll") << false;
+        QTest::newRow("the roll deleted") << true;
+    }
+    void endingByAnAdminIsStillSaid()
+    {
+        QFETCH(bool, deletes);
         const Group roll = testing::createRoll(*m_ben, QStringLiteral("Ben's other roll"));
         QVERIFY(sync(mine().joinByInviteCode(roll.inviteCode)).isOk());
         QVERIFY(openSettingsOf(roll.id));
 
-        QVERIFY(sync(m_ben->groupRepository().removeMember(roll.id, m_mayaUid)).isOk());
+        GroupRepository &bens = m_ben->groupRepository();
+        QVERIFY(sync(deletes ? bens.deleteGroup(roll.id) : bens.removeMember(roll.id, m_mayaUid)).isOk());
         QQuickItem *title = m_ui->waitFor(
             [&]() -> QQuickItem * {
                 QQuickItem *t = m_ui->item(QStringLiteral("dialogTitle"));
@@ -157,6 +166,10 @@ private slots:
         QVERIFY(m_ui->tap(QStringLiteral("confirmTextButton")));
         QVERIFY(QTest::qWaitFor([&] { return !WindowDriver::shown(m_ui->item(QStringLiteral("dialogTitle"))); }, 10000));
         QCOMPARE(m_dialogs.count(kRemovedTitle), 1);
+
+        // "OK" leaves one screen; the roll screen's back arrow the other.
+        QVERIFY(m_ui->tap(m_ui->within(QStringLiteral("groupHeader"), QStringLiteral("backButton"))));
+        QVERIFY(QTest::qWaitFor([&] { return !m_ui->item(QStringLiteral("route_0")); }, 20000));
     }
 };
 
