@@ -84,9 +84,7 @@ private slots:
         const QString started = m_app.start(*m_backend, QStringLiteral("maya"));
         QVERIFY2(started.isEmpty(), qPrintable(started));
         m_ui = m_app.ui.get();
-        for (int page = 0; page < 3; ++page)
-            QVERIFY(m_ui->tap(QStringLiteral("primaryButton")));
-        QVERIFY(m_app.phaseIs(RootViewModel::Phase::auth));
+        QVERIFY(m_app.passIntroduction());
         m_mayaUid = testing::signUp(*m_app.container, QStringLiteral("Maya"), QStringLiteral("maya@example.com"));
         QVERIFY(m_app.phaseIs(RootViewModel::Phase::home));
         m_benUid = testing::signUp(*m_ben, QStringLiteral("Ben"), QStringLiteral("ben@example.com"));
