@@ -94,6 +94,16 @@ public:
         root.reset();
     }
 
+    // Through the introduction's three pages to the sign-in screen.
+    bool passIntroduction() const
+    {
+        for (int page = 0; page < 3; ++page) {
+            if (!ui->tap(QStringLiteral("primaryButton")))
+                return false;
+        }
+        return phaseIs(RootViewModel::Phase::auth);
+    }
+
     bool phaseIs(RootViewModel::Phase phase, int timeoutMs = 15000) const
     {
         return QTest::qWaitFor([&] { return root->phase() == phase; }, timeoutMs);

@@ -70,6 +70,14 @@ public:
     {
         return waitFor([&] { return item(name); }, timeoutMs);
     }
+    // `name` inside the shown item called `parent`.
+    QQuickItem *within(const QString &parent, const QString &name, int timeoutMs = 10000) const
+    {
+        return waitFor([&]() -> QQuickItem * {
+            QQuickItem *p = item(parent);
+            return shown(p) ? item(name, p) : nullptr;
+        }, timeoutMs);
+    }
 
     bool tap(QQuickItem *target) const
     {

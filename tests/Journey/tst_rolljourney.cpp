@@ -33,10 +33,7 @@ class TestRollJourney : public QObject {
     // `name` inside the shown item called `parent`.
     QQuickItem *within(const QString &parent, const QString &name, int timeoutMs = 10000)
     {
-        return m_ui->waitFor([&]() -> QQuickItem * {
-            QQuickItem *p = m_ui->item(parent);
-            return WindowDriver::shown(p) ? m_ui->item(name, p) : nullptr;
-        }, timeoutMs);
+        return m_ui->within(parent, name, timeoutMs);
     }
     QQuickItem *startingWith(const QString &prefix, QQuickItem *from = nullptr)
     {
@@ -66,9 +63,7 @@ private slots:
         const QString started = m_app.start(*m_backend, QStringLiteral("maya"));
         QVERIFY2(started.isEmpty(), qPrintable(started));
         m_ui = m_app.ui.get();
-        for (int page = 0; page < 3; ++page)
-            QVERIFY(m_ui->tap(QStringLiteral("primaryButton")));
-        QVERIFY(m_app.phaseIs(RootViewModel::Phase::auth));
+        QVERIFY(m_app.passIntroduction());
         testing::signUp(*m_app.container, QStringLiteral("Maya"), QStringLiteral("maya@example.com"));
         QVERIFY(m_app.phaseIs(RootViewModel::Phase::home));
         testing::signUp(*m_ben, QStringLiteral("Ben"), QStringLiteral("ben@example.com"));

@@ -26,6 +26,10 @@ public:
     // The signed-in person's own membership of the roll.
     virtual rx::Stream<std::optional<Member>> observeMembership(QString groupId) const = 0;
     virtual rx::Stream<QList<ActivityEvent>> observeActivity(int limit) const = 0;
+    // True while the signed-in person's own leave or deletion of the roll,
+    // started on this device, runs or once it succeeded (until they join it
+    // again here): the end of their membership is then no removal.
+    virtual rx::Stream<bool> observeDeparture(QString groupId) const = 0;
 
     virtual QCoro::Task<Result<Group>> createGroup(QString name, std::optional<QString> description,
                                                    std::optional<QUrl> coverUrl) = 0;

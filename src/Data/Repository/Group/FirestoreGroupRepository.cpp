@@ -148,6 +148,11 @@ QCoro::Task<Result<Group>> FirestoreGroupRepository::createGroup(QString name, s
     co_return Group(group);
 }
 
+rx::Stream<bool> FirestoreGroupRepository::observeDeparture(QString groupId) const
+{
+    return m_admin.observeDeparture(std::move(groupId));
+}
+
 QCoro::Task<Result<void>> FirestoreGroupRepository::leaveGroup(QString groupId)
 {
     return m_admin.leaveGroup(std::move(groupId));

@@ -26,8 +26,8 @@ namespace auth { class AuthClient; }
 // must outlive the repository and every subscription of its streams (the
 // composition root keeps all of them for the life of the process). Streams
 // never fail and deliver on the application's thread, whichever thread
-// subscribes; commands never throw. Holds no mutable state, so any thread may
-// call it.
+// subscribes; commands never throw. Holds no mutable state besides the
+// departures GroupAdministration keeps under its lock, so any thread may call it.
 class FirestoreGroupRepository final : public GroupRepository {
 public:
     // nowMillis: the device clock when empty; tests pass a fixed one.
@@ -40,6 +40,7 @@ public:
     rx::Stream<QList<Member>> observeMembers(QString groupId) const override;
     rx::Stream<std::optional<Member>> observeMembership(QString groupId) const override;
     rx::Stream<QList<ActivityEvent>> observeActivity(int limit) const override;
+    rx::Stream<bool> observeDeparture(QString groupId) const override;
 
     QCoro::Task<Result<Group>> createGroup(QString name, std::optional<QString> description,
                                            std::optional<QUrl> coverUrl) override;

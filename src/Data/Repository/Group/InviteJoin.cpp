@@ -154,6 +154,8 @@ QCoro::Task<Result<Group>> FirestoreGroupRepository::joinByInviteCode(QString co
     }
     if (failure)
         co_return *failure;
+    // A later removal from the roll is an admin's again.
+    m_admin.joined(user->uid, group->id);
     co_return Group(*group);
 }
 

@@ -4,11 +4,13 @@
 #include "Core/InviteCodes.h"
 #include "Core/Text.h"
 #include "Data/DocumentReaders.h"
+#include "Data/Listeners/ServiceStreams.h"
 #include "Data/Repository/Schema.h"
 #include "Data/Storage/ImageStore.h"
 #include "Data/Upload/ImageProcessor.h"
 #include "Platform/Auth/AuthClient.h"
 #include "Platform/DocumentDb/DocumentDatabase.h"
+#include "Platform/Reactive/Combine.h"
 
 #include <QCoroFuture>
 #include <QtConcurrent>
@@ -198,11 +200,16 @@ QCoro::Task<Result<void>> GroupAdministration::leaveGroup(QString groupId)
         co_return AppError::notAuthenticated();
     const QString uid = user->uid;
     const QString gid = groupId;
+    // Before the first write reaches any listener.
+    const Departure departure{uid, gid};
+    setDeparting(departure, true);
 
     try {
         const DocumentSnapshot me = co_await m_db.get(schema::member(gid, uid));
-        if (!me.exists)
+        if (!me.exists) {
+            setDeparting(departure, false);
             co_return Result<void>();
+        }
         const QString actorName = readers::str(me, field::name).value_or(kSomeone);
         const bool wasAdmin = holdsAdminRole(me);
 
@@ -212,8 +219,8 @@ QCoro::Task<Result<void>> GroupAdministration::leaveGroup(QString groupId)
         const QList<DocumentSnapshot> others = othersThan(everyone, uid);
 
         if (others.isEmpty()) {
+            // The caller's own membership entry goes with the roll document.
             co_await deleteGroupInternal(gid, uid);
-            co_await m_db.remove(schema::membership(uid, gid));
             co_return Result<void>();
         }
 
@@ -246,6 +253,7 @@ QCoro::Task<Result<void>> GroupAdministration::leaveGroup(QString groupId)
                                                      {field::createdAt, Value::serverTimestamp()}});
         co_await batch.commit();
     } catch (...) {
+        setDeparting(departure, false);
         co_return FirebaseErrorMapper::mapCurrent();
     }
     co_return Result<void>();
@@ -260,10 +268,13 @@ QCoro::Task<Result<void>> GroupAdministration::deleteGroup(QString groupId)
         co_return AppError::notAuthenticated();
     const QString uid = user->uid;
     const QString gid = groupId;
+    const Departure departure{uid, gid};
+    setDeparting(departure, true);
     try {
         co_await requireAdmin(gid, uid);
         co_await deleteGroupInternal(gid, uid);
     } catch (...) {
+        setDeparting(departure, false);
         co_return FirebaseErrorMapper::mapCurrent();
     }
     co_return Result<void>();
@@ -297,45 +308,73 @@ QCoro::Task<void> GroupAdministration::deleteGroupInternal(QString groupId, QStr
     }
 
     const docdb::QuerySnapshot members = co_await m_db.get(schema::members(gid));
-    for (const DocumentSnapshot &member : members.documents) {
-        try {
-            co_await m_db.remove(schema::membership(member.id, gid));
-        } catch (...) {
-            // Once the roll document is gone, a leftover entry reads as a missing roll.
-        }
-    }
-
     const docdb::QuerySnapshot activity = co_await m_db.get(schema::activity(gid));
     const DocumentSnapshot roll = co_await m_db.get(schema::group(gid));
     const auto inviteCode = readers::str(roll, field::inviteCode);
 
-    const docdb::DocumentReference callerMember = schema::member(gid, caller);
+    // The roll stays reachable until the deletion is over: every membership
+    // entry (what lists the roll on its members' home screens) goes in the
+    // last batches, and the caller's entry and member document (their admin
+    // rights) in the very last one, beside the roll document. A deletion that
+    // stops half-way can then be found and run again.
     QList<docdb::DocumentReference> refs;
-    bool callerIsMember = false;
-    for (const auto *list : {&photos.documents, &members.documents, &activity.documents}) {
-        for (const DocumentSnapshot &doc : *list) {
-            const docdb::DocumentReference ref = docdb::document(doc.path);
-            if (ref == callerMember)
-                callerIsMember = true;
-            else
-                refs.append(ref);
-        }
+    for (const auto *list : {&photos.documents, &activity.documents}) {
+        for (const DocumentSnapshot &doc : *list)
+            refs.append(docdb::document(doc.path));
     }
     if (inviteCode)
         refs.append(schema::invite(*inviteCode));
-    // Last and in one batch: a deletion that stops half-way leaves the roll
-    // and the caller's admin rights, so the caller can start it again.
-    if (callerIsMember)
-        refs.append(callerMember);
+    for (const DocumentSnapshot &member : members.documents) {
+        if (member.id == caller)
+            continue;
+        refs.append(docdb::document(member.path));
+        refs.append(schema::membership(member.id, gid));
+    }
+    const qsizetype lastOnes = refs.size();
+    refs.append(schema::membership(caller, gid));
+    refs.append(schema::member(gid, caller));
     refs.append(schema::group(gid));
 
-    for (qsizetype start = 0; start < refs.size(); start += kDeleteBatchSize) {
+    for (qsizetype start = 0; start < refs.size();) {
+        qsizetype end = std::min<qsizetype>(start + kDeleteBatchSize, refs.size());
+        // Never split the last ones from the roll document.
+        if (end < refs.size() && end > lastOnes)
+            end = lastOnes;
         docdb::WriteBatch batch = m_db.batch();
-        const qsizetype end = std::min<qsizetype>(start + kDeleteBatchSize, refs.size());
         for (qsizetype i = start; i < end; ++i)
             batch.remove(refs.at(i));
         co_await batch.commit();
+        start = end;
     }
+}
+
+rx::Stream<bool> GroupAdministration::observeDeparture(QString groupId) const
+{
+    const QString gid = groupId;
+    return rx::combineLatest(uidStream(m_auth), m_departures.stream(),
+                             [gid](std::optional<QString> uid, QSet<Departure> departures) {
+                                 return uid.has_value() && departures.contains(Departure{*uid, gid});
+                             })
+        .removeDuplicates();
+}
+
+void GroupAdministration::joined(const QString &uid, const QString &groupId)
+{
+    setDeparting(Departure{uid, groupId}, false);
+}
+
+void GroupAdministration::setDeparting(const Departure &departure, bool departing)
+{
+    // Sent under the lock: subscribers see the changes in the order they were made.
+    std::lock_guard lock(m_departuresLock);
+    QSet<Departure> departures = m_departures.value();
+    if (departures.contains(departure) == departing)
+        return;
+    if (departing)
+        departures.insert(departure);
+    else
+        departures.remove(departure);
+    m_departures.send(std::move(departures));
 }
 
 // ---- administration ----------------------------------------------------------

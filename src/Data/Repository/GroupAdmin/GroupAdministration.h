@@ -1,12 +1,17 @@
 #pragma once
 
 #include "Core/Result.h"
+#include "Platform/Reactive/Stream.h"
+#include "Platform/Reactive/Subjects.h"
 
 #include <QCoroTask>
+#include <QPair>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
 #include <functional>
+#include <mutex>
 #include <optional>
 
 namespace brelic {
@@ -21,8 +26,9 @@ namespace auth { class AuthClient; }
 // repository forwards its commands here; roll creation uses uploadCover().
 //
 // Holds no state besides its collaborators, which must outlive it (the
-// composition root shares its one image processor). Commands never throw;
-// every failure comes back as an AppError.
+// composition root shares its one image processor), and the departures
+// started through it. Commands never throw; every failure comes back as an
+// AppError. Any thread may call it.
 class GroupAdministration {
 public:
     GroupAdministration(docdb::DocumentDatabase &db, auth::AuthClient &auth, ImageStore &store,
@@ -48,12 +54,25 @@ public:
     // caller's batch writes its invite. Shared with roll creation.
     QCoro::Task<QString> reserveInviteCode();
 
+    // True while the signed-in person's leave or deletion of the roll,
+    // started through this object, runs or after it succeeded: the end of
+    // their membership is then their own doing, not an admin's. A failed one
+    // no longer counts, nor one followed by joining the roll again here.
+    rx::Stream<bool> observeDeparture(QString groupId) const;
+    // uid is in the roll (again) through a join made here.
+    void joined(const QString &uid, const QString &groupId);
+
     // Deletes at most this many documents per commit.
     static constexpr int kDeleteBatchSize = 450;
 
 private:
+    using Departure = QPair<QString, QString>; // uid, roll id
+    void setDeparting(const Departure &departure, bool departing);
+
     // callerUid: whose member document goes with the roll document in the
     // last batch, so that a deletion that stopped can be run again by them.
+    // Every membership entry goes in the last batches: until then the roll
+    // stays on its members' home screens.
     QCoro::Task<void> deleteGroupInternal(QString groupId, QString callerUid);
     QCoro::Task<QString> uploadCoverOrThrow(QString groupId, QUrl url);
     // Throws permissionDenied unless uid's member document holds the admin role.
@@ -64,6 +83,8 @@ private:
     ImageStore &m_store;
     const ImageProcessor &m_processor;
     std::function<qint64()> m_nowMillis;
+    std::mutex m_departuresLock;
+    rx::CurrentValueSubject<QSet<Departure>> m_departures{QSet<Departure>()};
 };
 
 } // namespace brelic

@@ -76,6 +76,9 @@ public:
     // Only ids of photos in `photos`.
     QSet<QString> selectedIds;
     std::optional<BulkProgress> bulkProgress;
+    // Signed in, the roll exists (or existed while shown and was deleted)
+    // and the person is no longer in it, though not through a leave or
+    // deletion of their own on this device.
     bool accessRevoked = false;
     std::optional<AppError> transientError;
 

@@ -17,6 +17,7 @@
 #include <QCoroTimer>
 
 #include <chrono>
+#include <memory>
 
 #include <tuple>
 
@@ -314,8 +315,12 @@ void GroupViewModel::start()
             return Delivered{std::move(group), std::move(page), std::move(members), std::move(pending)};
         });
 
-    auto stageOne = rx::combineLatest(delivered, m_groups.observeMembership(gid), [auth](Delivered d,
-                                                                                         std::optional<Member> own) {
+    // A membership that ends through the person's own leave or deletion on
+    // this device is no removal: the screens close without a word. A roll
+    // that was here and is deleted by someone else is one.
+    auto sawRoll = std::make_shared<bool>(false);
+    auto stageOne = rx::combineLatest(delivered, m_groups.observeMembership(gid), m_groups.observeDeparture(gid),
+                                      [auth, sawRoll](Delivered d, std::optional<Member> own, bool departing) {
         GroupUiState state;
         state.myUid = auth->currentUid();
         state.timeline = BuildTimeline::build(d.page.photos, nowMillis());
@@ -325,8 +330,9 @@ void GroupViewModel::start()
             state.accessRevoked = false;
         } else {
             state.isAdmin = false;
-            state.accessRevoked = d.group.has_value() && state.myUid.has_value();
+            state.accessRevoked = (d.group.has_value() || *sawRoll) && state.myUid.has_value() && !departing;
         }
+        *sawRoll = *sawRoll || d.group.has_value();
         state.hasMore = d.page.hasMore;
         state.isLoading = false;
         state.group = std::move(d.group);

@@ -8,7 +8,7 @@
 #include "Data/Repository/Schema.h"
 #include "Data/Storage/AuthClientTokenSource.h"
 #include "Support/CheapHashing.h"
-#include "Support/ForwardingDatabase.h"
+#include "Support/FaultyDatabase.h"
 #include "Core/ImageStoreError.h"
 #include "Data/Storage/SupabaseImageStore.h"
 #include "Data/Upload/ImageProcessor.h"
@@ -29,75 +29,6 @@ namespace brelic::testing {
 using namespace brelic::docdb;
 
 using AuthClientTokens = AuthClientTokenSource;
-
-inline PlatformError unavailable()
-{
-    return PlatformError(ErrorDomain::Firestore, FirestoreCode::Unavailable, QStringLiteral("injected"));
-}
-
-// The real database; counts requests, records commits and fails on demand.
-class FaultyDatabase : public ForwardingDatabase {
-public:
-    using ForwardingDatabase::ForwardingDatabase;
-
-    std::atomic<int> reads{0};
-    std::atomic<int> commits{0};
-    // A document path or a collection path whose reads fail.
-    QString failReadsOf;
-    // Commits (counted from 1 after reset()) that fail; 0 for none; -1 for all.
-    int failCommitNumber = 0;
-
-    void reset()
-    {
-        reads = 0;
-        commits = 0;
-        failReadsOf.clear();
-        failCommitNumber = 0;
-        std::lock_guard guard(m_lock);
-        m_log.clear();
-    }
-    QList<WriteList> committed()
-    {
-        std::lock_guard guard(m_lock);
-        return m_log;
-    }
-
-    QCoro::Task<DocumentSnapshot> get(DocumentReference ref) override
-    {
-        ++reads;
-        if (!failReadsOf.isEmpty() && ref.path() == failReadsOf)
-            throw unavailable();
-        co_return co_await inner().get(ref);
-    }
-    QCoro::Task<QuerySnapshot> get(Query query) override
-    {
-        ++reads;
-        if (!failReadsOf.isEmpty() && query.collectionPath() == failReadsOf)
-            throw unavailable();
-        co_return co_await inner().get(query);
-    }
-    QCoro::Task<void> commit(WriteList writes) override
-    {
-        const int number = ++commits;
-        if (failCommitNumber == -1 || failCommitNumber == number)
-            throw unavailable();
-        {
-            std::lock_guard guard(m_lock);
-            m_log.append(writes);
-        }
-        co_await inner().commit(writes);
-    }
-    QCoro::Task<void> runTransactionBody(std::function<void(Transaction &)> body) override
-    {
-        const int number = ++commits;
-        if (failCommitNumber == -1 || failCommitNumber == number)
-            throw unavailable();
-        return inner().runTransactionBody(std::move(body));
-    }
-private:
-    std::mutex m_lock;
-    QList<WriteList> m_log;
-};
 
 // The real store; records removals and fails on demand.
 class FaultyStore : public ImageStore {

@@ -270,6 +270,9 @@ private slots:
         QVERIFY(f.exists(schema::invite(oldCode)));
     }
 
+    // Every document goes in batches of at most 450, the membership entries
+    // last: the roll stays on its members' home screens until the end. The
+    // caller's entry and member document are never split from the roll document.
     void deleteCommitsInBatches_data()
     {
         QTest::addColumn<int>("photos");
@@ -277,11 +280,11 @@ private slots:
         QTest::addColumn<bool>("invite");
         QTest::addColumn<QList<int>>("batches");
 
-        // Three members (the admin and two more) in every row.
-        QTest::newRow("1000 photos, 96 entries, invite") << 1000 << 96 << true << QList<int>{450, 450, 201};
-        QTest::newRow("exactly 450 references") << 444 << 1 << true << QList<int>{450};
-        QTest::newRow("451 references") << 447 << 0 << false << QList<int>{450, 1};
-        QTest::newRow("invites off, nothing but members") << 0 << 0 << false << QList<int>{4};
+        // Three members (the admin and two more): six references of theirs, and the roll.
+        QTest::newRow("1000 photos, 96 entries, invite") << 1000 << 96 << true << QList<int>{450, 450, 204};
+        QTest::newRow("exactly 450 references") << 441 << 1 << true << QList<int>{450};
+        QTest::newRow("the roll would go alone") << 444 << 0 << false << QList<int>{448, 3};
+        QTest::newRow("invites off, nothing but members") << 0 << 0 << false << QList<int>{7};
     }
     void deleteCommitsInBatches()
     {
@@ -292,8 +295,8 @@ private slots:
 
         const QString gid = f.newId(QStringLiteral("batch"));
         const QString code = invite ? f.newId(QStringLiteral("C")) : QString();
-        f.seedRoll(gid, {{f.adminUid, "ADMIN", "Ann", 10}, {QStringLiteral("b"), "MEMBER", "B", 20},
-                         {QStringLiteral("c"), "MEMBER", "C", 30}},
+        const QStringList uids{f.adminUid, QStringLiteral("b"), QStringLiteral("c")};
+        f.seedRoll(gid, {{uids.at(0), "ADMIN", "Ann", 10}, {uids.at(1), "MEMBER", "B", 20}, {uids.at(2), "MEMBER", "C", 30}},
                    code);
         f.seedMany(schema::photos(gid), photos, {{QStringLiteral("caption"), QStringLiteral("no objects")}});
         f.seedMany(schema::activity(gid), activity, {{QStringLiteral("type"), QStringLiteral("PHOTOS_ADDED")}});
@@ -303,19 +306,42 @@ private slots:
         QVERIFY(sync(f.admin->deleteGroup(gid)).isOk());
 
         QList<int> sizes;
-        WriteList last;
-        for (const WriteList &commit : f.db->committed()) {
-            if (commit.first().ref.path().startsWith(QStringLiteral("users/")))
-                continue; // membership entries go one request each
+        const QList<WriteList> commits = f.db->committed();
+        for (const WriteList &commit : commits) {
             for (const Write &write : commit)
                 QCOMPARE(write.kind, Write::Kind::Delete);
             sizes.append(int(commit.size()));
-            last = commit;
         }
         QCOMPARE(sizes, batches);
-        QCOMPARE(last.last().ref, schema::group(gid));
+        // Members' documents and entries come after everything else.
+        QList<DocumentReference> order;
+        for (const WriteList &commit : commits) {
+            for (const Write &write : commit)
+                order.append(write.ref);
+        }
+        qsizetype firstOfMembers = order.size();
+        for (const QString &uid : uids) {
+            for (const DocumentReference &ref : {schema::membership(uid, gid), schema::member(gid, uid)}) {
+                QVERIFY2(order.contains(ref), qPrintable(ref.path()));
+                firstOfMembers = std::min(firstOfMembers, order.indexOf(ref));
+            }
+        }
+        for (qsizetype i = firstOfMembers; i < order.size(); ++i)
+            QVERIFY2(!order.at(i).path().contains(QStringLiteral("/photos/"))
+                         && !order.at(i).path().contains(QStringLiteral("/activity/"))
+                         && !order.at(i).path().startsWith(QStringLiteral("invites/")),
+                     qPrintable(order.at(i).path()));
+        // The caller's own go with the roll document.
+        QList<DocumentReference> last;
+        for (const Write &write : commits.last())
+            last.append(write.ref);
+        QVERIFY(last.contains(schema::membership(f.adminUid, gid)));
+        QVERIFY(last.contains(schema::member(gid, f.adminUid)));
+        QCOMPARE(last.last(), schema::group(gid));
         QVERIFY(!f.exists(schema::group(gid)));
         QVERIFY(f.read(schema::photos(gid)).isEmpty());
+        for (const QString &uid : uids)
+            QVERIFY(!f.exists(schema::membership(uid, gid)));
         // Photo records naming no object cost no object request; the cover still goes.
         QCOMPARE(f.store->removals.load(), 1);
     }
@@ -355,15 +381,14 @@ private slots:
         f.seedRoll(gid, {{f.adminUid, "ADMIN", "Ann", 10}}, QString());
         f.seedMany(schema::photos(gid), 460);
         f.signInAs(f.adminUid);
-        // 462 references: the membership entry is commit 1, the batches of 450
-        // and 12 are commits 2 and 3; the admin's member document is in the second.
-        f.db->failCommitNumber = 3;
+        // 463 references: batches of 450 and 13; the second fails.
+        f.db->failCommitNumber = 2;
 
         const auto result = sync(f.admin->deleteGroup(gid));
         QCOMPARE(result.error().kind(), AppError::Kind::offline);
         QCOMPARE(f.read(schema::photos(gid)).documents.size(), 10);
         QVERIFY(f.exists(schema::group(gid)));
-        QVERIFY(!f.exists(schema::membership(f.adminUid, gid)));
+        QVERIFY(f.exists(schema::membership(f.adminUid, gid)));
 
         // Nothing is resumed, but running it again finishes the job.
         f.db->failCommitNumber = 0;
@@ -372,8 +397,9 @@ private slots:
         QVERIFY(f.read(schema::photos(gid)).isEmpty());
     }
 
-    // A deletion that stops at any batch leaves the roll document and the
-    // caller's member document, so the same caller can run it again: an admin
+    // A deletion that stops at any batch leaves the roll where its members
+    // find it (their membership entries, the roll document) and the caller's
+    // member document, so the same caller can run it again: an admin
     // deleting, or the last member leaving.
     void deletionStoppedAtAnyBatchCanRunAgain_data()
     {
@@ -405,11 +431,13 @@ private slots:
         auto run = [&] { return sync(byLeaving ? f.admin->leaveGroup(gid) : f.admin->deleteGroup(gid)); };
 
         f.db->reset();
-        // Each member's membership entry is deleted with a commit of its own first.
-        f.db->failCommitNumber = int(members.size()) + failingBatch;
+        f.db->failCommitNumber = failingBatch;
         QCOMPARE(run().error().kind(), AppError::Kind::offline);
+        QCOMPARE(f.db->commits.load(), failingBatch);
         QVERIFY(f.exists(schema::group(gid)));
         QVERIFY(f.exists(schema::member(gid, caller)));
+        for (const MemberSeed &m : members)
+            QVERIFY2(f.exists(schema::membership(m.uid, gid)), qPrintable(m.uid));
 
         f.db->reset();
         QVERIFY(run().isOk());
@@ -435,7 +463,8 @@ private slots:
         const auto result = sync(f.admin->deleteGroup(gid));
         QCOMPARE(result.error().kind(), AppError::Kind::offline);
         QVERIFY(!f.objectExists(full));
-        QVERIFY(!f.exists(schema::membership(f.adminUid, gid)));
+        QCOMPARE(f.db->commits.load(), 0);
+        QVERIFY(f.exists(schema::membership(f.adminUid, gid)));
         QVERIFY(f.exists(schema::photo(gid, QStringLiteral("p1"))));
         QVERIFY(f.exists(schema::group(gid)));
     }

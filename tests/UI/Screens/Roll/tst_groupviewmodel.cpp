@@ -1,6 +1,7 @@
 // The roll view model against the real repositories of a temporary backend:
 // Maya makes a roll, Ben joins it from his own phone.
 #include "UI/Screens/Roll/GroupViewModel.h"
+#include "UI/Screens/Roll/GroupSettingsViewModel.h"
 
 #include "Data/Repository/Schema.h"
 #include "Data/Storage/ImageStore.h"
@@ -191,6 +192,10 @@ QStringList rowIds(const GroupRowModel &model)
     return out;
 }
 
+// How a person's membership of a roll comes to an end.
+enum Ending { adminLeaves, adminDeletes, lastMemberLeaves, removedByAdmin, removedAfterRefusedDelete,
+              removedAfterLeavingAndJoiningAgain, deletedByAdmin };
+
 // Lets everything already posted run (queued reports, then the states they cause).
 void settle()
 {
@@ -358,13 +363,110 @@ private slots:
         QVERIFY(sync(m_maya.container->groupRepository().removeMember(r.id, m_ben.uid)).isOk());
         QTRY_VERIFY_WITH_TIMEOUT(ben.state().accessRevoked, kWait);
 
-        // A roll deleted while shown is gone, not revoked.
+        // A roll deleted by someone else while shown: gone, and Ben is out of it.
         const Group gone = roll(QStringLiteral("Gone"));
         GroupViewModel shown(*m_ben.container, gone.id);
         QTRY_VERIFY_WITH_TIMEOUT(shown.state().hasGroup(), kWait);
         QVERIFY(sync(m_maya.container->groupRepository().deleteGroup(gone.id)).isOk());
         QTRY_VERIFY_WITH_TIMEOUT(!shown.state().hasGroup(), kWait);
-        QVERIFY(!shown.state().accessRevoked);
+        QTRY_VERIFY_WITH_TIMEOUT(shown.state().accessRevoked, kWait);
+
+        // A roll that was never there is no removal.
+        GroupViewModel never(*m_ben.container, QStringLiteral("no-such-roll"));
+        QTRY_VERIFY_WITH_TIMEOUT(!never.state().isLoading, kWait);
+        QVERIFY(!never.state().accessRevoked);
+    }
+
+    // The roll screen under the settings screen, as the app stacks them: the
+    // person's own leave or deletion there ends their membership without the
+    // roll screen calling it a removal; an admin's removal still is one.
+    void ownEndingIsNoRemoval_data()
+    {
+        QTest::addColumn<int>("ending");
+        QTest::addColumn<bool>("revoked");
+        QTest::newRow("the admin leaves, the roll stays") << int(adminLeaves) << false;
+        QTest::newRow("the admin deletes the roll") << int(adminDeletes) << false;
+        QTest::newRow("the last member leaves") << int(lastMemberLeaves) << false;
+        QTest::newRow("removed by an admin") << int(removedByAdmin) << true;
+        QTest::newRow("removed after a refused deletion") << int(removedAfterRefusedDelete) << true;
+        QTest::newRow("removed after leaving and joining again") << int(removedAfterLeavingAndJoiningAgain) << true;
+        QTest::newRow("the roll deleted by its admin") << int(deletedByAdmin) << true;
+    }
+    void ownEndingIsNoRemoval()
+    {
+        QFETCH(int, ending);
+        QFETCH(bool, revoked);
+
+        const Group r = roll(QStringLiteral("Endings"), ending != lastMemberLeaves);
+        // Maya runs the roll; in the removals Ben is the one looking at it.
+        const Phone &me = revoked ? m_ben : m_maya;
+        std::unique_ptr<GroupViewModel> shown;
+        std::unique_ptr<GroupSettingsViewModel> settings;
+        std::unique_ptr<StateLog> log;
+        const auto openScreens = [&] {
+            settings.reset();
+            shown = std::make_unique<GroupViewModel>(*me.container, r.id);
+            log = std::make_unique<StateLog>(*shown);
+            settings = std::make_unique<GroupSettingsViewModel>(*me.container, r.id);
+            QTRY_VERIFY_WITH_TIMEOUT(shown->state().hasGroup(), kWait);
+            QTRY_VERIFY_WITH_TIMEOUT(settings->state().hasGroup(), kWait);
+            QTRY_COMPARE_WITH_TIMEOUT(shown->state().isAdmin, !revoked, kWait);
+        };
+        openScreens();
+        if (QTest::currentTestFailed())
+            return;
+        GroupRepository &admin = m_maya.container->groupRepository();
+
+        switch (Ending(ending)) {
+        case adminLeaves:
+            settings->leaveGroup();
+            QTRY_VERIFY_WITH_TIMEOUT(settings->state().finished, kWait);
+            // Her own membership is gone from the roll screen, which still shows the roll.
+            QTRY_VERIFY_WITH_TIMEOUT(!shown->state().isAdmin, kWait);
+            QVERIFY(shown->state().hasGroup());
+            break;
+        case adminDeletes:
+        case lastMemberLeaves:
+            if (ending == adminDeletes)
+                settings->deleteGroup();
+            else
+                settings->leaveGroup();
+            QTRY_VERIFY_WITH_TIMEOUT(settings->state().finished, kWait);
+            QTRY_VERIFY_WITH_TIMEOUT(!shown->state().hasGroup() && !shown->state().isAdmin, kWait);
+            break;
+        case removedByAdmin:
+            QVERIFY(sync(admin.removeMember(r.id, m_ben.uid)).isOk());
+            break;
+        case removedAfterRefusedDelete:
+            settings->deleteGroup();
+            QTRY_VERIFY_WITH_TIMEOUT(settings->state().hasError() && !settings->state().isSaving, kWait);
+            QCOMPARE(settings->state().error, std::optional(AppError::permissionDenied()));
+            QVERIFY(sync(admin.removeMember(r.id, m_ben.uid)).isOk());
+            break;
+        case removedAfterLeavingAndJoiningAgain:
+            settings->leaveGroup();
+            QTRY_VERIFY_WITH_TIMEOUT(settings->state().finished, kWait);
+            QVERIFY(sync(m_ben.container->groupRepository().joinByInviteCode(r.inviteCode)).isOk());
+            openScreens();
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY(sync(admin.removeMember(r.id, m_ben.uid)).isOk());
+            break;
+        case deletedByAdmin:
+            QVERIFY(sync(admin.deleteGroup(r.id)).isOk());
+            QTRY_VERIFY_WITH_TIMEOUT(!shown->state().hasGroup(), kWait);
+            break;
+        }
+
+        if (revoked) {
+            // Raised once it turns true, whatever follows.
+            QTRY_VERIFY_WITH_TIMEOUT(std::any_of(log->states.cbegin(), log->states.cend(),
+                                                 [](const GroupUiState &s) { return s.accessRevoked; }),
+                                     kWait);
+        } else {
+            for (const GroupUiState &state : std::as_const(log->states))
+                QVERIFY(!state.accessRevoked);
+        }
     }
 
     void selectionAndFilters()

@@ -1,10 +1,14 @@
 // The roll settings view model against the real repositories on a temporary
 // backend: Maya makes the rolls, Ben joins them from his own phone. Failures
-// and held commands come from a decorator around the real roll repository.
+// and held commands come from a decorator around the real roll repository, or
+// around the real database under a roll repository of the test's own.
+#include "Data/Repository/Group/FirestoreGroupRepository.h"
 #include "Data/Repository/Schema.h"
+#include "Data/Storage/ImageStore.h"
 #include "Domain/Repositories/AuthRepository.h"
 #include "Domain/Repositories/GroupRepository.h"
 #include "Platform/DocumentDb/DocumentDb.h"
+#include "Support/FaultyDatabase.h"
 #include "Support/Seed.h"
 #include "Support/TaskSync.h"
 #include "Support/Gate.h"
@@ -12,10 +16,13 @@
 #include "UI/Screens/Roll/GroupSettingsTexts.h"
 #include "UI/Screens/Roll/GroupSettingsViewModel.h"
 
+#include <QBuffer>
 #include <QCoroSignal>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -51,6 +58,7 @@ public:
     {
         return m_real.observeActivity(limit);
     }
+    rx::Stream<bool> observeDeparture(QString id) const override { return m_real.observeDeparture(id); }
     QCoro::Task<Result<Group>> createGroup(QString n, std::optional<QString> d, std::optional<QUrl> c) override
     {
         return m_real.createGroup(n, d, c);
@@ -185,6 +193,48 @@ class TestGroupSettingsViewModel : public QObject {
     static QStringList filesIn(const QString &folder)
     {
         return QDir(folder).entryList(QDir::Files);
+    }
+
+    // The rolls the phone's home screen lists now.
+    static QList<QString> homeRolls(const Phone &p)
+    {
+        std::optional<QList<Group>> latest;
+        rx::Cancellable listening = p.container->groupRepository().observeMyGroups().subscribe(
+            [&latest](QList<Group> rolls) { latest = std::move(rolls); });
+        if (!QTest::qWaitFor([&latest] { return latest.has_value(); }, kWait))
+            qFatal("the rolls never came");
+        QList<QString> ids;
+        for (const Group &roll : std::as_const(*latest))
+            ids.append(roll.id);
+        return ids;
+    }
+
+    // A plain GET of a signed URL, as an image view makes it: true while the
+    // object is there, false once the store answers that it is not.
+    static bool objectServed(const QString &url)
+    {
+        QNetworkAccessManager network;
+        std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(url))));
+        if (!QTest::qWaitFor([&reply] { return reply->isFinished(); }, kWait))
+            qFatal("the object store never answered");
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status == 200)
+            return true;
+        // The store reports a missing object as a 400 whose body names it.
+        if (status != 400 || !reply->readAll().contains("not_found"))
+            qFatal("unexpected answer %d for %s", status, qPrintable(url));
+        return false;
+    }
+
+    // Documents in a collection, written in commits the database takes.
+    void seedMany(const docdb::CollectionReference &collection, int count, const docdb::ValueMap &fields)
+    {
+        docdb::WriteList writes;
+        for (int i = 0; i < count; ++i) {
+            writes.append({docdb::Write::Kind::Set, collection.document(), fields});
+            if (writes.size() == docdb::kMaxWritesPerCommit || i == count - 1)
+                sync(m_maya.container->firestore().commit(std::exchange(writes, {})));
+        }
     }
 
 private slots:
@@ -533,6 +583,79 @@ private slots:
         // The other phone sees it go, and is not sent away by it.
         QTRY_VERIFY_WITH_TIMEOUT(!ben->state().hasGroup(), kWait);
         QVERIFY(!ben->state().finished);
+    }
+
+    // A deletion that stopped at a batch leaves the roll on both home screens
+    // and in the admin's hands; deleting it again from the settings finishes
+    // the job and leaves nothing of it.
+    void stoppedDeletionIsFinishedFromTheSettings_data()
+    {
+        QTest::addColumn<int>("failingBatch");
+        QTest::newRow("first batch fails") << 1;
+        QTest::newRow("second batch fails") << 2;
+        QTest::newRow("last batch fails") << 3;
+    }
+    void stoppedDeletionIsFinishedFromTheSettings()
+    {
+        QFETCH(int, failingBatch);
+        AppContainer &c = *m_maya.container;
+        testing::FaultyDatabase db(c.firestore());
+        FirestoreGroupRepository groups(db, c.auth(), c.imageStore(), c.imageProcessor());
+
+        const Group roll = sharedRoll(QStringLiteral("Half gone"));
+        QByteArray bytes;
+        {
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            QImage image(32, 24, QImage::Format_RGB32);
+            image.fill(Qt::darkCyan);
+            image.save(&buffer, "JPEG");
+        }
+        QStringList urls;
+        for (const QString &path : {schema::fullObject(roll.id, QStringLiteral("p1")),
+                                    schema::thumbObject(roll.id, QStringLiteral("p1")), schema::coverObject(roll.id)})
+            urls.append(sync(c.imageStore().upload(path, bytes)));
+        sync(c.firestore().set(schema::photo(roll.id, QStringLiteral("p1")),
+                               {{QStringLiteral("storagePath"), schema::fullObject(roll.id, QStringLiteral("p1"))},
+                                {QStringLiteral("thumbnailStoragePath"), schema::thumbObject(roll.id, QStringLiteral("p1"))}}));
+        // With the invite, the members and their entries: batches of 450, 450 and a few.
+        seedMany(schema::photos(roll.id), 599, {{QStringLiteral("caption"), QStringLiteral("no objects")}});
+        seedMany(schema::activity(roll.id), 300, {{QStringLiteral("type"), QStringLiteral("PHOTOS_ADDED")}});
+        for (const QString &url : std::as_const(urls))
+            QVERIFY(objectServed(url));
+
+        GroupSettingsViewModel vm(groups, c.capturesDir(), roll.id);
+        QTRY_VERIFY_WITH_TIMEOUT(vm.state().isAdmin, kWait);
+        db.reset();
+        db.failCommitNumber = failingBatch;
+        vm.deleteGroup();
+        QTRY_VERIFY_WITH_TIMEOUT(vm.state().hasError() && !vm.state().isSaving, kWait);
+        QCOMPARE(vm.state().error, std::optional(AppError::offline()));
+        QVERIFY(!vm.state().finished);
+        QCOMPARE(db.commits.load(), failingBatch);
+
+        // Still where both find it, and still the admin's to delete.
+        QVERIFY(homeRolls(m_maya).contains(roll.id));
+        QVERIFY(homeRolls(m_ben).contains(roll.id));
+        QVERIFY(vm.state().hasGroup() && vm.state().isAdmin);
+
+        db.failCommitNumber = 0;
+        vm.deleteGroup();
+        QTRY_VERIFY_WITH_TIMEOUT(vm.state().finished, kWait);
+        QVERIFY(!vm.state().hasError());
+
+        docdb::DocumentDatabase &real = c.firestore();
+        QVERIFY(!exists(roll.id));
+        QVERIFY(!sync(real.get(schema::invite(roll.inviteCode))).exists);
+        QVERIFY(sync(real.get(schema::photos(roll.id))).isEmpty());
+        QVERIFY(sync(real.get(schema::activity(roll.id))).isEmpty());
+        QVERIFY(sync(real.get(schema::members(roll.id))).isEmpty());
+        for (const QString &uid : {m_maya.uid, m_ben.uid})
+            QVERIFY(!sync(real.get(schema::membership(uid, roll.id))).exists);
+        QVERIFY(!homeRolls(m_maya).contains(roll.id));
+        QVERIFY(!homeRolls(m_ben).contains(roll.id));
+        for (const QString &url : std::as_const(urls))
+            QVERIFY2(!objectServed(url), qPrintable(url));
     }
 
     void cover()
