@@ -13,7 +13,13 @@ Text {
 
     readonly property real naturalLineHeight: styled ? Fonts.naturalLineHeight(style.face, style.size) : 0
     readonly property real extraLineSpacing: styled ? Fonts.lineSpacing(style.face, style.size, style.lineHeight) : 0
-    readonly property bool spaced: extraLineSpacing > 0 && lineCount > 1
+    // Decided once the layout has settled: a relayout (the new line height's
+    // own) reports passing line counts, and following them at once would flip
+    // the spacing back and forth.
+    property bool spaced: false
+    function settleSpacing() { spaced = extraLineSpacing > 0 && lineCount > 1 }
+    onLineCountChanged: Qt.callLater(settleSpacing)
+    onExtraLineSpacingChanged: Qt.callLater(settleSpacing)
 
     textFormat: Text.PlainText
     font: styled ? Fonts.font(style.face, style.size, style.tracking) : Fonts.defaultFont
