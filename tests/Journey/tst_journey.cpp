@@ -63,6 +63,26 @@ class TestJourney : public QObject {
         return m_ui->picture(name, subject.isEmpty() ? nullptr : waitFor(subject));
     }
 
+    // How many clearly red pixels the window draws inside the item `name`.
+    int redPixels(const QString &name)
+    {
+        QQuickItem *target = waitFor(name);
+        if (!target)
+            return 0;
+        const QImage window = m_view->grabWindow();
+        const qreal ratio = window.devicePixelRatio();
+        const QRect rect = QRectF(target->mapRectToScene(target->boundingRect()).topLeft() * ratio,
+                                  target->size() * ratio).toAlignedRect().intersected(window.rect());
+        int red = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            for (int x = rect.left(); x <= rect.right(); ++x) {
+                const QColor c = window.pixelColor(x, y);
+                red += c.red() > 150 && c.green() < 80 && c.blue() < 80;
+            }
+        }
+        return red;
+    }
+
     static void writeGoogleConfig(const QString &path)
     {
         QFile file(path);
@@ -91,6 +111,8 @@ private slots:
         }
     }
 
+    // A binding loop anywhere on the way (the share panel had one) fails the step.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("Binding loop"))); }
     void cleanupTestCase() { m_app.stop(); }
 
     void introductionThenSignUp()
@@ -124,6 +146,8 @@ private slots:
                                    QStringLiteral("Home")}) {
             QVERIFY(tap(QStringLiteral("tab_") + tab));
             QVERIFY(shot(QStringLiteral("AppShell") + tab, QStringLiteral("tabContent")));
+            if (tab == QStringLiteral("You"))
+                QVERIFY2(redPixels(QStringLiteral("credit")) > 20, "the credit's heart is not drawn in colour");
         }
         // Back does nothing on the tab root; a pushed screen covers the tab bar.
         QTest::keyClick(m_view, Qt::Key_Escape);
