@@ -3,10 +3,14 @@
 // Drives a QQuickView as a person would: finds items by objectName through the
 // visual tree (items a Repeater, Loader or Popup makes are not always QObject
 // children of what draws them), waits for them to be on screen and taps them.
+#include <QDir>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSet>
 #include <QtTest>
 
+#include <cmath>
 #include <functional>
 
 namespace brelic::testing {
@@ -79,6 +83,64 @@ public:
         }, timeoutMs);
     }
 
+    // What still moves in the window, named for a message; empty when nothing
+    // does. A finite animation that runs, or a Behavior whose property has not
+    // reached the value it heads for. Endless animations (a spinner, the
+    // shutter's pulse) never end and do not count.
+    QString moving() const
+    {
+        QSet<QObject *> seen;
+        QList<QObject *> queue{m_view->contentItem()};
+        while (!queue.isEmpty()) {
+            QObject *next = queue.takeFirst();
+            if (!next || seen.contains(next))
+                continue;
+            seen.insert(next);
+            if (const QString what = movingNow(next); !what.isEmpty())
+                return what;
+            queue.append(next->children());
+            if (auto *item = qobject_cast<QQuickItem *>(next))
+                queue.append(QList<QObject *>(item->childItems().cbegin(), item->childItems().cend()));
+        }
+        return {};
+    }
+
+    // Wholly inside every clipping parent (a page that slides in is not yet).
+    static bool inView(const QQuickItem *item)
+    {
+        const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        for (const QQuickItem *i = item->parentItem(); i; i = i->parentItem()) {
+            if (!i->clip())
+                continue;
+            const QRectF bounds = i->mapRectToScene(QRectF(0, 0, i->width(), i->height())).adjusted(-0.5, -0.5, 0.5, 0.5);
+            if (!bounds.contains(rect))
+                return false;
+        }
+        return true;
+    }
+
+    // Waits until nothing in the window moves and `subject` is drawn fully
+    // opaque and in view: a picture taken then shows the screen at rest.
+    bool waitSettled(QQuickItem *subject, int timeoutMs = 30000) const
+    {
+        return QTest::qWaitFor([&] { return shown(subject) && inView(subject) && moving().isEmpty(); }, timeoutMs);
+    }
+
+#ifdef BRELIC_SHOTS_DIR // a target that takes pictures
+    // A picture of the window once it rests (`subject`, else the whole
+    // window), written to the shots folder as NAME.png. False, with a warning
+    // that says what still moved, when it never came to rest.
+    bool picture(const QString &name, QQuickItem *subject = nullptr) const
+    {
+        if (!waitSettled(subject ? subject : m_view->contentItem())) {
+            qWarning("%s: the screen never came to rest (%s)", qPrintable(name), qPrintable(moving()));
+            return false;
+        }
+        QDir().mkpath(QStringLiteral(BRELIC_SHOTS_DIR));
+        return m_view->grabWindow().save(QStringLiteral(BRELIC_SHOTS_DIR "/") + name + QStringLiteral(".png"));
+    }
+#endif
+
     bool tap(QQuickItem *target) const
     {
         if (!shown(target))
@@ -98,6 +160,19 @@ public:
     }
     bool tap(const QString &name) const { return tap(waitFor(name)); }
 
+    // Presses `target` in its centre, holds it until `until()` (or the time
+    // runs out), then lets go; false when `until()` never held.
+    bool hold(QQuickItem *target, const std::function<bool()> &until, int timeoutMs = 10000) const
+    {
+        if (!shown(target))
+            return false;
+        const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        QTest::mousePress(m_view, Qt::LeftButton, {}, centre);
+        const bool held = QTest::qWaitFor(until, timeoutMs);
+        QTest::mouseRelease(m_view, Qt::LeftButton, {}, centre);
+        return held;
+    }
+
     void typeText(const QString &text) const
     {
         for (const QChar c : text)
@@ -112,6 +187,39 @@ public:
     }
 
 private:
+    static QString movingNow(QObject *o)
+    {
+        if (o->inherits("QQuickAbstractAnimation")) {
+            const bool runs = o->property("running").toBool() && !o->property("paused").toBool();
+            if (runs && o->property("loops").toInt() >= 0)
+                return QStringLiteral("an animation under ") + nameOf(o->parent());
+        } else if (o->inherits("QQuickBehavior") && o->property("enabled").toBool()) {
+            const QVariant to = o->property("targetValue");
+            const auto target = o->property("targetProperty").value<QQmlProperty>();
+            if (to.isValid() && target.isValid() && !near(target.read(), to))
+                return QStringLiteral("%1 of %2").arg(target.name(), nameOf(target.object()));
+        }
+        return {};
+    }
+    // Equal, numbers within a hair (an eased end can stop just short).
+    static bool near(const QVariant &a, const QVariant &b)
+    {
+        bool aNumber = false;
+        bool bNumber = false;
+        const double x = a.toDouble(&aNumber);
+        const double y = b.toDouble(&bNumber);
+        if (aNumber && bNumber)
+            return std::abs(x - y) <= 1e-3 * std::max(1.0, std::abs(y));
+        return a == b;
+    }
+    static QString nameOf(const QObject *o)
+    {
+        if (!o)
+            return QStringLiteral("nothing");
+        const QString name = o->objectName();
+        return name.isEmpty() ? QString::fromLatin1(o->metaObject()->className()) : name;
+    }
+
     QQuickView *m_view;
 };
 

@@ -39,7 +39,6 @@ class TestJourney : public QObject {
     AppContainer *m_container = nullptr;
     RootViewModel *m_root = nullptr;
     QQuickView *m_view = nullptr;
-    QString m_shots;
 
     WindowDriver *m_ui = nullptr;
 
@@ -58,12 +57,30 @@ class TestJourney : public QObject {
         QMetaObject::invokeMethod(m_view->rootObject(), "back", Q_RETURN_ARG(QVariant, popped));
         return popped.toBool();
     }
-    void shot(const QString &name)
+    // The window once it rests, with the item called `subject` fully shown.
+    bool shot(const QString &name, const QString &subject = {})
     {
-        QTest::qWait(400); // the last transition settles
-        const QImage image = m_view->grabWindow();
-        QDir().mkpath(m_shots);
-        image.save(QDir(m_shots).filePath(name + QStringLiteral(".png")));
+        return m_ui->picture(name, subject.isEmpty() ? nullptr : waitFor(subject));
+    }
+
+    // How many clearly red pixels the window draws inside the item `name`.
+    int redPixels(const QString &name)
+    {
+        QQuickItem *target = waitFor(name);
+        if (!target)
+            return 0;
+        const QImage window = m_view->grabWindow();
+        const qreal ratio = window.devicePixelRatio();
+        const QRect rect = QRectF(target->mapRectToScene(target->boundingRect()).topLeft() * ratio,
+                                  target->size() * ratio).toAlignedRect().intersected(window.rect());
+        int red = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            for (int x = rect.left(); x <= rect.right(); ++x) {
+                const QColor c = window.pixelColor(x, y);
+                red += c.red() > 150 && c.green() < 80 && c.blue() < 80;
+            }
+        }
+        return red;
     }
 
     static void writeGoogleConfig(const QString &path)
@@ -87,37 +104,40 @@ private slots:
         m_root = m_app.root.get();
         m_view = m_app.view.get();
         m_ui = m_app.ui.get();
-        m_shots = QStringLiteral(BRELIC_SHOTS_DIR);
         QImage loading = m_view->grabWindow();
-        if (m_root->phase() == RootViewModel::Phase::loading)
-            loading.save(QDir(m_shots).filePath(QStringLiteral("AppLoading.png")));
+        if (m_root->phase() == RootViewModel::Phase::loading) {
+            QDir().mkpath(QStringLiteral(BRELIC_SHOTS_DIR));
+            loading.save(QStringLiteral(BRELIC_SHOTS_DIR "/AppLoading.png"));
+        }
     }
 
+    // A binding loop anywhere on the way (the share panel had one) fails the step.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("Binding loop"))); }
     void cleanupTestCase() { m_app.stop(); }
 
     void introductionThenSignUp()
     {
         QVERIFY(phaseIs(RootViewModel::Phase::onboarding));
-        shot(QStringLiteral("AppOnboarding1"));
+        QVERIFY(shot(QStringLiteral("AppOnboarding1"), QStringLiteral("page_0")));
         QVERIFY(tap(QStringLiteral("primaryButton")));
-        shot(QStringLiteral("AppOnboarding2"));
+        QVERIFY(shot(QStringLiteral("AppOnboarding2"), QStringLiteral("page_1")));
         QVERIFY(tap(QStringLiteral("primaryButton")));
-        shot(QStringLiteral("AppOnboarding3"));
+        QVERIFY(shot(QStringLiteral("AppOnboarding3"), QStringLiteral("page_2")));
         QVERIFY(tap(QStringLiteral("primaryButton"))); // Get started
         QVERIFY(phaseIs(RootViewModel::Phase::auth));
         QVERIFY(waitFor(QStringLiteral("guestButton")));
-        shot(QStringLiteral("AppSignIn"));
+        QVERIFY(shot(QStringLiteral("AppSignIn"), QStringLiteral("guestButton")));
 
         QVERIFY(tap(QStringLiteral("useEmailButton")));
         QVERIFY(tap(QStringLiteral("modeSwitch")));
         QVERIFY(typeInto(QStringLiteral("nameField"), QStringLiteral("Maya")));
         QVERIFY(typeInto(QStringLiteral("emailField"), QStringLiteral("maya@example.com")));
         QVERIFY(typeInto(QStringLiteral("passwordField"), QStringLiteral("correct horse")));
-        shot(QStringLiteral("AppSignUp"));
+        QVERIFY(shot(QStringLiteral("AppSignUp"), QStringLiteral("submitButton")));
         QVERIFY(tap(QStringLiteral("submitButton")));
         QVERIFY(phaseIs(RootViewModel::Phase::home));
         QVERIFY(waitFor(QStringLiteral("tabBar")));
-        shot(QStringLiteral("AppShellHome"));
+        QVERIFY(shot(QStringLiteral("AppShellHome"), QStringLiteral("homeTabScreen")));
     }
 
     void tabsAndRoutes()
@@ -125,7 +145,9 @@ private slots:
         for (const QString &tab : {QStringLiteral("Camera"), QStringLiteral("Activity"), QStringLiteral("You"),
                                    QStringLiteral("Home")}) {
             QVERIFY(tap(QStringLiteral("tab_") + tab));
-            shot(QStringLiteral("AppShell") + tab);
+            QVERIFY(shot(QStringLiteral("AppShell") + tab, QStringLiteral("tabContent")));
+            if (tab == QStringLiteral("You"))
+                QVERIFY2(redPixels(QStringLiteral("credit")) > 20, "the credit's heart is not drawn in colour");
         }
         // Back does nothing on the tab root; a pushed screen covers the tab bar.
         QTest::keyClick(m_view, Qt::Key_Escape);
@@ -144,12 +166,12 @@ private slots:
                                   Q_ARG(QJSValue, QJSValue()));
         QMetaObject::invokeMethod(overlays, "snack", Q_ARG(QString, QStringLiteral("Copied the invite code")));
         QVERIFY(waitFor(QStringLiteral("dialogCard")));
-        shot(QStringLiteral("AppConfirmWithSnackbar"));
+        QVERIFY(shot(QStringLiteral("AppConfirmWithSnackbar"), QStringLiteral("dialogCard")));
 
         brelic::ui::Sharing::shareInvite(QStringLiteral("Ski Trip"), QStringLiteral("ABC234"),
                                          QStringLiteral("https://brelic.app/join/ABC234"));
         QVERIFY(waitFor(QStringLiteral("sharePanel")));
-        shot(QStringLiteral("AppSharePanelOverDialog"));
+        QVERIFY(shot(QStringLiteral("AppSharePanelOverDialog"), QStringLiteral("sharePanel")));
         QVERIFY(tap(QStringLiteral("shareClose")));
         QVERIFY(QTest::qWaitFor([&] { return !item(QStringLiteral("systemDim"))->isVisible(); }, 5000));
         QVERIFY(overlays->property("hasDialog").toBool());
@@ -176,7 +198,7 @@ private slots:
 
         QVERIFY(waitFor(QStringLiteral("route_0")));
         QVERIFY(!item(QStringLiteral("tabBar"))->isVisible());
-        shot(QStringLiteral("AppPushedRoute"));
+        QVERIFY(shot(QStringLiteral("AppPushedRoute"), QStringLiteral("route_0")));
         QVERIFY(goBack());
         QVERIFY(QTest::qWaitFor([&] { return !item(QStringLiteral("route_0")); }, 5000));
         QVERIFY(waitFor(QStringLiteral("tabBar")));
@@ -196,7 +218,7 @@ private slots:
             QFAIL(qPrintable(QStringLiteral("no account chooser; inline error: ")
                              + (shown && shown->isVisible() ? shown->property("message").toString() : QStringLiteral("none"))));
         }
-        shot(QStringLiteral("AppGoogleChooser"));
+        QVERIFY(shot(QStringLiteral("AppGoogleChooser"), QStringLiteral("accountChooser")));
         QVERIFY(tap(QStringLiteral("chooserCancel")));
         QQuickItem *error = waitFor(QStringLiteral("authError"));
         QVERIFY(error);
@@ -209,11 +231,11 @@ private slots:
         QObject *overlays = m_view->rootObject()->property("overlays").value<QObject *>();
         QVERIFY(QTest::qWaitFor([&] { return overlays->property("hasSnackbar").toBool(); }, 10000));
         QCOMPARE(overlays->property("snackbar").toString(), QStringLiteral("Check your inbox for a reset link"));
-        shot(QStringLiteral("AppResetSnackbar"));
+        QVERIFY(shot(QStringLiteral("AppResetSnackbar"), QStringLiteral("forgotPassword")));
         QVERIFY(typeInto(QStringLiteral("passwordField"), QStringLiteral("wrong password")));
         QVERIFY(tap(QStringLiteral("submitButton")));
         QVERIFY(waitFor(QStringLiteral("authError")));
-        shot(QStringLiteral("AppSignInError"));
+        QVERIFY(shot(QStringLiteral("AppSignInError"), QStringLiteral("authError")));
         QVERIFY(tap(QStringLiteral("passwordField")));
         QTest::keyClick(m_view, Qt::Key_A, Qt::ControlModifier);
         typeText(QStringLiteral("correct horse"));

@@ -1,11 +1,13 @@
 // One roll from the inside, through the real app in a window: a photo taken
 // with the camera (the still-image camera, as on any machine without one),
 // reviewed with a caption and uploaded through the real queue to the object
-// store; the photo opened full screen and reacted to; the roll renamed in its
-// settings; another roll joined by scanning its QR code.
+// store; the photo opened full screen and reacted to, and selected by a long
+// press that plays a medium impact; the roll renamed in its settings; another
+// roll joined by scanning its QR code.
 #include "App/AppContainer.h"
 #include "App/Root/RootViewModel.h"
 #include "Core/InviteCodes.h"
+#include "Platform/Haptics/Haptics.h"
 #include "Support/Seed.h"
 #include "Support/TestBackend.h"
 #include "AppUnderTest.h"
@@ -45,12 +47,6 @@ class TestRollJourney : public QObject {
         QMetaObject::invokeMethod(m_app.view->rootObject(), "back", Q_RETURN_ARG(QVariant, popped));
         return popped.toBool();
     }
-    void shot(const QString &name)
-    {
-        QTest::qWait(500); // the last transition settles
-        QDir().mkpath(QStringLiteral(BRELIC_SHOTS_DIR));
-        m_app.view->grabWindow().save(QStringLiteral(BRELIC_SHOTS_DIR "/") + name + QStringLiteral(".png"));
-    }
     QString textOf(QQuickItem *item) const { return item ? item->property("text").toString() : QString(); }
 
 private slots:
@@ -86,7 +82,7 @@ private slots:
         QVERIFY(name);
         QCOMPARE(textOf(name), QStringLiteral("Porto"));
         QVERIFY(m_ui->waitFor(QStringLiteral("emptyRoll")));
-        shot(QStringLiteral("AppRollEmpty"));
+        QVERIFY(m_ui->picture(QStringLiteral("AppRollEmpty"), m_ui->waitFor(QStringLiteral("emptyRoll"))));
     }
 
     // Shutter, camera access, the viewfinder's shutter, a caption, "Share to
@@ -95,18 +91,18 @@ private slots:
     {
         QVERIFY(m_ui->tap(within(QStringLiteral("bottomBar"), QStringLiteral("shutter"))));
         QVERIFY(m_ui->waitFor(QStringLiteral("cameraGate")));
-        shot(QStringLiteral("AppCameraGate"));
+        QVERIFY(m_ui->picture(QStringLiteral("AppCameraGate"), m_ui->waitFor(QStringLiteral("cameraGate"))));
         QVERIFY(m_ui->tap(within(QStringLiteral("cameraGate"), QStringLiteral("gateButton"))));
         QVERIFY(m_ui->tap(QStringLiteral("allowAccess")));
         QQuickItem *shutter = within(QStringLiteral("cameraContent"), QStringLiteral("shutter"), 15000);
         QVERIFY(shutter);
-        shot(QStringLiteral("AppViewfinder"));
+        QVERIFY(m_ui->picture(QStringLiteral("AppViewfinder"), shutter));
         QVERIFY(m_ui->tap(shutter));
 
         QVERIFY(m_ui->waitFor(QStringLiteral("reviewScreen"), 15000));
         QVERIFY(m_ui->tap(within(QStringLiteral("reviewScreen"), QStringLiteral("captionInput"))));
         m_ui->typeText(QStringLiteral("Sunset on the river"));
-        shot(QStringLiteral("AppReview"));
+        QVERIFY(m_ui->picture(QStringLiteral("AppReview"), m_ui->waitFor(QStringLiteral("reviewScreen"))));
         QVERIFY(m_ui->tap(within(QStringLiteral("reviewScreen"), QStringLiteral("shareButton"))));
         QVERIFY(QTest::qWaitFor([&] { return !WindowDriver::shown(m_ui->item(QStringLiteral("cameraFlow"))); }, 15000));
 
@@ -116,7 +112,7 @@ private slots:
         m_photoId = hero->objectName().mid(5);
         QVERIFY(QTest::qWaitFor([&] { return !startingWith(QStringLiteral("pending_")); }, 20000));
         QVERIFY(m_ui->withText(QStringLiteral("Latest"), hero));
-        shot(QStringLiteral("AppRollWithPhoto"));
+        QVERIFY(m_ui->picture(QStringLiteral("AppRollWithPhoto"), hero));
     }
 
     void openThePhotoAndReact()
@@ -136,17 +132,29 @@ private slots:
             },
             15000));
 
-        shot(QStringLiteral("AppViewer"));
+        QVERIFY(m_ui->picture(QStringLiteral("AppViewer"), m_ui->waitFor(QStringLiteral("zoomable_") + m_photoId)));
         QVERIFY(m_ui->tap(within(QStringLiteral("topControls"), QStringLiteral("closeButton"))));
         QVERIFY(QTest::qWaitFor([&] { return !WindowDriver::shown(m_ui->item(QStringLiteral("pager"))); }, 10000));
         QVERIFY(m_ui->waitFor(QStringLiteral("groupHeader")));
+    }
+
+    // A long press on the photo plays one medium impact, then selects it.
+    void longPressPlaysAMediumImpact()
+    {
+        HapticsRecorder haptics;
+        QQuickItem *hero = m_ui->waitFor([&] { return startingWith(QStringLiteral("hero_")); });
+        QVERIFY(m_ui->hold(hero, [&] { return WindowDriver::shown(m_ui->item(QStringLiteral("selectionBar"))); }));
+        QCOMPARE(haptics.impacts(), QList<ImpactStyle>{ImpactStyle::medium});
+        QVERIFY(m_ui->tap(within(QStringLiteral("selectionBar"), QStringLiteral("clearButton"))));
+        QVERIFY(m_ui->waitFor(QStringLiteral("groupHeader")));
+        QCOMPARE(haptics.impacts().size(), 1);
     }
 
     void renameTheRollInItsSettings()
     {
         QVERIFY(m_ui->tap(within(QStringLiteral("groupHeader"), QStringLiteral("settingsButton"))));
         QVERIFY(m_ui->tap(QStringLiteral("detailsRow")));
-        shot(QStringLiteral("AppRollSettingsEdit"));
+        QVERIFY(m_ui->picture(QStringLiteral("AppRollSettingsEdit"), m_ui->waitFor(QStringLiteral("dialogCard"))));
         QQuickItem *field = within(QStringLiteral("dialogCard"), QStringLiteral("nameField"));
         QVERIFY(m_ui->tap(field));
         QTest::keyClick(m_app.view.get(), Qt::Key_End);
@@ -184,7 +192,7 @@ private slots:
         // A scanned code is looked up at once.
         QQuickItem *preview = m_ui->waitFor(QStringLiteral("previewName"), 15000);
         QCOMPARE(textOf(preview), QStringLiteral("Ben's roll"));
-        shot(QStringLiteral("AppJoinScanned"));
+        QVERIFY(m_ui->picture(QStringLiteral("AppJoinScanned"), preview));
         QVERIFY(m_ui->tap(QStringLiteral("joinButton")));
         QVERIFY(QTest::qWaitFor(
             [&] { return textOf(within(QStringLiteral("groupHeader"), QStringLiteral("groupName"), 100)) == QStringLiteral("Ben's roll"); },

@@ -72,10 +72,11 @@ public:
 
     // The process-wide container, for QML screens that build their view
     // models from it.
-    AppContainer &sharedContainer(const QString &profileName = QStringLiteral("shared")) const
+    AppContainer &sharedContainer(const QString &profileName = QStringLiteral("shared"),
+                                  AppContainerOptions options = cheapOptions()) const
     {
         QString error;
-        AppContainer *built = AppContainer::setUpShared(profile(profileName), &error, cheapOptions());
+        AppContainer *built = AppContainer::setUpShared(profile(profileName), &error, std::move(options));
         if (!built)
             qFatal("TestBackend: no shared container: %s", qPrintable(error));
         return *built;

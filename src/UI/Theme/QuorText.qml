@@ -13,7 +13,18 @@ Text {
 
     readonly property real naturalLineHeight: styled ? Fonts.naturalLineHeight(style.face, style.size) : 0
     readonly property real extraLineSpacing: styled ? Fonts.lineSpacing(style.face, style.size, style.lineHeight) : 0
-    readonly property bool spaced: extraLineSpacing > 0 && lineCount > 1
+    // Decided once the layout has settled: a relayout (the new line height's
+    // own) reports passing line counts, and following them at once would flip
+    // the spacing back and forth. A timer of the text's own, not Qt.callLater,
+    // which in Qt 6.4 may still call into a text destroyed meanwhile.
+    property bool spaced: false
+    Timer {
+        id: settle
+        interval: 0
+        onTriggered: root.spaced = root.extraLineSpacing > 0 && root.lineCount > 1
+    }
+    onLineCountChanged: settle.restart()
+    onExtraLineSpacingChanged: settle.restart()
 
     textFormat: Text.PlainText
     font: styled ? Fonts.font(style.face, style.size, style.tracking) : Fonts.defaultFont

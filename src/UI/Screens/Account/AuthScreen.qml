@@ -39,9 +39,40 @@ Item {
         }
     }
 
+    // 0 with the form closed, 1 with it open. Opening or closing moves it on
+    // the design curve over 0.4 s: the print stack leaves upwards (or comes
+    // back from the top) and the form rises in (or sinks out) while fading.
+    property real formPresence: 0
+    SequentialAnimation {
+        id: formMotion
+        objectName: "formMotion"
+        NumberAnimation {
+            target: screen
+            property: "formPresence"
+            to: screen.emailFormOpen ? 1 : 0
+            duration: 400
+            easing.type: Easing.BezierSpline
+            easing.bezierCurve: Theme.designCurve
+        }
+        // The curve's end lands a hair short: settle exactly.
+        PropertyAction { target: screen; property: "formPresence"; value: screen.emailFormOpen ? 1 : 0 }
+    }
     function openForm(open) {
-        formAnimation.enabled = true
+        if (open === screen.emailFormOpen)
+            return
+        // What leaves stays where it was drawn while it fades.
+        formBlock.leftAt = formBlock.y
+        waysInBlock.leftAt = waysInBlock.y
         screen.emailFormOpen = open
+        formMotion.restart()
+    }
+
+    // The mode switch animates what it changes (0.2 s, ease-out); nothing else does.
+    property bool switchingMode: false
+    function switchMode() {
+        screen.switchingMode = true
+        vm.switchMode()
+        screen.switchingMode = false
     }
 
     Rectangle { anchors.fill: parent; color: Theme.ink }
@@ -74,27 +105,25 @@ Item {
         Item {
             id: column
             width: scroller.width
-            height: Math.max(scroller.height, content.fixedHeight + 32)
+            height: Math.max(scroller.height, column.fixedHeight + 32)
 
             Column {
                 id: content
                 width: parent.width
 
-                // Hero
+                // Hero: the print stack, or a 72-point space while the form is open.
                 Item {
                     id: hero
                     width: parent.width
-                    height: screen.emailFormOpen ? 72 : 360
-                    Behavior on height {
-                        id: formAnimation
-                        enabled: false
-                        NumberAnimation { duration: 400; easing.type: Easing.BezierSpline; easing.bezierCurve: Theme.designCurve }
-                    }
+                    height: 360 - 288 * screen.formPresence
                     Loader {
                         objectName: "printStackLoader"
-                        active: !screen.emailFormOpen
+                        // Made afresh each time the form closes, so the prints drop in again.
+                        active: !screen.emailFormOpen || screen.formPresence < 1
                         width: parent.width
                         height: 360
+                        opacity: 1 - screen.formPresence
+                        transform: Translate { y: -360 * screen.formPresence }
                         sourceComponent: PrintStack {}
                     }
                 }
@@ -135,103 +164,154 @@ Item {
                         color: Theme.ivoryMuted
                     }
                 }
+            }
 
-                // The flexible space: at least 32, whatever is left on a tall screen.
+            // The action block sits at the bottom, the flexible space (at least
+            // 32) above it. It is laid out for where the hero is going, so it
+            // stays put while the hero grows or shrinks.
+            Column {
+                id: actions
+                objectName: "actions"
+                x: 24
+                y: column.height - 16 - height
+                width: parent.width - 48
+
                 Item {
-                    width: 1
-                    height: column.height - content.fixedHeight
-                }
-
-                Column {
-                    id: actions
-                    objectName: "actions"
-                    x: 24
-                    width: parent.width - 48
-                    spacing: 12
-
+                    id: errorSlot
+                    readonly property bool shown: vm.state.hasError
+                    property real presence: shown ? 1 : 0
+                    Behavior on presence {
+                        enabled: screen.switchingMode
+                        NumberAnimation { duration: 200; easing.type: Easing.BezierSpline; easing.bezierCurve: Theme.easeOutCurve }
+                    }
+                    width: parent.width
+                    // The error with the 12-point gap under it.
+                    height: (authError.implicitHeight + 12) * presence
+                    visible: shown || presence > 0
                     InlineError {
+                        id: authError
                         objectName: "authError"
                         width: parent.width
-                        visible: vm.state.hasError
+                        opacity: errorSlot.presence
                         message: vm.state.errorText
                     }
+                }
+                // The places of the form and of the three ways in; what fills
+                // them is drawn over them (formBlock, waysInBlock).
+                Item {
+                    id: formSlot
+                    width: parent.width
+                    height: screen.emailFormOpen ? formBlock.height : 0
+                }
+                Item {
+                    id: waysInSlot
+                    width: parent.width
+                    height: screen.emailFormOpen ? 0 : waysInBlock.height
+                }
+            }
 
-                    Loader {
-                        id: formLoader
-                        objectName: "emailFormLoader"
-                        width: parent.width
-                        active: screen.emailFormOpen
-                        visible: active
-                        sourceComponent: EmailForm {
-                            viewModel: vm
-                            passwordVisible: screen.passwordVisible
-                            onTogglePasswordVisible: screen.passwordVisible = !screen.passwordVisible
+            // Everything but the flexible space, with the hero at its goal.
+            readonly property real fixedHeight: (screen.emailFormOpen ? 72 : 360) + brand.implicitHeight + 10 + 1 + 10
+                                                + tagline.implicitHeight + actions.height + 16
+
+            // The e-mail form and its way back, over their slot; while leaving
+            // they stay where they were and do not take up room.
+            Column {
+                id: formBlock
+                objectName: "formBlock"
+                property real leftAt: 0
+                readonly property bool leaving: !screen.emailFormOpen
+                x: actions.x
+                y: leaving ? leftAt : actions.y + formSlot.y
+                width: actions.width
+                spacing: 12
+                visible: screen.emailFormOpen || screen.formPresence > 0
+                enabled: screen.emailFormOpen
+
+                Loader {
+                    id: formLoader
+                    objectName: "emailFormLoader"
+                    width: parent.width
+                    active: formBlock.visible
+                    opacity: screen.formPresence
+                    // Moves from and to the bottom edge, by its own height.
+                    transform: Translate { y: (1 - screen.formPresence) * formLoader.height }
+                    sourceComponent: EmailForm {
+                        viewModel: vm
+                        passwordVisible: screen.passwordVisible
+                        switching: screen.switchingMode
+                        onTogglePasswordVisible: screen.passwordVisible = !screen.passwordVisible
+                        onSwitchMode: screen.switchMode()
+                    }
+                }
+                QuietButton {
+                    objectName: "backToGoogle"
+                    width: parent.width
+                    text: "Back to Google sign-in"
+                    color: Theme.muted
+                    opacity: screen.formPresence * (isEnabled ? 1 : 0.5)
+                    isEnabled: !vm.state.isSubmitting
+                    onClicked: screen.openForm(false)
+                }
+            }
+
+            // The three ways in, over their slot; they fade out where they
+            // were when the form opens, and rise in again once it closes.
+            Loader {
+                id: waysInBlock
+                objectName: "waysInLoader"
+                property real leftAt: 0
+                readonly property bool leaving: screen.emailFormOpen
+                x: actions.x
+                y: leaving ? leftAt : actions.y + waysInSlot.y
+                width: actions.width
+                active: !screen.emailFormOpen || screen.formPresence < 1
+                visible: active
+                enabled: !screen.emailFormOpen
+                opacity: 1 - screen.formPresence
+                sourceComponent: Column {
+                    spacing: 12
+                    RiseIn {
+                        delay: 0.78; distance: 18
+                        width: parent.width; height: google.implicitHeight
+                        GoldButton {
+                            id: google
+                            objectName: "googleButton"
+                            width: parent.width
+                            text: "Continue with Google"
+                            isEnabled: !vm.state.isSubmitting
+                            loading: vm.state.isSubmitting
+                            onClicked: vm.signInWithGoogle()
                         }
                     }
-                    QuietButton {
-                        objectName: "backToGoogle"
-                        visible: screen.emailFormOpen
-                        width: parent.width
-                        text: "Back to Google sign-in"
-                        color: Theme.muted
-                        isEnabled: !vm.state.isSubmitting
-                        onClicked: screen.openForm(false)
+                    RiseIn {
+                        delay: 0.86; distance: 18
+                        width: parent.width; height: useEmail.implicitHeight
+                        HairlineButton {
+                            id: useEmail
+                            objectName: "useEmailButton"
+                            width: parent.width
+                            text: "Use email instead"
+                            isEnabled: !vm.state.isSubmitting
+                            onClicked: screen.openForm(true)
+                        }
                     }
-
-                    Loader {
-                        objectName: "waysInLoader"
-                        width: parent.width
-                        active: !screen.emailFormOpen
-                        visible: active
-                        sourceComponent: Column {
-                            spacing: 12
-                            RiseIn {
-                                delay: 0.78; distance: 18
-                                width: parent.width; height: google.implicitHeight
-                                GoldButton {
-                                    id: google
-                                    objectName: "googleButton"
-                                    width: parent.width
-                                    text: "Continue with Google"
-                                    isEnabled: !vm.state.isSubmitting
-                                    loading: vm.state.isSubmitting
-                                    onClicked: vm.signInWithGoogle()
-                                }
-                            }
-                            RiseIn {
-                                delay: 0.86; distance: 18
-                                width: parent.width; height: useEmail.implicitHeight
-                                HairlineButton {
-                                    id: useEmail
-                                    objectName: "useEmailButton"
-                                    width: parent.width
-                                    text: "Use email instead"
-                                    isEnabled: !vm.state.isSubmitting
-                                    onClicked: screen.openForm(true)
-                                }
-                            }
-                            RiseIn {
-                                delay: 0.94; distance: 18
-                                width: parent.width; height: guest.implicitHeight
-                                QuietButton {
-                                    id: guest
-                                    objectName: "guestButton"
-                                    width: parent.width
-                                    text: "Just looking \u2014 continue as guest"
-                                    color: Theme.muted
-                                    isEnabled: !vm.state.isSubmitting
-                                    onClicked: vm.continueAsGuest()
-                                }
-                            }
+                    RiseIn {
+                        delay: 0.94; distance: 18
+                        width: parent.width; height: guest.implicitHeight
+                        QuietButton {
+                            id: guest
+                            objectName: "guestButton"
+                            width: parent.width
+                            text: "Just looking \u2014 continue as guest"
+                            color: Theme.muted
+                            isEnabled: !vm.state.isSubmitting
+                            onClicked: vm.continueAsGuest()
                         }
                     }
                 }
-                Item { width: 1; height: 16 }
-
-                // Everything but the flexible space.
-                readonly property real fixedHeight: hero.height + brand.implicitHeight + 10 + 1 + 10
-                                                    + tagline.implicitHeight + actions.implicitHeight + 16
             }
         }
     }
+    QuorScrollIndicator { objectName: "scrollIndicator"; flickable: scroller }
 }

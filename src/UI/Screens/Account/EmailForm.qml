@@ -3,32 +3,55 @@ import Brelic.Theme
 import Brelic.Components
 import Brelic.Screens.Account
 
-// The e-mail form of the sign-in page, in sign-in or sign-up mode.
+// The e-mail form of the sign-in page, in sign-in or sign-up mode. What only
+// one mode shows fades and folds in or out when the mode switches.
 Column {
     id: form
     required property AuthViewModel viewModel
     property bool passwordVisible: false
+    // True while the mode switch changes the state: those changes animate.
+    property bool switching: false
     signal togglePasswordVisible()
+    signal switchMode()
 
     readonly property var fieldStyle: Fonts.style("Manrope-Regular", 16, 24, 0)
     readonly property var smallStyle: Fonts.style("Manrope-Regular", 13, 18, 0)
 
-    spacing: 12
-    opacity: 0
-    Component.onCompleted: opacity = 1
-    Behavior on opacity { NumberAnimation { duration: 400; easing.type: Easing.BezierSpline; easing.bezierCurve: Theme.designCurve } }
-
-    QuorTextField {
-        objectName: "nameField"
-        visible: form.viewModel.state.signUpMode
+    // One mode's part, with the 12-point gap under it.
+    component ModePart: Item {
+        id: part
+        required property bool shown
+        default property alias content: holder.data
+        property real presence: shown ? 1 : 0
+        Behavior on presence {
+            enabled: form.switching
+            NumberAnimation { duration: 200; easing.type: Easing.BezierSpline; easing.bezierCurve: Theme.easeOutCurve }
+        }
         width: parent.width
-        label: "Your name"
-        text: form.viewModel.state.name
-        capitalization: "words"
-        submitLabel: "next"
-        cornerRadius: 18
-        textStyle: form.fieldStyle
-        onEdited: (value) => form.viewModel.onNameChange(value)
+        height: (holder.childrenRect.height + 12) * presence
+        visible: shown || presence > 0
+        enabled: shown
+        Item {
+            id: holder
+            width: part.width
+            opacity: part.presence
+        }
+    }
+    component Gap: Item { width: 1; height: 12 }
+
+    ModePart {
+        shown: form.viewModel.state.signUpMode
+        QuorTextField {
+            objectName: "nameField"
+            width: parent.width
+            label: "Your name"
+            text: form.viewModel.state.name
+            capitalization: "words"
+            submitLabel: "next"
+            cornerRadius: 18
+            textStyle: form.fieldStyle
+            onEdited: (value) => form.viewModel.onNameChange(value)
+        }
     }
     QuorTextField {
         objectName: "emailField"
@@ -42,6 +65,7 @@ Column {
         textStyle: form.fieldStyle
         onEdited: (value) => form.viewModel.onEmailChange(value)
     }
+    Gap {}
     QuorTextField {
         objectName: "passwordField"
         width: parent.width
@@ -64,12 +88,10 @@ Column {
             onClicked: form.togglePasswordVisible()
         }
     }
-    Item {
-        visible: !form.viewModel.state.signUpMode
-        width: parent.width
-        height: forgot.implicitHeight
+    Gap {}
+    ModePart {
+        shown: !form.viewModel.state.signUpMode
         TextButton {
-            id: forgot
             objectName: "forgotPassword"
             anchors.right: parent.right
             text: "Forgot password?"
@@ -87,6 +109,7 @@ Column {
         loading: form.viewModel.state.isSubmitting
         onClicked: form.viewModel.submit()
     }
+    Gap {}
     Row {
         anchors.horizontalCenter: parent.horizontalCenter
         QuorText {
@@ -100,7 +123,7 @@ Column {
             text: form.viewModel.state.signUpMode ? "Sign in" : "Create an account"
             color: Theme.gold
             style: form.smallStyle
-            onClicked: form.viewModel.switchMode()
+            onClicked: form.switchMode()
         }
     }
 }

@@ -128,4 +128,5 @@ Item {
             onRemoveRequested: root.confirmRemoval(uid, name)
         }
     }
+    QuorScrollIndicator { objectName: "scrollIndicator"; flickable: list }
 }

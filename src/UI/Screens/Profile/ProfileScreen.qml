@@ -24,6 +24,8 @@ Item {
         onPicked: (urls) => viewModel.onPhotoPicked(urls)
     }
 
+    readonly property quorTextStyle creditStyle: Fonts.style("Manrope-Regular", 13, 18, 0)
+
     readonly property bool hasLeft: viewModel.state.signedOut
     onHasLeftChanged: if (hasLeft) root.signedOut()
 
@@ -234,14 +236,34 @@ Item {
             }
 
             Item { width: 1; height: 28 }
-            QuorText {
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                text: "Made with ❤️ by the Brelic team"
-                style: Fonts.style("Manrope-Regular", 13, 18, 0)
-                color: Theme.muted
+            // The heart in the colour emoji face: the text face has no heart,
+            // and the fallback Qt picks for it draws a plain one.
+            Row {
+                objectName: "credit"
+                anchors.horizontalCenter: parent.horizontalCenter
+                QuorText {
+                    id: madeWith
+                    text: "Made with "
+                    style: root.creditStyle
+                    color: Theme.muted
+                }
+                Text {
+                    objectName: "creditHeart"
+                    anchors.baseline: madeWith.baseline
+                    text: "\u2764\uFE0F"
+                    textFormat: Text.PlainText
+                    font.family: "Noto Color Emoji"
+                    font.pixelSize: root.creditStyle.size
+                }
+                QuorText {
+                    anchors.baseline: madeWith.baseline
+                    text: " by the Brelic team"
+                    style: root.creditStyle
+                    color: Theme.muted
+                }
             }
             Item { width: 1; height: 40 }
         }
     }
+    QuorScrollIndicator { objectName: "scrollIndicator"; flickable: scroller }
 }

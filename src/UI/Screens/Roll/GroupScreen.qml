@@ -75,7 +75,7 @@ Item {
         else
             root.presentViewer(photoId, false)
     }
-    // The phone's medium impact would play here; the desktop has none.
+    // The press area has played its impact.
     function longPress(photoId) { viewModel.toggleSelection(photoId) }
 
     function confirmBulkDelete() {

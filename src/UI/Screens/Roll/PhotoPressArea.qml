@@ -1,8 +1,10 @@
 import QtQuick
+import Brelic.Shell
 
 // Tap and long press of a photo: a press held 0.5 s without moving more than
 // 10 points long-presses once, as soon as the time is reached; a press that
-// ends earlier (and never wandered) taps. Nothing shows while pressing.
+// ends earlier (and never wandered) taps. Nothing shows while pressing; a
+// long press plays a medium impact first.
 MouseArea {
     id: area
 
@@ -48,6 +50,7 @@ MouseArea {
         interval: area.holdMs
         onTriggered: {
             area.held = true
+            Haptics.impact(Haptics.Medium)
             area.longPressed()
         }
     }

@@ -236,6 +236,7 @@ Item {
             Item { width: 1; height: 32 }
         }
     }
+    QuorScrollIndicator { objectName: "scrollIndicator"; flickable: scroller }
 
     Component {
         id: readyContent

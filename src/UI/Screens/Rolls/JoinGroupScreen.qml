@@ -227,6 +227,7 @@ Item {
             }
         }
     }
+    QuorScrollIndicator { objectName: "scrollIndicator"; flickable: scroller }
 
     FullScreenCover {
         shown: root.scanning

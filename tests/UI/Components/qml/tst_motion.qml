@@ -11,6 +11,23 @@ Item {
     Component { id: riseIn; RiseIn { width: 100; height: 40; Rectangle { width: 100; height: 40 } } }
     Component { id: shutter; Shutter { label: "Take photo" } }
     Component { id: text; QuorText { width: 200; wrapMode: Text.Wrap } }
+    Component {
+        id: preview
+        Rectangle {
+            property alias text: previewText.text
+            property alias maximumLineCount: previewText.maximumLineCount
+            property alias elide: previewText.elide
+            width: 342
+            height: previewText.implicitHeight + 24
+            QuorText {
+                id: previewText
+                x: 12; y: 12
+                width: parent.width - 24
+                style: Fonts.style("Manrope-Regular", 14, 20, 0)
+                wrapMode: Text.Wrap
+            }
+        }
+    }
 
     TestCase {
         name: "Motion"
@@ -111,6 +128,27 @@ Item {
             tryCompare(findChild(s, "pressStyle"), "opacity", 0.82, 2000)
         }
 
+        // A text in a box sized by it, its text set once shown and wrapping
+        // onto lines the line spacing then moves apart, as the share panel's
+        // preview: it settles spaced, without a binding loop on the way.
+        function test_wrappedTextSettlesSpaced_data() {
+            return [
+                { tag: "elided after 8 lines", maximumLineCount: 8, elide: Text.ElideRight },
+                { tag: "unlimited", maximumLineCount: 1000, elide: Text.ElideNone },
+            ]
+        }
+        function test_wrappedTextSettlesSpaced(data) {
+            failOnWarning(/Binding loop/)
+            const box = createTemporaryObject(preview, top, { maximumLineCount: data.maximumLineCount, elide: data.elide })
+            const t = box.children[0]
+            box.text = "Join my roll \u201cSki Trip\u201d on Brelic with the code ABC234: https://brelic.app/join/ABC234"
+            tryCompare(t, "lineHeightMode", Text.FixedHeight, 5000)
+            verify(t.lineCount > 1)
+            fuzzyCompare(box.height, t.lineCount * t.lineHeight + 24, 0.5)
+            box.text = ""
+            tryCompare(t, "lineHeightMode", Text.ProportionalHeight, 5000)
+        }
+
         function test_lineSpacingRule_data() {
             return [
                 { tag: "missing face 16/20", face: "Nowhere-Bold", size: 16, lineHeight: 20, extra: 0.8, natural: 19.2 },
@@ -129,7 +167,7 @@ Item {
             t.text = "several words that wrap onto a second and a third line in this width"
             verify(t.lineCount > 1)
             if (data.extra > 0) {
-                compare(t.lineHeightMode, Text.FixedHeight)
+                tryCompare(t, "lineHeightMode", Text.FixedHeight, 5000)
                 fuzzyCompare(t.lineHeight, data.natural + data.extra, 1e-6)
             } else {
                 compare(t.lineHeight, 1)

@@ -33,7 +33,8 @@ Item {
                 vm.toggleSelection(page.roll.yesterday[1])
             } else if (vm.state.selectedCount === 3) {
                 stop()
-                RollFixture.holdDatabase(9000)
+                // Until the picture is taken: the delete waits, its bar up.
+                RollFixture.holdDatabase(page)
                 vm.deleteSelection()
             }
         }
