@@ -112,16 +112,7 @@ class TestKeysJourney : public QObject {
     void doubleClick(QQuickItem *item)
     {
         QVERIFY(WindowDriver::shown(item));
-        // Once it has stopped moving (a cover rising, a bar sliding in).
-        const auto centreOf = [item] { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)); };
-        QPointF at = centreOf();
-        for (int i = 0; i < 100; ++i) {
-            QTest::qWait(50);
-            const QPointF now = centreOf();
-            if (now == at)
-                break;
-            at = now;
-        }
+        const QPointF at = WindowDriver::settledCentre(item);
         // Through the platform's path, which makes the second press a
         // double click when it comes soon enough after the first.
         QTest::mouseClick(view(), Qt::LeftButton, {}, at.toPoint());
