@@ -145,7 +145,13 @@ public:
     {
         if (!shown(target))
             return false;
-        // Wait for the layout to settle: a field that just appeared moves the others.
+        QTest::mouseClick(m_view, Qt::LeftButton, {}, settledCentre(target).toPoint());
+        return true;
+    }
+    // The item's centre in the window once the layout has settled: a field
+    // that just appeared moves the others, a cover rises, a bar slides in.
+    static QPointF settledCentre(QQuickItem *target)
+    {
         const auto centreOf = [target] { return target->mapToScene(QPointF(target->width() / 2, target->height() / 2)); };
         QPointF centre = centreOf();
         for (int i = 0; i < 100; ++i) {
@@ -155,8 +161,7 @@ public:
                 break;
             centre = now;
         }
-        QTest::mouseClick(m_view, Qt::LeftButton, {}, centre.toPoint());
-        return true;
+        return centre;
     }
     bool tap(const QString &name) const { return tap(waitFor(name)); }
 

@@ -31,6 +31,7 @@ Item {
     }
 
     IconButton {
+        id: backButton
         objectName: "backButton"
         visible: root.hasBack
         x: 4
@@ -40,6 +41,7 @@ Item {
         size: 20
         label: "Back"
         action: function() { if (root.hasBack) root.backAction() }
+        SinglePressArea { button: backButton }
     }
     QuorText {
         id: titleText

@@ -6,7 +6,7 @@ import Brelic.Screens.Account
 // The window's content: Ink, the current phase (loading, introduction,
 // sign-in, signed-in shell) cross-fading over 0.25 s, full-screen covers, the
 // app-wide dialogs and snackbar, and the system layer on top of everything.
-Item {
+FocusScope {
     id: rootView
     objectName: "rootView"
     required property RootViewModel root
@@ -17,23 +17,43 @@ Item {
 
     width: 390
     height: 844
+    focus: true
 
     Overlays { id: appOverlays }
     SystemLayer { id: system }
 
-    // Back pops one pushed screen, and only when nothing covers the screens.
+    // One back press goes back one step, from the front: the system sheet,
+    // then the newest menu or cover, then one pushed screen. A dialog blocks
+    // it. True when a cover went back or a screen was popped.
     function back() {
         if (systemView.shown) {
             systemView.dismiss()
             return false
         }
-        const covered = appOverlays.hasDialog || coverLayer.visibleChildren.length > 0
+        if (appOverlays.hasDialog)
+            return false
+        if (!FrontLayers.isEmpty())
+            return FrontLayers.back()
         const shell = homeLayer.item
-        return shell ? shell.back(covered) : false
+        return shell ? shell.back(false) : false
     }
+    function isBackKey(event) {
+        return event.key === Qt.Key_Escape || event.key === Qt.Key_Back || event.matches(StandardKey.Back)
+            || (event.key === Qt.Key_Left && event.modifiers === Qt.AltModifier)
+    }
+    // The keys reach the root view from whichever item has the keyboard (the
+    // viewer, a text field, a cover) unless that item takes them itself.
+    Keys.onPressed: (event) => {
+        if (isBackKey(event)) {
+            event.accepted = true
+            rootView.back()
+        }
+    }
+    // The same keys while the keyboard is nowhere in the root view.
     Shortcut {
-        sequences: ["Alt+Left", "Escape", StandardKey.Back]
+        sequences: ["Alt+Left", "Escape", "Back", StandardKey.Back]
         context: Qt.WindowShortcut
+        enabled: !rootView.activeFocus
         onActivated: rootView.back()
     }
     TapHandler {

@@ -5,12 +5,26 @@ import Brelic.Shell
 // A full-screen cover: while `shown`, its content is built and drawn over the
 // whole window (in the root view's cover layer, or over the window's content
 // where there is no root view), above every screen and under the dialogs.
-// Hiding it destroys the content, so the next showing starts afresh.
+// It rises from the bottom edge and sinks back, ease-out over 0.2 s, and has
+// the keyboard while it is shown. Hiding it destroys the content once it has
+// sunk, so the next showing starts afresh.
 Item {
     id: cover
     property bool shown: false
     property Component sourceComponent
     readonly property alias item: loader.item
+    // Built and drawn: shown, or still sinking.
+    readonly property bool present: frame.present
+    // Neither rising nor sinking.
+    readonly property bool settled: !rise.running && !sink.running
+
+    onShownChanged: {
+        if (shown)
+            frame.enter()
+        else
+            frame.leave()
+    }
+    Component.onCompleted: if (shown) frame.enter()
 
     Item {
         id: frame
@@ -18,15 +32,75 @@ Item {
         parent: ShellLayers.coverLayer ? ShellLayers.coverLayer : (cover.Window.window ? cover.Window.window.contentItem : cover)
         anchors.fill: parent
         z: 1000
-        visible: cover.shown
+        property bool present: false
+        // What had the keyboard before the cover took it.
+        property Item focusBefore: null
+        visible: present
+        // While it sinks, taps already reach the screen beneath.
+        enabled: cover.shown
+        transform: Translate { id: offset }
+
+
+        function enter() {
+            sink.stop()
+            // A cover still sinking goes first: this showing starts afresh.
+            present = false
+            present = true
+            // In front: back presses reach the content's own back().
+            FrontLayers.add(loader)
+            focusBefore = cover.Window.activeFocusItem
+            loader.forceActiveFocus()
+            rise.from = height
+            rise.start()
+        }
+        function leave() {
+            rise.stop()
+            FrontLayers.remove(loader)
+            if (!present)
+                return
+            const before = focusBefore
+            focusBefore = null
+            if (before) {
+                if (before.visible)
+                    before.forceActiveFocus()
+            }
+            sink.from = offset.y
+            sink.to = height
+            sink.start()
+        }
+        NumberAnimation {
+            id: rise
+            target: offset
+            property: "y"
+            to: 0
+            duration: 200
+            easing.type: Easing.BezierSpline
+            easing.bezierCurve: Theme.easeOutCurve
+        }
+        NumberAnimation {
+            id: sink
+            target: offset
+            property: "y"
+            duration: 200
+            easing.type: Easing.BezierSpline
+            easing.bezierCurve: Theme.easeOutCurve
+            onFinished: frame.present = false
+        }
 
         Rectangle { anchors.fill: parent; color: Theme.ink }
         MouseArea { anchors.fill: parent } // nothing under a cover takes taps
         Loader {
             id: loader
             anchors.fill: parent
-            active: cover.shown
+            active: frame.present
             sourceComponent: cover.sourceComponent
+            // What it builds has the keyboard whenever the cover has it.
+            Binding {
+                target: loader.item
+                property: "focus"
+                value: true
+                when: loader.item !== null
+            }
         }
     }
 }

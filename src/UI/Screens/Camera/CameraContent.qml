@@ -12,11 +12,14 @@ Item {
     signal pickFromGallery(var urls)
 
     readonly property alias model: viewfinder
+    // Takes the picks whose staging outlives the viewfinder.
+    property CameraViewModel uploads: null
     readonly property var camera: viewfinder.camera
 
     CameraContentModel {
         id: viewfinder
         objectName: "viewfinderModel"
+        uploads: content.uploads
         onPhotoCaptured: (fileUrl, capturedAt) => content.photoCaptured(fileUrl, capturedAt)
         onPickFromGallery: (urls) => content.pickFromGallery(urls)
     }

@@ -3,6 +3,7 @@
 #include "App/AppContainer.h"
 #include "Platform/PhotoPicking/PhotoPicking.h"
 
+#include <QFile>
 #include <QPointer>
 
 #include <algorithm>
@@ -198,6 +199,14 @@ void CameraContentModel::capture()
     });
 }
 
+void CameraContentModel::setUploads(CameraViewModel *uploads)
+{
+    if (m_uploads == uploads)
+        return;
+    m_uploads = uploads;
+    emit uploadsChanged();
+}
+
 void CameraContentModel::stagePicks(const QList<QUrl> &picks)
 {
     if (picks.isEmpty() || m_staging)
@@ -211,17 +220,26 @@ QCoro::Task<> CameraContentModel::stage(QList<QUrl> picks)
 {
     QPointer<CameraContentModel> self(this);
     const QString folder = m_capturesDir;
+    // Taken now: when the copies are ready the viewfinder may be gone.
+    const CameraViewModel::Uploader uploadLater = m_uploads ? m_uploads->uploader() : nullptr;
     const QStringList files = co_await PhotoPicking::stage(std::move(picks), folder);
-    if (!self)
-        co_return;
-    m_staging = false;
-    emit changed();
-    if (files.isEmpty())
-        co_return;
     QList<QUrl> urls;
     for (const QString &file : files)
         urls.append(QUrl::fromLocalFile(file));
-    emit pickFromGallery(urls);
+    if (self) {
+        m_staging = false;
+        emit changed();
+        if (!urls.isEmpty())
+            emit pickFromGallery(urls);
+        co_return;
+    }
+    // The camera closed while the picks were copied: they still go to the roll.
+    if (uploadLater) {
+        uploadLater(std::move(urls));
+        co_return;
+    }
+    for (const QString &file : files)
+        QFile::remove(file);
 }
 
 } // namespace brelic::ui

@@ -2,11 +2,13 @@
 
 #include "Core/Clock.h"
 #include "Platform/Camera/CameraController.h"
+#include "UI/Screens/Camera/CameraViewModel.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QPointF>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
@@ -40,6 +42,9 @@ class CameraContentModel : public QObject {
     // Kept after the marker clears, so it fades out where it was.
     Q_PROPERTY(QPointF focusPoint READ focusPoint NOTIFY changed)
     Q_PROPERTY(bool staging READ staging NOTIFY changed)
+    // Where picks go whose staging ends after the viewfinder has gone (the
+    // camera closed meanwhile); without it their copies are removed.
+    Q_PROPERTY(brelic::ui::CameraViewModel *uploads READ uploads WRITE setUploads NOTIFY uploadsChanged)
     Q_PROPERTY(bool shutterReady READ shutterReady NOTIFY changed)
     Q_PROPERTY(bool showsZoomReadout READ showsZoomReadout NOTIFY changed)
     Q_PROPERTY(QString zoomText READ zoomText NOTIFY changed)
@@ -70,6 +75,8 @@ public:
     bool hasFocusPoint() const { return m_hasFocusPoint; }
     QPointF focusPoint() const { return m_focusPoint; }
     bool staging() const { return m_staging; }
+    CameraViewModel *uploads() const { return m_uploads; }
+    void setUploads(CameraViewModel *uploads);
     bool shutterReady() const;
     bool showsZoomReadout() const { return m_zoomRatio > 1.05; }
     QString zoomText() const;
@@ -103,6 +110,7 @@ public:
 
 signals:
     void changed();
+    void uploadsChanged();
     void photoCaptured(const QUrl &fileUrl, qreal capturedAt);
     void pickFromGallery(const QList<QUrl> &urls);
 
@@ -128,6 +136,7 @@ private:
     bool m_hasFocusPoint = false;
     QPointF m_focusPoint;
     bool m_staging = false;
+    QPointer<CameraViewModel> m_uploads;
 };
 
 } // namespace brelic::ui

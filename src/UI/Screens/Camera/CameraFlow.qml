@@ -38,12 +38,25 @@ Item {
         })
     }
 
+    // A back press: the review's own, else the camera's.
+    function back() {
+        return flow.review !== null ? flow.review.back() : camera.back()
+    }
+
     function dismissReview() {
         if (flow.review === null)
             return
         const leaving = flow.review
         flow.review = null
         leaving.leave()
+        // No review shows the photo any more, so nothing needs its file.
+        viewModel.discardCapture(leaving.photoUrl)
+    }
+    // A review the flow closes with, unshared, leaves no file behind either;
+    // one still handing its photo over deletes it once that is done.
+    Component.onDestruction: {
+        if (flow.review !== null && !flow.review.uiState.shared && !flow.review.uiState.isSubmitting)
+            viewModel.discardCapture(flow.review.photoUrl)
     }
 
     CameraViewModel {
@@ -55,6 +68,7 @@ Item {
         id: camera
         objectName: "cameraScreen"
         anchors.fill: parent
+        uploads: viewModel
         onClose: flow.end(false)
         onPhotoCaptured: (fileUrl, capturedAt) => flow.showReview(fileUrl, capturedAt)
         onPickFromGallery: (urls) => {

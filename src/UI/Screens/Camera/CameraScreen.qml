@@ -13,8 +13,18 @@ Item {
     signal close()
     signal photoCaptured(url fileUrl, real capturedAt)
     signal pickFromGallery(var urls)
+    // Takes the library picks still being staged when the camera closes.
+    property CameraViewModel uploads: null
 
     objectName: "cameraScreen"
+
+    // A back press closes the camera, unless the system asks about access.
+    function back() {
+        if (accessPrompt.visible)
+            return false
+        screen.close()
+        return true
+    }
 
     // Read once, when the screen is made; again only after a request.
     CameraPermission {
@@ -48,6 +58,7 @@ Item {
         id: viewfinder
         CameraContent {
             objectName: "cameraContent"
+            uploads: screen.uploads
             onClose: screen.close()
             onPhotoCaptured: (fileUrl, capturedAt) => screen.photoCaptured(fileUrl, capturedAt)
             onPickFromGallery: (urls) => screen.pickFromGallery(urls)
@@ -55,6 +66,7 @@ Item {
     }
 
     CameraAccessPrompt {
+        id: accessPrompt
         objectName: "accessPromptLayer"
         anchors.fill: parent
         access: permission.access

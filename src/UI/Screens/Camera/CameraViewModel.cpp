@@ -71,6 +71,20 @@ void CameraViewModel::uploadFromGallery(const QList<QUrl> &urls)
     queuePicks(&m_photos, m_groupId, urls, m_clock, QPointer<CameraViewModel>(this));
 }
 
+CameraViewModel::Uploader CameraViewModel::uploader() const
+{
+    return [photos = &m_photos, groupId = m_groupId, clock = m_clock](QList<QUrl> urls) {
+        if (!urls.isEmpty())
+            queuePicks(photos, groupId, std::move(urls), clock, {});
+    };
+}
+
+void CameraViewModel::discardCapture(const QUrl &capture)
+{
+    if (capture.isLocalFile())
+        QFile::remove(capture.toLocalFile());
+}
+
 void CameraViewModel::uploadFromGallery(const QVariant &urls)
 {
     QVariant value = urls;

@@ -27,6 +27,8 @@ class CameraViewModel : public QObject {
 public:
     // Milliseconds since 1970; tests pin it.
     using Clock = std::function<qint64()>;
+    // Queues staged picks as uploadFromGallery does.
+    using Uploader = std::function<void(QList<QUrl>)>;
 
     explicit CameraViewModel(QObject *parent = nullptr);
     CameraViewModel(AppContainer &container, QString groupId, QObject *parent = nullptr);
@@ -42,6 +44,11 @@ public:
     void uploadFromGallery(const QList<QUrl> &urls);
     // The same from QML: a list of file URLs (url values or their text).
     Q_INVOKABLE void uploadFromGallery(const QVariant &urls);
+    // The same again, holding only copies: it still queues once this view
+    // model is gone.
+    Uploader uploader() const;
+    // A capture no review shows any more: its file goes.
+    Q_INVOKABLE void discardCapture(const QUrl &capture);
 
 signals:
     void groupIdChanged();

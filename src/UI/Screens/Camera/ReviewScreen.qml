@@ -29,6 +29,14 @@ Item {
 
     objectName: "reviewScreen"
 
+    // A back press is "Retake", while that can be pressed.
+    function back() {
+        if (!root.enabled || root.uiState.isSubmitting)
+            return false
+        root.retake()
+        return true
+    }
+
     Rectangle {
         anchors.fill: parent
         color: "black"

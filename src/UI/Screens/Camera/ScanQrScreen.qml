@@ -12,6 +12,14 @@ Item {
 
     objectName: "scanQrScreen"
 
+    // A back press closes the scanner, unless the system asks about access.
+    function back() {
+        if (accessPrompt.visible)
+            return false
+        screen.close()
+        return true
+    }
+
     // Read when the screen is made; again only after a request.
     CameraPermission {
         id: permission
@@ -49,6 +57,7 @@ Item {
     }
 
     CameraAccessPrompt {
+        id: accessPrompt
         objectName: "accessPromptLayer"
         anchors.fill: parent
         access: permission.access

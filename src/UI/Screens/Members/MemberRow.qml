@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Brelic.Theme
 import Brelic.Components
+import Brelic.Shell
 
 // One member: avatar, name (with " (you)"), the admin badge, the photo count,
 // and for an admin looking at someone else, the menu to remove them.
@@ -92,14 +93,19 @@ Item {
         action: function() { menu.open() }
     }
 
-    // The menu's one item, under the button; a tap elsewhere closes it.
+    // The menu's one item, under the button. A press elsewhere (any button)
+    // or a back press closes it and does nothing else.
     Controls.Popup {
         id: menu
         objectName: "menu"
         x: menuButton.x + menuButton.width - width
         y: menuButton.y + menuButton.height
         padding: 4
-        closePolicy: Controls.Popup.CloseOnPressOutside | Controls.Popup.CloseOnEscape
+        modal: true
+        dim: false
+        closePolicy: Controls.Popup.CloseOnReleaseOutside
+        onOpened: FrontLayers.add(menu)
+        onClosed: FrontLayers.remove(menu)
         background: ContinuousShape {
             radius: 12
             fillColor: Theme.raised

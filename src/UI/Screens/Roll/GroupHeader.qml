@@ -59,12 +59,14 @@ Item {
                 width: parent.width + 24
                 height: 48
                 IconButton {
+                    id: backButton
                     objectName: "backButton"
                     icon: "chevron.left"
                     tint: Theme.ivory
                     size: 20
                     label: "Back"
                     onClicked: root.back()
+                    SinglePressArea { button: backButton }
                 }
                 Row {
                     anchors.right: parent.right

@@ -23,7 +23,10 @@ Item {
     // The id of the photo on screen.
     property string currentId: ""
     property bool controlsVisible: true
-    property bool isZoomed: false
+    // The page zoomed in, if any. The zoom is that page's own, so it ends
+    // with the page: another page on screen is not zoomed.
+    property string zoomedId: ""
+    readonly property bool isZoomed: zoomedId.length > 0 && zoomedId === currentId
     // Vertical displacement of the pager while a dismiss drag moves.
     property real dismissOffset: 0
     property bool slideshowRunning: startsInSlideshow
@@ -300,7 +303,12 @@ Item {
                     anchors.fill: parent
                     maxScale: 4.0
                     onTapped: root.photoTapped()
-                    onZoomChanged: (zoomed) => root.isZoomed = zoomed
+                    onZoomChanged: (zoomed) => {
+                        if (zoomed)
+                            root.zoomedId = page.photoId
+                        else if (root.zoomedId === page.photoId)
+                            root.zoomedId = ""
+                    }
                     // A page the slideshow moved on from shows the whole photo
                     // again, so the next page is not taken for a zoomed one.
                     Connections {
@@ -384,10 +392,25 @@ Item {
         easing.bezierCurve: Theme.designCurve
     }
 
-    // Desktop: the arrow keys page.
+    // Desktop: the arrow keys page; Escape and the other back keys go on to
+    // the root view, which closes the viewer through back().
     focus: true
-    Keys.onLeftPressed: if (!isZoomed) pageBy(-1)
-    Keys.onRightPressed: if (!isZoomed) pageBy(1)
+    Keys.onPressed: (event) => {
+        const step = (event.modifiers & ~Qt.KeypadModifier) !== Qt.NoModifier ? 0
+                   : event.key === Qt.Key_Left ? -1 : event.key === Qt.Key_Right ? 1 : 0
+        if (step === 0 || root.overlays.hasDialog)
+            return
+        event.accepted = true
+        if (!isZoomed)
+            pageBy(step)
+    }
+    function back() {
+        root.close()
+        return true
+    }
+    // The caption dialog may have taken the keyboard: it comes back here.
+    readonly property bool dialogShown: overlays.hasDialog
+    onDialogShownChanged: if (!dialogShown) root.forceActiveFocus()
     function pageBy(step) {
         const index = viewModel.state.indexOf(currentId) + step
         if (index >= 0 && index < viewModel.state.count)

@@ -1,8 +1,10 @@
 import QtQuick
 import Brelic.Theme
 import Brelic.Components
+import Brelic.Shell
 
-// A pull-down menu under its anchor; a tap anywhere else closes it.
+// A pull-down menu under its anchor; a tap anywhere else or a back press
+// closes it (and does nothing else).
 Item {
     id: root
     // [{action, label, destructive}]
@@ -20,6 +22,7 @@ Item {
         shown = true
     }
     function close() { shown = false }
+    onShownChanged: shown ? FrontLayers.add(root) : FrontLayers.remove(root)
 
     anchors.fill: parent
     visible: shown

@@ -95,8 +95,8 @@ Item {
             tryCompare(reviewLayerOf(t.flow).children, "length", 0, 5000)
             compare(findChild(t.flow, "cameraScreen"), t.camera)
             verify(t.camera.visible)
-            // Retake leaves the photo where it was.
-            verify(FlowFiles.exists(first))
+            // No review shows the retaken photo any more: its file goes.
+            verify(!FlowFiles.exists(first))
 
             const second = FlowFiles.capture(Date.now() + 1)
             t.camera.photoCaptured(second, 2)
@@ -131,6 +131,30 @@ Item {
             t.camera.close()
             compare(t.spy.count, 1)
             compare(FlowFiles.rowsSeen(roll.id), before + 1)
+        }
+
+        // A back press goes back one step: from the review to the
+        // viewfinder, from the viewfinder out of the camera.
+        function test_backPress() {
+            const t = open()
+            t.camera.photoCaptured(FlowFiles.capture(Date.now()), 1)
+            shownReview(t.flow)
+            compare(t.flow.back(), true)
+            compare(t.flow.review, null)
+            compare(t.spy.count, 0)
+            compare(t.flow.back(), true)
+            compare(t.spy.count, 1)
+            compare(t.spy.signalArguments[0][0], false)
+        }
+
+        // The camera closed over an unshared review: nothing needs its photo.
+        function test_closingOverAReviewLeavesNoFile() {
+            const t = open()
+            const file = FlowFiles.capture(Date.now())
+            t.camera.photoCaptured(file, 1)
+            shownReview(t.flow)
+            t.flow.destroy()
+            tryVerify(function() { return !FlowFiles.exists(file) }, 5000)
         }
 
         function test_closeFinishesOnceAndLatePicksAreStillQueued() {
@@ -258,7 +282,7 @@ Item {
             compare(model.camera, controller)
             compare(model.showGrid, grid)
             compare(model.flashMode, flash)
-            verify(FlowFiles.exists(first))
+            verify(!FlowFiles.exists(first))
 
             const before = FlowFiles.rowsSeen(roll.id)
             tryVerify(function() { return shutter.pulsing }, 10000)

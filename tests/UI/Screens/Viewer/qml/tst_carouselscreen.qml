@@ -115,6 +115,25 @@ Item {
             compare(shownIndex(screen), 0)
         }
 
+        // The arrow keys page; Alt+Left is a back press and goes on to the
+        // window (there is none here), so the page stays.
+        function test_arrowKeys_data() {
+            return [
+                { tag: "right", key: Qt.Key_Right, modifiers: Qt.NoModifier, page: 2 },
+                { tag: "left", key: Qt.Key_Left, modifiers: Qt.NoModifier, page: 0 },
+                { tag: "alt+left", key: Qt.Key_Left, modifiers: Qt.AltModifier, page: 1 }
+            ]
+        }
+        function test_arrowKeys(data) {
+            const screen = open(roll.id, roll.photos[1])
+            loaded(screen, 4)
+            verify(screen.activeFocus)
+            keyClick(data.key, data.modifiers)
+            compare(screen.currentId, roll.photos[data.page])
+            tryVerify(function() { return shownIndex(screen) === data.page })
+            compare(closeSpy.count, 0)
+        }
+
         function test_tapTogglesTheBars() {
             const screen = open(roll.id, roll.photos[0])
             loaded(screen, 4)
@@ -258,6 +277,36 @@ Item {
             mouseClick(findChild(screen, "deleteAction"))
             tryCompare(vm(screen).state, "count", 1, 20000)
             compare(closeSpy.count, 0)
+        }
+
+        // The zoom belongs to the page: when the zoomed photo goes, the page
+        // now on screen swipes and drags down again.
+        function test_zoomedPhotoDeleted_data() {
+            return [
+                { tag: "from the bar", fromBar: true },
+                { tag: "by another phone", fromBar: false }
+            ]
+        }
+        function test_zoomedPhotoDeleted(data) {
+            const three = ViewerFixture.rollWithPhotos(3, [])
+            const screen = open(three.id, three.photos[1])
+            loaded(screen, 3)
+            mouseDoubleClickSequence(screen, screen.width / 2, screen.height / 2)
+            tryCompare(screen, "isZoomed", true)
+            if (data.fromBar)
+                mouseClick(findChild(screen, "deleteAction"))
+            else
+                ViewerFixture.removePhoto(three.id, three.photos[1])
+            tryCompare(vm(screen).state, "count", 2, 20000)
+            tryVerify(function() { return screen.currentId !== three.photos[1] })
+            compare(screen.isZoomed, false)
+
+            const shown = screen.currentId
+            const other = shown === three.photos[0] ? three.photos[2] : three.photos[0]
+            drag(screen, shown === three.photos[0] ? -220 : 220, 4)
+            tryCompare(screen, "currentId", other)
+            drag(screen, 6, 150)
+            compare(closeSpy.count, 1)
         }
 
         function test_slideshowAdvancesAndStops() {
