@@ -165,8 +165,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !WindowDriver::shown(m_ui->item(QStringLiteral("dialogTitle"))); }, 10000));
         QCOMPARE(m_dialogs.count(kRemovedTitle), 1);
 
-        // "OK" leaves one screen; the roll screen's back arrow the other.
-        QVERIFY(m_ui->tap(m_ui->within(QStringLiteral("groupHeader"), QStringLiteral("backButton"))));
+        // "OK" leaves the roll and the settings over it.
         QVERIFY(QTest::qWaitFor([&] { return !m_ui->item(QStringLiteral("route_0")); }, 20000));
     }
 };

@@ -77,20 +77,11 @@ class TestPickerJourney : public QObject {
     QString m_uid;
     QString m_rollId;
 
-    QQuickItem *within(const QString &parent, const QString &name, int timeoutMs = 10000)
+    QQuickItem *within(const QString &parent, const QString &name, int timeoutMs = 10000) const
     {
-        return m_ui->waitFor([&]() -> QQuickItem * {
-            QQuickItem *p = m_ui->item(parent);
-            return WindowDriver::shown(p) ? m_ui->item(name, p) : nullptr;
-        }, timeoutMs);
+        return m_ui->within(parent, name, timeoutMs);
     }
     QString textOf(QQuickItem *item) const { return item ? item->property("text").toString() : QString(); }
-    void shot(const QString &name)
-    {
-        QTest::qWait(500); // the last transition settles
-        QDir().mkpath(QStringLiteral(BRELIC_SHOTS_DIR));
-        m_app.view->grabWindow().save(QStringLiteral(BRELIC_SHOTS_DIR "/") + name + QStringLiteral(".png"));
-    }
 
     // The photo called `name` in the library sheet, once the sheet has risen.
     QQuickItem *tileOf(const QString &name)
@@ -140,9 +131,7 @@ private slots:
         });
         QVERIFY2(started.isEmpty(), qPrintable(started));
         m_ui = m_app.ui.get();
-        for (int page = 0; page < 3; ++page)
-            QVERIFY(m_ui->tap(QStringLiteral("primaryButton")));
-        QVERIFY(m_app.phaseIs(RootViewModel::Phase::auth));
+        QVERIFY(m_app.passIntroduction());
         m_uid = testing::signUp(*m_app.container, QStringLiteral("Maya"), QStringLiteral("maya@example.com"));
         QVERIFY(m_app.phaseIs(RootViewModel::Phase::home));
     }
@@ -159,7 +148,7 @@ private slots:
         // Newest first: the grid's first cell holds the newest file.
         QVERIFY(tile->y() == 0 && tile->x() == 0);
         QVERIFY(m_ui->withText(QStringLiteral("Choose a photo"), m_ui->item(QStringLiteral("photoLibrarySheet"))));
-        shot(QStringLiteral("AppPhotoPickerCover"));
+        QVERIFY(m_ui->picture(QStringLiteral("AppPhotoPickerCover"), m_ui->item(QStringLiteral("pickerPanel"))));
         QVERIFY(m_ui->tap(tile));
         QVERIFY(sheetGone());
         QVERIFY(m_ui->waitFor(QStringLiteral("coverImage"), 15000));
@@ -194,7 +183,7 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(textOf(m_ui->item(QStringLiteral("order"), tile)), QString::number(i + 1), 5000);
         }
         QVERIFY(m_ui->withText(QStringLiteral("Add 3 photos")));
-        shot(QStringLiteral("AppPhotoPickerThree"));
+        QVERIFY(m_ui->picture(QStringLiteral("AppPhotoPickerThree"), m_ui->item(QStringLiteral("pickerPanel"))));
         QVERIFY(m_ui->tap(QStringLiteral("pickerAdd")));
         QVERIFY(sheetGone());
 

@@ -133,7 +133,7 @@ Item {
             Connections {
                 target: routeScreen
                 ignoreUnknownSignals: true
-                function onBack() { nav.pop() }
+                function onBack() { nav.popFrom(routeItem.index) }
                 function onJoined(groupId) { nav.joined(groupId) }
                 function onOpenSettings(groupId) { nav.openGroupSettings(groupId) }
                 function onOpenMembers(groupId) { nav.openMembers(groupId) }

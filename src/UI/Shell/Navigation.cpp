@@ -97,6 +97,13 @@ void AppNavigator::pop()
     setPath(std::move(next));
 }
 
+void AppNavigator::popFrom(int index)
+{
+    if (index < 0 || index >= depth())
+        return;
+    setPath(path().first(index));
+}
+
 void AppNavigator::replaceTop(Route route)
 {
     QList<Route> next = path();

@@ -94,6 +94,9 @@ public:
     void push(Route route);
     // Drops the last route; nothing on an empty path.
     Q_INVOKABLE void pop();
+    // Drops the route at `index` and every route above it: a screen's own
+    // back leaves that screen even when another lies over it.
+    Q_INVOKABLE void popFrom(int index);
     // The last route becomes `route` (on an empty path, the only one).
     void replaceTop(Route route);
     int depth() const { return static_cast<int>(path().size()); }

@@ -43,6 +43,15 @@ private slots:
         nav.pop();
         QVERIFY(nav.path().isEmpty());
 
+        // A screen's own back leaves it with whatever lies over it.
+        nav.openGroup(QStringLiteral("g5"));
+        nav.openGroupSettings(QStringLiteral("g5"));
+        nav.popFrom(5);
+        nav.popFrom(-1);
+        QCOMPARE(nav.depth(), 2);
+        nav.popFrom(0);
+        QVERIFY(nav.path().isEmpty());
+
         // Settings and members on a roll; leaving empties the path, keeps the tab.
         nav.setTab(Tab::activity);
         nav.openGroup(QStringLiteral("g4"));
