@@ -20,7 +20,10 @@
 #include <QTextStream>
 #include <QUrl>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include "brelic_screen_plugins.h"
@@ -68,10 +71,44 @@ struct StartupMarks {
     }
 };
 
+constexpr char kUsage[] = R"(usage: brelic [--profile NAME] [--backend DIR] [URL...]
+
+Opens Brelic's window for one device profile on one backend folder.
+
+  --profile NAME  the device profile (default "default"): its own session,
+                  upload queue and caches; one window runs per profile
+  --backend DIR   the folder that plays the hosted services (accounts,
+                  documents, objects); default $BRELIC_BACKEND, else
+                  ~/.local/share/brelic/backend
+  URL...          links to open: https://brelic.app/join/CODE, quor://group/ID;
+                  a window already open for the profile takes them over
+  -h, --help      show this text
+  --version       show the version
+)";
+
+// Answered before the application object exists, so that they need no display.
+std::optional<int> answerHelpOrVersion(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const char *argument = argv[i];
+        if (!std::strcmp(argument, "--"))
+            break;
+        if (!std::strcmp(argument, "--profile") || !std::strcmp(argument, "--backend"))
+            ++i; // its value, whatever it reads
+        else if (!std::strcmp(argument, "--help") || !std::strcmp(argument, "-h"))
+            return std::fputs(kUsage, stdout) < 0 ? 1 : 0;
+        else if (!std::strcmp(argument, "--version"))
+            return std::printf("brelic %s\n", BRELIC_VERSION) < 0 ? 1 : 0;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (const auto answered = answerHelpOrVersion(argc, argv))
+        return *answered;
     StartupMarks startup;
     startup.sinceMain.start();
     QGuiApplication app(argc, argv);
