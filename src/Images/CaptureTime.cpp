@@ -1,6 +1,6 @@
-#include "Data/Upload/CaptureTime.h"
+#include "Images/CaptureTime.h"
 
-#include "Data/Upload/ImageSource.h"
+#include "Images/ImageSource.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "Data/Upload/HeifDecoding.h"
+#include "Images/HeifDecoding.h"
 
-#include "Data/Upload/ImageSource.h"
+#include "Images/ImageSource.h"
 
 #include <QByteArrayView>
 #include <QColorSpace>

@@ -1,4 +1,4 @@
-#include "Data/Upload/ImageCompleteness.h"
+#include "Images/ImageCompleteness.h"
 
 #include <QByteArrayView>
 #include <QFile>

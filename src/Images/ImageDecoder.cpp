@@ -1,4 +1,4 @@
-#include "UI/Components/Images/ImageDecoder.h"
+#include "Images/ImageDecoder.h"
 
 #include <QBuffer>
 #include <QFile>

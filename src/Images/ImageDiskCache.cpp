@@ -1,4 +1,4 @@
-#include "UI/Components/Images/ImageDiskCache.h"
+#include "Images/ImageDiskCache.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

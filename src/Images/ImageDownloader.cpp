@@ -1,6 +1,6 @@
-#include "UI/Components/Images/ImageDownloader.h"
+#include "Images/ImageDownloader.h"
 
-#include "UI/Components/Images/ImageUrlRule.h"
+#include "Images/ImageUrlRule.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -1,4 +1,4 @@
-#include "Data/Upload/ImageEncoding.h"
+#include "Images/ImageEncoding.h"
 
 #include "Core/AppError.h"
 

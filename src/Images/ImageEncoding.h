@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Data/Upload/ImageProcessor.h"
+#include "Images/ImageProcessor.h"
 
 #include <QImage>
 

@@ -1,4 +1,4 @@
-#include "UI/Components/Images/ImageFraming.h"
+#include "Images/ImageFraming.h"
 
 #include <QPainter>
 

@@ -1,10 +1,10 @@
-#include "UI/Components/Images/ImageLoader.h"
+#include "Images/ImageLoader.h"
 
-#include "UI/Components/Images/ImageDiskCache.h"
-#include "UI/Components/Images/ImageDownloader.h"
-#include "UI/Components/Images/ImageFraming.h"
-#include "UI/Components/Images/ImageMemoryCache.h"
-#include "UI/Components/Images/ImageUrlRule.h"
+#include "Images/ImageDiskCache.h"
+#include "Images/ImageDownloader.h"
+#include "Images/ImageFraming.h"
+#include "Images/ImageMemoryCache.h"
+#include "Images/ImageUrlRule.h"
 
 #include <QCoreApplication>
 #include <QDir>

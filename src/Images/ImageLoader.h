@@ -1,7 +1,7 @@
 #pragma once
 
-#include "UI/Components/Images/ImageDecoder.h"
-#include "UI/Components/Images/ImageLoaderSettings.h"
+#include "Images/ImageDecoder.h"
+#include "Images/ImageLoaderSettings.h"
 
 #include <QHash>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "UI/Components/Images/ImageLoaderSettings.h"
+#include "Images/ImageLoaderSettings.h"
 
 #include <QDir>
 #include <unistd.h>

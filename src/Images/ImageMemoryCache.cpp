@@ -1,4 +1,4 @@
-#include "UI/Components/Images/ImageMemoryCache.h"
+#include "Images/ImageMemoryCache.h"
 
 #include <QDateTime>
 

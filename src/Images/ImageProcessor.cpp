@@ -1,8 +1,8 @@
-#include "Data/Upload/ImageProcessor.h"
+#include "Images/ImageProcessor.h"
 
-#include "Data/Upload/CaptureTime.h"
-#include "Data/Upload/ImageEncoding.h"
-#include "Data/Upload/ImageSource.h"
+#include "Images/CaptureTime.h"
+#include "Images/ImageEncoding.h"
+#include "Images/ImageSource.h"
 
 namespace brelic {
 

@@ -1,9 +1,9 @@
-#include "Data/Upload/ImageSource.h"
+#include "Images/ImageSource.h"
 
 #include "Core/AppError.h"
-#include "Data/Upload/HeifDecoding.h"
-#include "Data/Upload/ImageCompleteness.h"
-#include "Data/Upload/ImageProcessor.h"
+#include "Images/HeifDecoding.h"
+#include "Images/ImageCompleteness.h"
+#include "Images/ImageProcessor.h"
 
 #include <QColorSpace>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "UI/Components/Images/ImageUrlRule.h"
+#include "Images/ImageUrlRule.h"
 
 #include <QFileInfo>
 #include <QHostAddress>

@@ -1,4 +1,4 @@
-#include "Data/Upload/ImageProcessor.h"
+#include "Images/ImageProcessor.h"
 
 #include "TestImages.h"
 

@@ -1,10 +1,10 @@
 #include "TestImageServer.h"
 
-#include "UI/Components/Images/ImageDecoder.h"
-#include "UI/Components/Images/ImageDiskCache.h"
-#include "UI/Components/Images/ImageLoader.h"
-#include "UI/Components/Images/ImageMemoryCache.h"
-#include "UI/Components/Images/ImageUrlRule.h"
+#include "Images/ImageDecoder.h"
+#include "Images/ImageDiskCache.h"
+#include "Images/ImageLoader.h"
+#include "Images/ImageMemoryCache.h"
+#include "Images/ImageUrlRule.h"
 
 #include <QDir>
 #include <QFile>

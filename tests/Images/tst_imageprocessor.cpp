@@ -1,6 +1,6 @@
 #include "Core/AppError.h"
-#include "Data/Upload/ImageEncoding.h"
-#include "Data/Upload/ImageProcessor.h"
+#include "Images/ImageEncoding.h"
+#include "Images/ImageProcessor.h"
 
 #include "TestImages.h"
 

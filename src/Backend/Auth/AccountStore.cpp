@@ -1,6 +1,6 @@
-#include "Platform/Auth/AccountStore.h"
+#include "Backend/Auth/AccountStore.h"
 
-#include "Platform/Error/PlatformError.h"
+#include "Core/PlatformError.h"
 
 #include <QFile>
 

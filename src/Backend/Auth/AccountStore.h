@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Auth/AuthUser.h"
+#include "Backend/Auth/AuthUser.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "Platform/Auth/AuthClient.h"
+#include "Backend/Auth/AuthClient.h"
 
-#include "Platform/Auth/AccountStore.h"
-#include "Platform/Auth/IdToken.h"
-#include "Platform/Error/PlatformError.h"
-#include "Platform/GoogleSignIn/GoogleToken.h"
+#include "Backend/Auth/AccountStore.h"
+#include "Backend/Auth/IdToken.h"
+#include "Core/PlatformError.h"
+#include "Backend/GoogleSignIn/GoogleToken.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "Platform/Auth/IdToken.h"
+#include "Backend/Auth/IdToken.h"
 
-#include "Platform/Error/PlatformError.h"
+#include "Core/PlatformError.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "Platform/DocumentDb/Codec.h"
+#include "Backend/DocumentDb/Codec.h"
 
-#include "Platform/Error/PlatformError.h"
+#include "Core/PlatformError.h"
 
 #include <QCborStreamReader>
 #include <QtEndian>

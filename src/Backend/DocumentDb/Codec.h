@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/DocumentDb/Value.h"
+#include "Backend/DocumentDb/Value.h"
 
 #include <QByteArray>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Platform/DocumentDb/Reference.h"
-#include "Platform/DocumentDb/Snapshot.h"
-#include "Platform/DocumentDb/Write.h"
-#include "Platform/Error/PlatformError.h"
+#include "Backend/DocumentDb/Reference.h"
+#include "Backend/DocumentDb/Snapshot.h"
+#include "Backend/DocumentDb/Write.h"
+#include "Core/PlatformError.h"
 
 #include <QCoroTask>
 #include <QObject>

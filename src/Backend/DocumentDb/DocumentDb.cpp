@@ -1,4 +1,4 @@
-#include "Platform/DocumentDb/DocumentDb.h"
+#include "Backend/DocumentDb/DocumentDb.h"
 
 #include <QDir>
 #include <QFileSystemWatcher>

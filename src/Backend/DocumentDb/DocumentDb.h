@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform/DocumentDb/DocumentDatabase.h"
-#include "Platform/DocumentDb/Store.h"
+#include "Backend/DocumentDb/DocumentDatabase.h"
+#include "Backend/DocumentDb/Store.h"
 
 #include <QObject>
 #include <QString>

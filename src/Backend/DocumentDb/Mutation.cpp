@@ -1,7 +1,7 @@
-#include "Platform/DocumentDb/Mutation.h"
+#include "Backend/DocumentDb/Mutation.h"
 
-#include "Platform/DocumentDb/Codec.h"
-#include "Platform/Error/PlatformError.h"
+#include "Backend/DocumentDb/Codec.h"
+#include "Core/PlatformError.h"
 
 #include <QSet>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/DocumentDb/Write.h"
+#include "Backend/DocumentDb/Write.h"
 
 #include <optional>
 

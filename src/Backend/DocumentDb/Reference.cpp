@@ -1,4 +1,4 @@
-#include "Platform/DocumentDb/Reference.h"
+#include "Backend/DocumentDb/Reference.h"
 
 #include <QRandomGenerator>
 

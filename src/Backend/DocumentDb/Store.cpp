@@ -1,8 +1,8 @@
-#include "Platform/DocumentDb/Store.h"
+#include "Backend/DocumentDb/Store.h"
 
-#include "Platform/DocumentDb/Codec.h"
-#include "Platform/DocumentDb/Mutation.h"
-#include "Platform/Error/PlatformError.h"
+#include "Backend/DocumentDb/Codec.h"
+#include "Backend/DocumentDb/Mutation.h"
+#include "Core/PlatformError.h"
 
 #include <QDir>
 #include <QElapsedTimer>

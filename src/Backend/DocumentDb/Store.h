@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Platform/DocumentDb/Reference.h"
-#include "Platform/DocumentDb/Snapshot.h"
-#include "Platform/DocumentDb/Write.h"
+#include "Backend/DocumentDb/Reference.h"
+#include "Backend/DocumentDb/Snapshot.h"
+#include "Backend/DocumentDb/Write.h"
 
 #include <QHash>
 #include <QSet>

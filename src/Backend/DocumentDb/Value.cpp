@@ -1,5 +1,5 @@
-#include "Platform/DocumentDb/Value.h"
-#include "Platform/DocumentDb/Snapshot.h"
+#include "Backend/DocumentDb/Value.h"
+#include "Backend/DocumentDb/Snapshot.h"
 
 #include <QDateTime>
 #include <QDebug>

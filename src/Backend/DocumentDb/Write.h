@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform/DocumentDb/Reference.h"
-#include "Platform/DocumentDb/Value.h"
+#include "Backend/DocumentDb/Reference.h"
+#include "Backend/DocumentDb/Value.h"
 
 #include <QList>
 

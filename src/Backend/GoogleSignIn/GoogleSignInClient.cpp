@@ -1,7 +1,7 @@
-#include "Platform/GoogleSignIn/GoogleSignInClient.h"
+#include "Backend/GoogleSignIn/GoogleSignInClient.h"
 
-#include "Platform/Auth/IdToken.h"
-#include "Platform/Error/PlatformError.h"
+#include "Backend/Auth/IdToken.h"
+#include "Core/PlatformError.h"
 
 #include <QDateTime>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Platform/GoogleSignIn/AccountChooser.h"
-#include "Platform/GoogleSignIn/GoogleSignInConfiguration.h"
-#include "Platform/GoogleSignIn/GoogleToken.h"
+#include "Backend/GoogleSignIn/AccountChooser.h"
+#include "Backend/GoogleSignIn/GoogleSignInConfiguration.h"
+#include "Backend/GoogleSignIn/GoogleToken.h"
 
 #include <QObject>
 #include <QUrl>

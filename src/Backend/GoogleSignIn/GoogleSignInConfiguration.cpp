@@ -1,4 +1,4 @@
-#include "Platform/GoogleSignIn/GoogleSignInConfiguration.h"
+#include "Backend/GoogleSignIn/GoogleSignInConfiguration.h"
 
 #include <QFile>
 #include <QStringList>

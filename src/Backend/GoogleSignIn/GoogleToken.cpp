@@ -1,6 +1,6 @@
-#include "Platform/GoogleSignIn/GoogleToken.h"
+#include "Backend/GoogleSignIn/GoogleToken.h"
 
-#include "Platform/Auth/IdToken.h"
+#include "Backend/Auth/IdToken.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "Platform/GoogleSignIn/KnownAccounts.h"
+#include "Backend/GoogleSignIn/KnownAccounts.h"
 
 #include <QDir>
 #include <QFile>

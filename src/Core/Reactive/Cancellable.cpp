@@ -1,4 +1,4 @@
-#include "Platform/Reactive/Cancellable.h"
+#include "Core/Reactive/Cancellable.h"
 
 namespace brelic::rx {
 

@@ -1,4 +1,4 @@
-#include "Platform/Reactive/Combine.h"
+#include "Core/Reactive/Combine.h"
 
 namespace brelic::rx::detail {
 

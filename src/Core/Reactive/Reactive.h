@@ -1,8 +1,8 @@
 #pragma once
 
 // The reactive layer: cold streams, their operators and subjects.
-#include "Platform/Reactive/Cancellable.h"
-#include "Platform/Reactive/Combine.h"
-#include "Platform/Reactive/Sink.h"
-#include "Platform/Reactive/Stream.h"
-#include "Platform/Reactive/Subjects.h"
+#include "Core/Reactive/Cancellable.h"
+#include "Core/Reactive/Combine.h"
+#include "Core/Reactive/Sink.h"
+#include "Core/Reactive/Stream.h"
+#include "Core/Reactive/Subjects.h"

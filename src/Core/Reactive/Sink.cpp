@@ -1,4 +1,4 @@
-#include "Platform/Reactive/Sink.h"
+#include "Core/Reactive/Sink.h"
 
 #include <cassert>
 

@@ -1,4 +1,4 @@
-#include "Platform/Reactive/Stream.h"
+#include "Core/Reactive/Stream.h"
 
 namespace brelic::rx::detail {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform/Reactive/Cancellable.h"
-#include "Platform/Reactive/Sink.h"
+#include "Core/Reactive/Cancellable.h"
+#include "Core/Reactive/Sink.h"
 
 #include <QCoreApplication>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "Platform/Reactive/Subjects.h"
+#include "Core/Reactive/Subjects.h"
 
 namespace brelic::rx::detail {
 

@@ -1,4 +1,4 @@
-#include "Platform/Camera/CameraAccess.h"
+#include "Device/Camera/CameraAccess.h"
 
 #include <QCoroSignal>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "Platform/Camera/CameraBackend.h"
+#include "Device/Camera/CameraBackend.h"
 
-#include "Platform/Camera/FakeCameraBackend.h"
-#include "Platform/Camera/QtCameraBackend.h"
+#include "Device/Camera/FakeCameraBackend.h"
+#include "Device/Camera/QtCameraBackend.h"
 
 #include <QCameraDevice>
 #include <QMediaDevices>

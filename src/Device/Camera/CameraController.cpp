@@ -1,6 +1,6 @@
-#include "Platform/Camera/CameraController.h"
+#include "Device/Camera/CameraController.h"
 
-#include "Platform/Camera/CaptureFiles.h"
+#include "Device/Camera/CaptureFiles.h"
 
 #include <QMetaObject>
 

@@ -2,8 +2,8 @@
 
 #include "Core/Clock.h"
 #include "Core/Result.h"
-#include "Platform/Camera/CameraBackend.h"
-#include "Platform/Camera/CameraSession.h"
+#include "Device/Camera/CameraBackend.h"
+#include "Device/Camera/CameraSession.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "Platform/Camera/CameraPermission.h"
+#include "Device/Camera/CameraPermission.h"
 
 namespace brelic::camera {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Camera/CameraAccess.h"
+#include "Device/Camera/CameraAccess.h"
 
 #include <QCoroTask>
 #include <QObject>

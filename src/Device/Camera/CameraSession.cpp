@@ -1,4 +1,4 @@
-#include "Platform/Camera/CameraSession.h"
+#include "Device/Camera/CameraSession.h"
 
 #include <QMetaObject>
 

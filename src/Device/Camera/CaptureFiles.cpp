@@ -1,4 +1,4 @@
-#include "Platform/Camera/CaptureFiles.h"
+#include "Device/Camera/CaptureFiles.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "Platform/Camera/FakeCameraBackend.h"
+#include "Device/Camera/FakeCameraBackend.h"
 
 #include <QBuffer>
 #include <QImageWriter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Camera/CameraBackend.h"
+#include "Device/Camera/CameraBackend.h"
 
 #include <QList>
 #include <QPointer>

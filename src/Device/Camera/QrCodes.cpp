@@ -1,4 +1,4 @@
-#include "Platform/Camera/QrCodes.h"
+#include "Device/Camera/QrCodes.h"
 
 #include "Core/InviteCodes.h"
 

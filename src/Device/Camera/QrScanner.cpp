@@ -1,6 +1,6 @@
-#include "Platform/Camera/QrScanner.h"
+#include "Device/Camera/QrScanner.h"
 
-#include "Platform/Camera/QrCodes.h"
+#include "Device/Camera/QrCodes.h"
 
 #include <QMetaObject>
 #include <QPointer>

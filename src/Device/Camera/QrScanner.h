@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform/Camera/CameraBackend.h"
-#include "Platform/Camera/CameraSession.h"
+#include "Device/Camera/CameraBackend.h"
+#include "Device/Camera/CameraSession.h"
 
 #include <QObject>
 #include <QThread>

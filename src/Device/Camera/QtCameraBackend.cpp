@@ -1,4 +1,4 @@
-#include "Platform/Camera/QtCameraBackend.h"
+#include "Device/Camera/QtCameraBackend.h"
 
 #include <QBuffer>
 #include <QCamera>

@@ -1,4 +1,4 @@
-#include "Platform/Haptics/Haptics.h"
+#include "Device/Haptics/Haptics.h"
 
 namespace brelic {
 

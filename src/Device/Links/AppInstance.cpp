@@ -1,4 +1,4 @@
-#include "Platform/Links/AppInstance.h"
+#include "Device/Links/AppInstance.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "Platform/PhotoPicking/PhotoLibraryModel.h"
+#include "Device/PhotoPicking/PhotoLibraryModel.h"
 
 #include <QDateTime>
 #include <QDir>

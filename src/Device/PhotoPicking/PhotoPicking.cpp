@@ -1,4 +1,4 @@
-#include "Platform/PhotoPicking/PhotoPicking.h"
+#include "Device/PhotoPicking/PhotoPicking.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "Platform/Scene/ScenePhase.h"
+#include "Device/Scene/ScenePhase.h"
 
 #include <QGuiApplication>
 

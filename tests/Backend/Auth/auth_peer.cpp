@@ -2,8 +2,8 @@
 // processes. Usage: auth_peer MODE BACKEND PROFILE [EMAIL PASSWORD]
 // Prints the signed-in uid (and for "token" the ID token) on success; on a
 // failure prints "error CODE" and exits with 1.
-#include "Platform/Auth/AuthClient.h"
-#include "Platform/Error/PlatformError.h"
+#include "Backend/Auth/AuthClient.h"
+#include "Core/PlatformError.h"
 #include "Support/TaskSync.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "Core/FirebaseErrorMapper.h"
-#include "Platform/Auth/AuthClient.h"
-#include "Platform/Auth/IdToken.h"
-#include "Platform/Error/PlatformError.h"
-#include "Platform/GoogleSignIn/GoogleToken.h"
+#include "Backend/Auth/AuthClient.h"
+#include "Backend/Auth/IdToken.h"
+#include "Core/PlatformError.h"
+#include "Backend/GoogleSignIn/GoogleToken.h"
 #include "Support/TaskSync.h"
 
 #include <QDateTime>

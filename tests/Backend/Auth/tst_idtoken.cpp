@@ -1,5 +1,5 @@
-#include "Platform/Auth/IdToken.h"
-#include "Platform/Error/PlatformError.h"
+#include "Backend/Auth/IdToken.h"
+#include "Core/PlatformError.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // Second process for the cross-process tests: works on the backend folder
 // given on the command line, then exits with 0 on success.
-#include "Platform/DocumentDb/DocumentDb.h"
+#include "Backend/DocumentDb/DocumentDb.h"
 #include "Support/TaskSync.h"
 
 #include <QCoreApplication>

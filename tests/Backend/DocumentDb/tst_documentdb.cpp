@@ -1,5 +1,5 @@
-#include "Platform/DocumentDb/Codec.h"
-#include "Platform/DocumentDb/DocumentDb.h"
+#include "Backend/DocumentDb/Codec.h"
+#include "Backend/DocumentDb/DocumentDb.h"
 #include "Support/TaskSync.h"
 
 #include <QCborStreamWriter>

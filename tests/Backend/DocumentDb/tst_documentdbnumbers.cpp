@@ -2,8 +2,8 @@
 // and array sentinels must all see the same numbers, and the store must answer
 // like a plain model that knows nothing of its keys.
 
-#include "Platform/DocumentDb/Codec.h"
-#include "Platform/DocumentDb/DocumentDb.h"
+#include "Backend/DocumentDb/Codec.h"
+#include "Backend/DocumentDb/DocumentDb.h"
 #include "Support/TaskSync.h"
 
 #include <QRandomGenerator>

@@ -1,7 +1,7 @@
-#include "Platform/Auth/AuthClient.h"
+#include "Backend/Auth/AuthClient.h"
 #include "Support/CheapHashing.h"
-#include "Platform/Error/PlatformError.h"
-#include "Platform/GoogleSignIn/GoogleSignInClient.h"
+#include "Core/PlatformError.h"
+#include "Backend/GoogleSignIn/GoogleSignInClient.h"
 #include "Support/TaskSync.h"
 
 #include <QFile>

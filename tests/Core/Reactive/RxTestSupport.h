@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Reactive/Reactive.h"
+#include "Core/Reactive/Reactive.h"
 
 #include <QList>
 #include <QString>

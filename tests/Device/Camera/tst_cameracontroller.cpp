@@ -1,8 +1,8 @@
 // The camera controller over the still-image backend: what it publishes, how
 // it clamps and refocuses, and how every photo request ends exactly once.
-#include "Platform/Camera/CameraController.h"
-#include "Platform/Camera/CaptureFiles.h"
-#include "Platform/Camera/FakeCameraBackend.h"
+#include "Device/Camera/CameraController.h"
+#include "Device/Camera/CaptureFiles.h"
+#include "Device/Camera/FakeCameraBackend.h"
 
 #include <QDir>
 #include <QElapsedTimer>

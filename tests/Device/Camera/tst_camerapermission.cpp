@@ -1,6 +1,6 @@
 // The camera access stand-in and a screen's permission over it.
-#include "Platform/Camera/CameraAccess.h"
-#include "Platform/Camera/CameraPermission.h"
+#include "Device/Camera/CameraAccess.h"
+#include "Device/Camera/CameraPermission.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 // The QR reader on real codes made by ZXing, and the scanner's session over
 // the still-image backend showing them.
-#include "Platform/Camera/FakeCameraBackend.h"
-#include "Platform/Camera/QrCodes.h"
-#include "Platform/Camera/QrScanner.h"
+#include "Device/Camera/FakeCameraBackend.h"
+#include "Device/Camera/QrCodes.h"
+#include "Device/Camera/QrScanner.h"
 
 #include <QSignalSpy>
 #include <QTest>

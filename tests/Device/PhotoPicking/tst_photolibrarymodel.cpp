@@ -1,6 +1,6 @@
 // The photo library the picker shows: the folder's images newest first, and
 // the choice with its order and its cap.
-#include "Platform/PhotoPicking/PhotoLibraryModel.h"
+#include "Device/PhotoPicking/PhotoLibraryModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QDateTime>

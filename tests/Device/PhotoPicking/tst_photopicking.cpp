@@ -1,5 +1,5 @@
 // Staging picked photos into the captures folder.
-#include "Platform/PhotoPicking/PhotoPicking.h"
+#include "Device/PhotoPicking/PhotoPicking.h"
 #include "Support/TaskSync.h"
 
 #include <QDir>
