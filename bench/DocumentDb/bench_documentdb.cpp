@@ -8,9 +8,9 @@
 //   bench_documentdb --listen F (internal) the second process of the latency run
 
 #include "../Support/CpuTime.h"
-#include "Platform/DocumentDb/Codec.h"
-#include "Platform/DocumentDb/DocumentDb.h"
-#include "Platform/DocumentDb/Store.h"
+#include "Backend/DocumentDb/Codec.h"
+#include "Backend/DocumentDb/DocumentDb.h"
+#include "Backend/DocumentDb/Store.h"
 
 #include <QCoreApplication>
 #include <QDir>

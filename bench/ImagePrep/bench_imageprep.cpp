@@ -9,7 +9,7 @@
 //     TILE coded tiles as phones write it, or one coded image for TILE 0.
 
 #include "Core/AppError.h"
-#include "Data/Upload/ImageProcessor.h"
+#include "Images/ImageProcessor.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -9,7 +9,7 @@
 
 #include "Data/Upload/Queue/PhotoUploadQueueing.h"
 #include "Data/Upload/Queue/UploadQueueStore.h"
-#include "Platform/Auth/AuthClient.h"
+#include "Backend/Auth/AuthClient.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

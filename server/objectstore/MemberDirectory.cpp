@@ -1,7 +1,7 @@
 #include "MemberDirectory.h"
 
-#include "Platform/DocumentDb/Reference.h"
-#include "Platform/DocumentDb/Store.h"
+#include "Backend/DocumentDb/Reference.h"
+#include "Backend/DocumentDb/Store.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -7,8 +7,8 @@
 #include "ObjectKeys.h"
 #include "SignedUrls.h"
 
-#include "Platform/Auth/IdToken.h"
-#include "Platform/Error/PlatformError.h"
+#include "Backend/Auth/IdToken.h"
+#include "Core/PlatformError.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "SignedUrls.h"
 
-#include "Platform/Auth/IdToken.h"
+#include "Backend/Auth/IdToken.h"
 
 #include <QtEndian>
 #include <sodium.h>

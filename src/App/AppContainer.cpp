@@ -1,6 +1,6 @@
 #include "App/AppContainer.h"
 
-#include "Platform/GoogleSignIn/GoogleSignInClient.h"
+#include "Backend/GoogleSignIn/GoogleSignInClient.h"
 
 #include <QFileInfo>
 
@@ -12,16 +12,16 @@
 #include "Data/Repository/UploadQueue/LocalUploadQueueRepository.h"
 #include "Data/Storage/AuthClientTokenSource.h"
 #include "Data/Storage/SupabaseImageStore.h"
-#include "Data/Upload/ImageProcessor.h"
+#include "Images/ImageProcessor.h"
 #include "Data/Upload/Queue/PhotoUploadQueueing.h"
 #include "Data/Upload/Queue/UploadQueueStore.h"
 #include "Data/Upload/Worker/BackgroundExecution.h"
 #include "Data/Upload/Worker/ObjectUploadSteps.h"
 #include "Data/Upload/Worker/UploadScheduler.h"
 #include "Data/Upload/Worker/UploadWorker.h"
-#include "Platform/PhotoPicking/PhotoLibraryModel.h"
-#include "UI/Components/Images/ImageLoader.h"
-#include "UI/Components/Images/ImageLoaderSettings.h"
+#include "Device/PhotoPicking/PhotoLibraryModel.h"
+#include "Images/ImageLoader.h"
+#include "Images/ImageLoaderSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,8 +2,8 @@
 
 #include "App/AppConfig.h"
 #include "App/AppPaths.h"
-#include "Platform/Auth/AuthClient.h"
-#include "Platform/DocumentDb/DocumentDb.h"
+#include "Backend/Auth/AuthClient.h"
+#include "Backend/DocumentDb/DocumentDb.h"
 
 #include <QString>
 

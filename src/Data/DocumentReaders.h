@@ -4,7 +4,7 @@
 #include "Domain/Group.h"
 #include "Domain/Member.h"
 #include "Domain/Photo.h"
-#include "Platform/DocumentDb/Snapshot.h"
+#include "Backend/DocumentDb/Snapshot.h"
 
 #include <QList>
 #include <QMap>

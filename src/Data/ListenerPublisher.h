@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Reactive/Stream.h"
+#include "Core/Reactive/Stream.h"
 
 #include <concepts>
 #include <exception>

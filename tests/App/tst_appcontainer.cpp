@@ -8,7 +8,7 @@
 #include "Domain/Repositories/GroupRepository.h"
 #include "Domain/Repositories/PhotoRepository.h"
 #include "ObjectStoreServer.h"
-#include "UI/Components/Images/ImageLoader.h"
+#include "Images/ImageLoader.h"
 #include "Support/CheapHashing.h"
 #include "Support/TaskSync.h"
 

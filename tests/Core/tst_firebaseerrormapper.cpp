@@ -1,7 +1,7 @@
 #include "Core/FirebaseErrorMapper.h"
 
 #include "Core/ImageStoreError.h"
-#include "Platform/Error/PlatformError.h"
+#include "Core/PlatformError.h"
 
 #include <QtTest>
 

@@ -7,7 +7,7 @@
 #include "App/AppContainer.h"
 #include "App/Launch/AppLaunch.h"
 #include "App/Root/RootViewModel.h"
-#include "Platform/Links/AppInstance.h"
+#include "Device/Links/AppInstance.h"
 #include "Support/TestBackend.h"
 #include "WindowDriver.h"
 

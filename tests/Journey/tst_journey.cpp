@@ -6,7 +6,7 @@
 #include "App/Launch/AppLaunch.h"
 #include "App/Root/RootViewModel.h"
 #include "Domain/Repositories/AuthRepository.h"
-#include "Platform/Links/AppInstance.h"
+#include "Device/Links/AppInstance.h"
 #include "Support/TaskSync.h"
 #include "Support/TestBackend.h"
 #include "UI/Shell/Sharing.h"

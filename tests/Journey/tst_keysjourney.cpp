@@ -8,7 +8,7 @@
 #include "App/Root/RootViewModel.h"
 #include "Domain/Repositories/GroupRepository.h"
 #include "Domain/Repositories/PhotoRepository.h"
-#include "Platform/Reactive/Cancellable.h"
+#include "Core/Reactive/Cancellable.h"
 #include "Support/GatedFile.h"
 #include "Support/Seed.h"
 #include "Support/TestBackend.h"

@@ -6,7 +6,7 @@
 #include "App/Root/RootViewModel.h"
 #include "Data/Repository/Schema.h"
 #include "Domain/Repositories/GroupRepository.h"
-#include "Platform/DocumentDb/DocumentDb.h"
+#include "Backend/DocumentDb/DocumentDb.h"
 #include "Support/Seed.h"
 #include "UI/Shell/Overlays.h"
 #include "Support/TestBackend.h"

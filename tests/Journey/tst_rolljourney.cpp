@@ -7,7 +7,7 @@
 #include "App/AppContainer.h"
 #include "App/Root/RootViewModel.h"
 #include "Core/InviteCodes.h"
-#include "Platform/Haptics/Haptics.h"
+#include "Device/Haptics/Haptics.h"
 #include "Support/Seed.h"
 #include "Support/TestBackend.h"
 #include "AppUnderTest.h"

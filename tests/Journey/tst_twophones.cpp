@@ -8,7 +8,7 @@
 #include "Domain/Repositories/AuthRepository.h"
 #include "Domain/Repositories/GroupRepository.h"
 #include "Domain/Repositories/PhotoRepository.h"
-#include "Platform/Links/AppInstance.h"
+#include "Device/Links/AppInstance.h"
 #include "Support/TaskSync.h"
 #include "Support/TestBackend.h"
 #include "AppUnderTest.h"

@@ -6,8 +6,8 @@
 #include "Data/Storage/SupabaseImageStore.h"
 #include "LoopbackClient.h"
 #include "ObjectStoreServer.h"
-#include "Platform/Auth/IdToken.h"
-#include "Platform/DocumentDb/Store.h"
+#include "Backend/Auth/IdToken.h"
+#include "Backend/DocumentDb/Store.h"
 
 #include <QDateTime>
 #include <QNetworkAccessManager>

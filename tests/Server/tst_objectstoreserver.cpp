@@ -8,8 +8,8 @@
 #include "PeerAddress.h"
 #include "Support/FileTree.h"
 #include "ObjectStoreServer.h"
-#include "Platform/Auth/IdToken.h"
-#include "Platform/DocumentDb/Store.h"
+#include "Backend/Auth/IdToken.h"
+#include "Backend/DocumentDb/Store.h"
 
 #include <sqlite3.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Auth/AuthClient.h"
+#include "Backend/Auth/AuthClient.h"
 
 namespace brelic::testing {
 

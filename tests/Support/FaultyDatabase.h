@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Error/PlatformError.h"
+#include "Core/PlatformError.h"
 #include "Support/ForwardingDatabase.h"
 
 #include <QList>

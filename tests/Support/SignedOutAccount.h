@@ -3,7 +3,7 @@
 // An account repository nobody ever signs in to: for tests of what only
 // follows the current user (the root view model keeping links, say).
 #include "Domain/Repositories/AuthRepository.h"
-#include "Platform/Reactive/Reactive.h"
+#include "Core/Reactive/Reactive.h"
 
 namespace brelic::testing {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Scene/ScenePhase.h"
+#include "Device/Scene/ScenePhase.h"
 
 #include <QObject>
 #include <QPointer>

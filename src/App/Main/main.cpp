@@ -4,9 +4,9 @@
 #include "App/Launch/AppLaunch.h"
 #include "App/Root/RootViewModel.h"
 #include "Data/Upload/Worker/UploadScheduler.h"
-#include "Platform/GoogleSignIn/GoogleSignInClient.h"
-#include "Platform/Links/AppInstance.h"
-#include "Platform/Scene/ScenePhase.h"
+#include "Backend/GoogleSignIn/GoogleSignInClient.h"
+#include "Device/Links/AppInstance.h"
+#include "Device/Scene/ScenePhase.h"
 #include "UI/Theme/Colors.h"
 #include "UI/Theme/Fonts.h"
 

@@ -2,7 +2,7 @@
 
 #include "Core/InviteCodes.h"
 #include "Domain/Repositories/AuthRepository.h"
-#include "Platform/DocumentDb/Reference.h"
+#include "Backend/DocumentDb/Reference.h"
 
 #include <QCoroTask>
 #include <QUrl>

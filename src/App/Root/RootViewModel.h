@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Reactive/Cancellable.h"
+#include "Core/Reactive/Cancellable.h"
 
 #include <QObject>
 #include <QString>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Data/ListenerPublisher.h"
-#include "Platform/Auth/AuthClient.h"
-#include "Platform/DocumentDb/DocumentDatabase.h"
-#include "Platform/Reactive/Stream.h"
+#include "Backend/Auth/AuthClient.h"
+#include "Backend/DocumentDb/DocumentDatabase.h"
+#include "Core/Reactive/Stream.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/DocumentDb/Reference.h"
+#include "Backend/DocumentDb/Reference.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Data/Storage/AuthTokenSource.h"
-#include "Platform/Auth/AuthClient.h"
+#include "Backend/Auth/AuthClient.h"
 
 namespace brelic {
 

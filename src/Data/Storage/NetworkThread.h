@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Data/Storage/SupabaseImageStore.h"
-#include "Platform/Error/PlatformError.h"
+#include "Core/PlatformError.h"
 
 #include <QByteArray>
 #include <QFuture>

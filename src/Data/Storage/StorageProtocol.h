@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Data/Storage/ImageStore.h"
-#include "Platform/Error/PlatformError.h"
+#include "Core/PlatformError.h"
 
 #include <QByteArray>
 #include <QString>

@@ -4,7 +4,7 @@
 #include "Domain/ActivityEvent.h"
 #include "Domain/Group.h"
 #include "Domain/Member.h"
-#include "Platform/Reactive/Stream.h"
+#include "Core/Reactive/Stream.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -4,7 +4,7 @@
 #include "Domain/Enums.h"
 #include "Domain/Photo.h"
 #include "Domain/PhotoFilter.h"
-#include "Platform/Reactive/Stream.h"
+#include "Core/Reactive/Stream.h"
 
 #include <QCoroTask>
 #include <QList>

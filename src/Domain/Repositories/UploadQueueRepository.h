@@ -2,7 +2,7 @@
 
 #include "Core/Result.h"
 #include "Domain/PendingUpload.h"
-#include "Platform/Reactive/Stream.h"
+#include "Core/Reactive/Stream.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -3,7 +3,7 @@
 #include "Core/Result.h"
 #include "Domain/NotificationPrefs.h"
 #include "Domain/User.h"
-#include "Platform/Reactive/Stream.h"
+#include "Core/Reactive/Stream.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Haptics/Haptics.h"
+#include "Device/Haptics/Haptics.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>

@@ -1,8 +1,8 @@
 #include "UI/Shell/LibraryThumbnail.h"
 
 #include "Core/AppError.h"
-#include "Data/Upload/ImageSource.h"
-#include "UI/Components/Images/ImageLoader.h"
+#include "Images/ImageSource.h"
+#include "Images/ImageLoader.h"
 
 #include <QCoreApplication>
 #include <QDir>

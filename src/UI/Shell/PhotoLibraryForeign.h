@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/PhotoPicking/PhotoLibraryModel.h"
+#include "Device/PhotoPicking/PhotoLibraryModel.h"
 
 #include <QtQml/qqmlregistration.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/GoogleSignIn/AccountChooser.h"
+#include "Backend/GoogleSignIn/AccountChooser.h"
 #include "UI/Shell/Sharing.h"
 
 #include <QCoroTask>

@@ -3,9 +3,9 @@
 #include "App/Launch/AppLaunch.h"
 #include "App/Root/RootViewModel.h"
 #include "Domain/Repositories/AuthRepository.h"
-#include "Platform/Links/AppInstance.h"
+#include "Device/Links/AppInstance.h"
 #include "Support/SignedOutAccount.h"
-#include "Platform/Scene/ScenePhase.h"
+#include "Device/Scene/ScenePhase.h"
 
 #include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentRun>

@@ -1,6 +1,6 @@
 #include "Data/ListenerPublisher.h"
-#include "Platform/Error/PlatformError.h"
-#include "Platform/Reactive/Subjects.h"
+#include "Core/PlatformError.h"
+#include "Core/Reactive/Subjects.h"
 
 #include <QSemaphore>
 #include <QTest>

@@ -5,7 +5,7 @@
 #include "Domain/Repositories/PhotoRepository.h"
 #include "Domain/Repositories/UploadQueueRepository.h"
 #include "Domain/Repositories/UserRepository.h"
-#include "Platform/DocumentDb/DocumentDb.h"
+#include "Backend/DocumentDb/DocumentDb.h"
 #include "Support/ForwardingDatabase.h"
 #include "Support/Recorder.h"
 #include "Support/TaskSync.h"

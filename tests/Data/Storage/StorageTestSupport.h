@@ -2,7 +2,7 @@
 
 #include "Data/Storage/AuthTokenSource.h"
 #include "Data/Storage/ImageStore.h"
-#include "Platform/Error/PlatformError.h"
+#include "Core/PlatformError.h"
 
 #include <QEventLoop>
 #include <QTimer>

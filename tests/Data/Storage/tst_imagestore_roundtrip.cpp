@@ -3,8 +3,8 @@
 #include "Data/Storage/SupabaseImageStore.h"
 #include "Support/FileTree.h"
 #include "ObjectStoreServer.h"
-#include "Platform/Auth/IdToken.h"
-#include "Platform/DocumentDb/Store.h"
+#include "Backend/Auth/IdToken.h"
+#include "Backend/DocumentDb/Store.h"
 
 #include "StorageTestSupport.h"
 

@@ -1,5 +1,5 @@
 #include "UI/Components/Images/AvatarColors.h"
-#include "UI/Components/Images/ImageFraming.h"
+#include "Images/ImageFraming.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 // The image views and avatars in QML, against the real shared image loader and a
 // loopback HTTP server.
 
-#include "TestImageServer.h"
+include "Images/TestImageServer.h"
 
-#include "UI/Components/Images/ImageLoader.h"
+#include "Images/ImageLoader.h"
 
 #include <QDir>
 #include <QFile>

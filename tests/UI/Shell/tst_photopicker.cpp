@@ -1,7 +1,7 @@
 // Qt Quick tests of the photo picker (the picker/ folder): its library sheet
 // over real image files, the choice handed over, cancelling, and a sheet
 // that cannot be built.
-#include "Data/Upload/TestImages.h"
+#include "Images/TestImages.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Domain/Repositories/AuthRepository.h"
-#include "Platform/Auth/AuthClient.h"
-#include "Platform/DocumentDb/DocumentDatabase.h"
+#include "Backend/Auth/AuthClient.h"
+#include "Backend/DocumentDb/DocumentDatabase.h"
 
 #include <functional>
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Data/Storage/ImageStore.h"
-#include "Data/Upload/ImageProcessor.h"
+#include "Images/ImageProcessor.h"
 #include "Domain/Repositories/UserRepository.h"
-#include "Platform/Auth/AuthClient.h"
-#include "Platform/DocumentDb/DocumentDatabase.h"
+#include "Backend/Auth/AuthClient.h"
+#include "Backend/DocumentDb/DocumentDatabase.h"
 
 namespace brelic {
 

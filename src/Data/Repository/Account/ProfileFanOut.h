@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/DocumentDb/DocumentDatabase.h"
+#include "Backend/DocumentDb/DocumentDatabase.h"
 
 #include <QCoroTask>
 #include <QString>

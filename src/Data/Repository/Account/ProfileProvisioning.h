@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Domain/User.h"
-#include "Platform/Auth/AuthUser.h"
-#include "Platform/DocumentDb/DocumentDatabase.h"
+#include "Backend/Auth/AuthUser.h"
+#include "Backend/DocumentDb/DocumentDatabase.h"
 
 #include <QCoroTask>
 #include <QString>

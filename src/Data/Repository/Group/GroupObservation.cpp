@@ -6,7 +6,7 @@
 #include "Data/DocumentReaders.h"
 #include "Data/Listeners/ServiceStreams.h"
 #include "Data/Repository/Schema.h"
-#include "Platform/Reactive/Combine.h"
+#include "Core/Reactive/Combine.h"
 
 #include <algorithm>
 

@@ -6,8 +6,8 @@
 #include "Core/InviteCodes.h"
 #include "Data/DocumentReaders.h"
 #include "Data/Repository/Schema.h"
-#include "Platform/Auth/AuthClient.h"
-#include "Platform/DocumentDb/DocumentDatabase.h"
+#include "Backend/Auth/AuthClient.h"
+#include "Backend/DocumentDb/DocumentDatabase.h"
 
 namespace brelic {
 

@@ -7,10 +7,10 @@
 #include "Data/Listeners/ServiceStreams.h"
 #include "Data/Repository/Schema.h"
 #include "Data/Storage/ImageStore.h"
-#include "Data/Upload/ImageProcessor.h"
-#include "Platform/Auth/AuthClient.h"
-#include "Platform/DocumentDb/DocumentDatabase.h"
-#include "Platform/Reactive/Combine.h"
+#include "Images/ImageProcessor.h"
+#include "Backend/Auth/AuthClient.h"
+#include "Backend/DocumentDb/DocumentDatabase.h"
+#include "Core/Reactive/Combine.h"
 
 #include <QCoroFuture>
 #include <QtConcurrent>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Core/Result.h"
-#include "Platform/Reactive/Stream.h"
-#include "Platform/Reactive/Subjects.h"
+#include "Core/Reactive/Stream.h"
+#include "Core/Reactive/Subjects.h"
 
 #include <QCoroTask>
 #include <QPair>

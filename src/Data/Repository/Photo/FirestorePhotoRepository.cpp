@@ -7,10 +7,10 @@
 #include "Data/Repository/Photo/PhotoLibrary.h"
 #include "Data/Repository/Schema.h"
 #include "Data/Storage/ImageStore.h"
-#include "Platform/Auth/AuthClient.h"
-#include "Platform/DocumentDb/DocumentDatabase.h"
-#include "Platform/Error/PlatformError.h"
-#include "Platform/Reactive/Combine.h"
+#include "Backend/Auth/AuthClient.h"
+#include "Backend/DocumentDb/DocumentDatabase.h"
+#include "Core/PlatformError.h"
+#include "Core/Reactive/Combine.h"
 
 #include <QDir>
 #include <QFuture>

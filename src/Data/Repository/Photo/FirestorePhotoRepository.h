@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Domain/Repositories/PhotoRepository.h"
-#include "Platform/Reactive/Subjects.h"
+#include "Core/Reactive/Subjects.h"
 
 #include <QHash>
 #include <QString>

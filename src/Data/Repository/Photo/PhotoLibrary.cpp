@@ -1,6 +1,6 @@
 #include "Data/Repository/Photo/PhotoLibrary.h"
 
-#include "Platform/Error/PlatformError.h"
+#include "Core/PlatformError.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "Data/Listeners/ServiceStreams.h"
 #include "Data/Upload/Queue/GuiThread.h"
-#include "Platform/Auth/AuthClient.h"
+#include "Backend/Auth/AuthClient.h"
 
 #include <QCoroFuture>
 #include <QtConcurrent>

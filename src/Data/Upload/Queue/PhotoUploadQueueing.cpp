@@ -5,7 +5,7 @@
 #include "Data/Upload/Queue/FolderSync.h"
 #include "Data/Upload/Queue/GuiThread.h"
 #include "Data/Upload/Queue/UploadQueueStore.h"
-#include "Platform/Auth/AuthClient.h"
+#include "Backend/Auth/AuthClient.h"
 
 #include <QCoroFuture>
 #include <QDir>

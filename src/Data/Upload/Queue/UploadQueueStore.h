@@ -2,7 +2,7 @@
 
 #include "Domain/Enums.h"
 #include "Domain/FieldEquality.h"
-#include "Platform/Reactive/Stream.h"
+#include "Core/Reactive/Stream.h"
 
 #include <QList>
 #include <QMetaType>

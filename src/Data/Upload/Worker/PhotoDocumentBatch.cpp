@@ -5,7 +5,7 @@
 #include "Data/Repository/Schema.h"
 #include "Core/ImageStoreError.h"
 #include "Core/Text.h"
-#include "Platform/Error/PlatformError.h"
+#include "Core/PlatformError.h"
 
 
 namespace brelic {

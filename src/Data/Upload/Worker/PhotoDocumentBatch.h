@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Data/Upload/ImageProcessor.h"
+#include "Images/ImageProcessor.h"
 #include "Data/Upload/Queue/UploadQueueStore.h"
 #include "Data/Upload/Worker/UploadOutcome.h"
-#include "Platform/DocumentDb/DocumentDatabase.h"
+#include "Backend/DocumentDb/DocumentDatabase.h"
 
 #include <QCoroTask>
 #include <QLoggingCategory>

@@ -1,12 +1,12 @@
 #include "Data/Upload/Worker/UploadWorker.h"
 
 #include "Data/Repository/Schema.h"
-#include "Data/Upload/ImageProcessor.h"
+#include "Images/ImageProcessor.h"
 #include "Data/Upload/Worker/ObjectUploadSteps.h"
 #include "Data/Upload/Worker/PhotoDocumentBatch.h"
 #include "Data/Upload/Worker/StagedFiles.h"
-#include "Platform/Auth/AuthClient.h"
-#include "Platform/DocumentDb/DocumentDatabase.h"
+#include "Backend/Auth/AuthClient.h"
+#include "Backend/DocumentDb/DocumentDatabase.h"
 
 #include <QCoroFuture>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "UI/Components/Images/LoaderImage.h"
 
-#include "UI/Components/Images/ImageFraming.h"
-#include "UI/Components/Images/ImageLoader.h"
+#include "Images/ImageFraming.h"
+#include "Images/ImageLoader.h"
 
 #include <QQuickWindow>
 #include <QSGImageNode>

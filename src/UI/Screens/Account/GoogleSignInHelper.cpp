@@ -1,9 +1,9 @@
 #include "UI/Screens/Account/GoogleSignInHelper.h"
 
 #include "App/AppContainer.h"
-#include "Platform/Error/PlatformError.h"
-#include "Platform/GoogleSignIn/GoogleSignInClient.h"
-#include "Platform/GoogleSignIn/KnownAccounts.h"
+#include "Core/PlatformError.h"
+#include "Backend/GoogleSignIn/GoogleSignInClient.h"
+#include "Backend/GoogleSignIn/KnownAccounts.h"
 #include "UI/Shell/SystemLayer.h"
 
 #include <QFileInfo>

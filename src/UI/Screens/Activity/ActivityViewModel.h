@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Domain/ActivityEvent.h"
-#include "Platform/Reactive/Cancellable.h"
+#include "Core/Reactive/Cancellable.h"
 #include "UI/Screens/KeyedListModel.h"
 
 #include <QObject>

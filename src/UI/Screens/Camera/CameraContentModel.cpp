@@ -1,7 +1,7 @@
 #include "UI/Screens/Camera/CameraContentModel.h"
 
 #include "App/AppContainer.h"
-#include "Platform/PhotoPicking/PhotoPicking.h"
+#include "Device/PhotoPicking/PhotoPicking.h"
 
 #include <QFile>
 #include <QPointer>

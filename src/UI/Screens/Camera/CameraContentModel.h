@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Core/Clock.h"
-#include "Platform/Camera/CameraController.h"
+#include "Device/Camera/CameraController.h"
 #include "UI/Screens/Camera/CameraViewModel.h"
 
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Camera/CameraSession.h"
+#include "Device/Camera/CameraSession.h"
 
 #include <QPointer>
 #include <QQuickPaintedItem>

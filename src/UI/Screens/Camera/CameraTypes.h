@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Platform/Camera/CameraAccess.h"
-#include "Platform/Camera/CameraController.h"
-#include "Platform/Camera/CameraPermission.h"
-#include "Platform/Camera/CameraSession.h"
-#include "Platform/Camera/QrScanner.h"
+#include "Device/Camera/CameraAccess.h"
+#include "Device/Camera/CameraController.h"
+#include "Device/Camera/CameraPermission.h"
+#include "Device/Camera/CameraSession.h"
+#include "Device/Camera/QrScanner.h"
 
 #include <QtQml/qqmlregistration.h>
 

@@ -5,7 +5,7 @@
 #include "Domain/Repositories/GroupRepository.h"
 #include "Domain/Repositories/UploadQueueRepository.h"
 #include "Domain/Repositories/UserRepository.h"
-#include "Platform/Reactive/Combine.h"
+#include "Core/Reactive/Combine.h"
 #include "UI/Screens/Home/HomeFormat.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "Domain/Group.h"
 #include "Domain/PendingUpload.h"
 #include "Domain/User.h"
-#include "Platform/Reactive/Cancellable.h"
+#include "Core/Reactive/Cancellable.h"
 #include "UI/Screens/KeyedListModel.h"
 
 #include <QCoroTask>

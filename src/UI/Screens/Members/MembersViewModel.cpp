@@ -3,7 +3,7 @@
 #include "App/AppContainer.h"
 #include "Domain/Repositories/AuthRepository.h"
 #include "Domain/Repositories/GroupRepository.h"
-#include "Platform/Reactive/Combine.h"
+#include "Core/Reactive/Combine.h"
 
 #include <QPointer>
 

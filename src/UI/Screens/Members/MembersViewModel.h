@@ -3,8 +3,8 @@
 #include "Core/AppError.h"
 #include "Domain/Group.h"
 #include "Domain/Member.h"
-#include "Platform/Reactive/Cancellable.h"
-#include "Platform/Reactive/Subjects.h"
+#include "Core/Reactive/Cancellable.h"
+#include "Core/Reactive/Subjects.h"
 
 #include <QAbstractListModel>
 #include <QCoroTask>

@@ -5,8 +5,8 @@
 #include "Core/TimeFormat.h"
 #include "Domain/Repositories/AuthRepository.h"
 #include "Domain/Repositories/UserRepository.h"
-#include "Platform/PhotoPicking/PhotoPicking.h"
-#include "Platform/Reactive/Combine.h"
+#include "Device/PhotoPicking/PhotoPicking.h"
+#include "Core/Reactive/Combine.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -4,8 +4,8 @@
 #include "Core/Result.h"
 #include "Domain/NotificationPrefs.h"
 #include "Domain/User.h"
-#include "Platform/Reactive/Cancellable.h"
-#include "Platform/Reactive/Subjects.h"
+#include "Core/Reactive/Cancellable.h"
+#include "Core/Reactive/Subjects.h"
 
 #include <QCoroTask>
 #include <QList>

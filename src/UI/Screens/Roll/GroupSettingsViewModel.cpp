@@ -3,8 +3,8 @@
 #include "App/AppContainer.h"
 #include "Domain/Member.h"
 #include "Domain/Repositories/GroupRepository.h"
-#include "Platform/PhotoPicking/PhotoPicking.h"
-#include "Platform/Reactive/Combine.h"
+#include "Device/PhotoPicking/PhotoPicking.h"
+#include "Core/Reactive/Combine.h"
 #include "UI/Screens/Roll/GroupSettingsTexts.h"
 
 #include <QFile>

@@ -3,8 +3,8 @@
 #include "Core/AppError.h"
 #include "Core/Result.h"
 #include "Domain/Group.h"
-#include "Platform/Reactive/Cancellable.h"
-#include "Platform/Reactive/Subjects.h"
+#include "Core/Reactive/Cancellable.h"
+#include "Core/Reactive/Subjects.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -7,8 +7,8 @@
 #include "Domain/Repositories/GroupRepository.h"
 #include "Domain/Repositories/PhotoRepository.h"
 #include "Domain/Repositories/UploadQueueRepository.h"
-#include "Platform/PhotoPicking/PhotoPicking.h"
-#include "Platform/Reactive/Combine.h"
+#include "Device/PhotoPicking/PhotoPicking.h"
+#include "Core/Reactive/Combine.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform/Reactive/Cancellable.h"
-#include "Platform/Reactive/Subjects.h"
+#include "Core/Reactive/Cancellable.h"
+#include "Core/Reactive/Subjects.h"
 #include "UI/Screens/KeyedListModel.h"
 #include "UI/Screens/Roll/GroupRows.h"
 #include "UI/Screens/Roll/GroupUiState.h"

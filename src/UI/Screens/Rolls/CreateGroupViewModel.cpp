@@ -3,7 +3,7 @@
 #include "App/AppContainer.h"
 #include "Core/Text.h"
 #include "Domain/Repositories/GroupRepository.h"
-#include "Platform/PhotoPicking/PhotoPicking.h"
+#include "Device/PhotoPicking/PhotoPicking.h"
 
 #include <QFile>
 #include <QPointer>

@@ -7,7 +7,7 @@
 #include "Domain/Repositories/AuthRepository.h"
 #include "Domain/Repositories/GroupRepository.h"
 #include "Domain/Repositories/PhotoRepository.h"
-#include "Platform/Reactive/Combine.h"
+#include "Core/Reactive/Combine.h"
 
 #include <QPointer>
 

@@ -3,8 +3,8 @@
 #include "Core/AppError.h"
 #include "Domain/Enums.h"
 #include "Domain/Photo.h"
-#include "Platform/Reactive/Cancellable.h"
-#include "Platform/Reactive/Subjects.h"
+#include "Core/Reactive/Cancellable.h"
+#include "Core/Reactive/Subjects.h"
 #include "UI/Screens/KeyedListModel.h"
 
 #include <QCoroTask>

@@ -6,9 +6,9 @@
 #include "Data/Repository/Group/FirestoreGroupRepository.h"
 #include "Data/Repository/GroupAdmin/GroupAdministration.h"
 #include "Data/Repository/Schema.h"
-#include "Data/Upload/ImageProcessor.h"
-#include "Platform/Auth/IdToken.h"
-#include "Platform/GoogleSignIn/GoogleToken.h"
+#include "Images/ImageProcessor.h"
+#include "Backend/Auth/IdToken.h"
+#include "Backend/GoogleSignIn/GoogleToken.h"
 #include "Support/Recorder.h"
 
 #include <QDateTime>

@@ -4,7 +4,7 @@
 
 #include "Data/Repository/Account/FirestoreUserRepository.h"
 #include "Data/Repository/Schema.h"
-#include "Data/Upload/TestImages.h"
+#include "Images/TestImages.h"
 
 #include <QImageReader>
 #include <QNetworkAccessManager>

@@ -8,10 +8,10 @@
 #include "Support/ForwardingDatabase.h"
 #include "Support/Recorder.h"
 #include "Support/CheapHashing.h"
-#include "Platform/Auth/AuthClient.h"
-#include "Platform/DocumentDb/DocumentDatabase.h"
-#include "Platform/Error/PlatformError.h"
-#include "Platform/Reactive/Stream.h"
+#include "Backend/Auth/AuthClient.h"
+#include "Backend/DocumentDb/DocumentDatabase.h"
+#include "Core/PlatformError.h"
+#include "Core/Reactive/Stream.h"
 #include "Support/TaskSync.h"
 
 #include <QList>

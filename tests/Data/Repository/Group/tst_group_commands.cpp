@@ -5,9 +5,9 @@
 #include "Data/Repository/Group/FirestoreGroupRepository.h"
 #include "Data/Repository/Schema.h"
 #include "Data/Storage/SupabaseImageStore.h"
-#include "Data/Upload/ImageProcessor.h"
+#include "Images/ImageProcessor.h"
 #include "ObjectStoreServer.h"
-#include "Platform/DocumentDb/DocumentDb.h"
+#include "Backend/DocumentDb/DocumentDb.h"
 
 #include "GroupTestSupport.h"
 

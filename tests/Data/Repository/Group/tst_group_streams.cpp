@@ -4,8 +4,8 @@
 #include "Data/Repository/Group/FirestoreGroupRepository.h"
 #include "Data/Repository/Schema.h"
 #include "Data/Storage/SupabaseImageStore.h"
-#include "Data/Upload/ImageProcessor.h"
-#include "Platform/DocumentDb/DocumentDb.h"
+#include "Images/ImageProcessor.h"
+#include "Backend/DocumentDb/DocumentDb.h"
 
 #include "GroupTestSupport.h"
 

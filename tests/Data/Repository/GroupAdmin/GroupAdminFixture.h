@@ -11,10 +11,10 @@
 #include "Support/FaultyDatabase.h"
 #include "Core/ImageStoreError.h"
 #include "Data/Storage/SupabaseImageStore.h"
-#include "Data/Upload/ImageProcessor.h"
+#include "Images/ImageProcessor.h"
 #include "ObjectStoreServer.h"
-#include "Platform/Auth/AuthClient.h"
-#include "Platform/DocumentDb/DocumentDb.h"
+#include "Backend/Auth/AuthClient.h"
+#include "Backend/DocumentDb/DocumentDb.h"
 #include "Support/TaskSync.h"
 
 #include <QTemporaryDir>

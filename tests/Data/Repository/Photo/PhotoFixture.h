@@ -12,8 +12,8 @@
 #include "Support/Recorder.h"
 #include "Data/Storage/SupabaseImageStore.h"
 #include "ObjectStoreServer.h"
-#include "Platform/Auth/AuthClient.h"
-#include "Platform/DocumentDb/DocumentDb.h"
+#include "Backend/Auth/AuthClient.h"
+#include "Backend/DocumentDb/DocumentDb.h"
 #include "Support/FileTree.h"
 #include "Support/TaskSync.h"
 

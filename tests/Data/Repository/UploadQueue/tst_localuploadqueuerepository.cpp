@@ -1,7 +1,7 @@
 #include "Data/Repository/UploadQueue/LocalUploadQueueRepository.h"
 #include "Support/CheapHashing.h"
 #include "Data/Upload/Queue/UploadQueueStore.h"
-#include "Platform/Auth/AuthClient.h"
+#include "Backend/Auth/AuthClient.h"
 #include "Support/TaskSync.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 #include "Support/CheapHashing.h"
 #include "Support/DiskSyncLog.h"
 #include "Data/Upload/Queue/UploadQueueStore.h"
-#include "Platform/Auth/AuthClient.h"
+#include "Backend/Auth/AuthClient.h"
 #include "Support/FileTree.h"
 #include "Support/TaskSync.h"
 

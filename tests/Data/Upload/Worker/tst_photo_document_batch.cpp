@@ -4,7 +4,7 @@
 #include "Data/Repository/Schema.h"
 #include "Core/ImageStoreError.h"
 #include "Data/Upload/Worker/PhotoDocumentBatch.h"
-#include "Platform/DocumentDb/DocumentDb.h"
+#include "Backend/DocumentDb/DocumentDb.h"
 #include "Support/TaskSync.h"
 
 #include <QTemporaryDir>

@@ -6,8 +6,8 @@
 #include "UI/Shell/SystemLayer.h"
 
 #include "Domain/Repositories/AuthRepository.h"
-#include "Platform/GoogleSignIn/GoogleSignInClient.h"
-#include "Platform/GoogleSignIn/KnownAccounts.h"
+#include "Backend/GoogleSignIn/GoogleSignInClient.h"
+#include "Backend/GoogleSignIn/KnownAccounts.h"
 #include "Support/TaskSync.h"
 #include "Support/TestBackend.h"
 

@@ -6,7 +6,7 @@
 #include "Data/Repository/Schema.h"
 #include "Domain/Repositories/AuthRepository.h"
 #include "Domain/Repositories/GroupRepository.h"
-#include "Platform/DocumentDb/DocumentDb.h"
+#include "Backend/DocumentDb/DocumentDb.h"
 #include "Support/Seed.h"
 #include "Support/TestBackend.h"
 

@@ -1,6 +1,6 @@
 // The viewfinder's rules over the still-image camera: the control cycles,
 // pinch zoom, the marker, the self-timer, the shutter and library picks.
-#include "Platform/Camera/FakeCameraBackend.h"
+#include "Device/Camera/FakeCameraBackend.h"
 #include "UI/Screens/Camera/CameraContentModel.h"
 #include "UI/Screens/Camera/CameraPreview.h"
 

@@ -6,7 +6,7 @@
 // QML reaches it as the singleton FlowFiles of "Brelic.TestFlowFiles".
 #include "App/AppContainer.h"
 #include "Data/Upload/Queue/UploadQueueStore.h"
-#include "Platform/Reactive/Cancellable.h"
+#include "Core/Reactive/Cancellable.h"
 
 #include <QColor>
 #include <QDir>

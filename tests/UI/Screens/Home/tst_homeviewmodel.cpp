@@ -7,7 +7,7 @@
 #include "Data/Upload/Queue/UploadQueueStore.h"
 #include "Domain/Repositories/AuthRepository.h"
 #include "Domain/Repositories/GroupRepository.h"
-#include "Platform/DocumentDb/DocumentDb.h"
+#include "Backend/DocumentDb/DocumentDb.h"
 #include "Support/Seed.h"
 #include "Support/TestBackend.h"
 

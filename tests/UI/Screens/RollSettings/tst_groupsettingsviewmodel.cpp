@@ -7,7 +7,7 @@
 #include "Data/Storage/ImageStore.h"
 #include "Domain/Repositories/AuthRepository.h"
 #include "Domain/Repositories/GroupRepository.h"
-#include "Platform/DocumentDb/DocumentDb.h"
+#include "Backend/DocumentDb/DocumentDb.h"
 #include "Support/FaultyDatabase.h"
 #include "Support/Seed.h"
 #include "Support/TaskSync.h"

@@ -1,0 +1,441 @@
+#include "Backend/DocumentDb/Codec.h"
+
+#include "Core/PlatformError.h"
+
+#include <QCborStreamReader>
+#include <QtEndian>
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace brelic::docdb::codec {
+
+namespace {
+constexpr quint64 kTimestampTag = 1001;
+
+[[noreturn]] void corrupt(const QString &what)
+{
+    throw PlatformError(ErrorDomain::Firestore, FirestoreCode::Internal,
+                        QStringLiteral("A stored document is unreadable: %1").arg(what));
+}
+
+// The stored form is written by hand rather than through QCborStreamWriter,
+// which goes through a QBuffer item by item and cost more than the SQLite
+// insert of the row. The bytes are the same as that writer's: definite
+// lengths, the shortest integer heads, doubles as 8 bytes, text as UTF-8.
+void appendHead(QByteArray &out, quint8 major, quint64 n)
+{
+    const char type = char(major << 5);
+    char buf[9];
+    if (n < 24) {
+        out.append(char(type | char(n)));
+        return;
+    }
+    int size;
+    if (n <= 0xFF) {
+        buf[0] = char(type | 24);
+        buf[1] = char(n);
+        size = 2;
+    } else if (n <= 0xFFFF) {
+        buf[0] = char(type | 25);
+        qToBigEndian(quint16(n), buf + 1);
+        size = 3;
+    } else if (n <= 0xFFFFFFFFu) {
+        buf[0] = char(type | 26);
+        qToBigEndian(quint32(n), buf + 1);
+        size = 5;
+    } else {
+        buf[0] = char(type | 27);
+        qToBigEndian(n, buf + 1);
+        size = 9;
+    }
+    out.append(buf, size);
+}
+
+void appendInteger(QByteArray &out, qint64 i)
+{
+    if (i >= 0)
+        appendHead(out, 0, quint64(i));
+    else
+        appendHead(out, 1, ~quint64(i)); // -1 - i
+}
+
+void appendText(QByteArray &out, const QString &text)
+{
+    // Most texts are ASCII: write them straight, else fall back to UTF-8.
+    const qsizetype mark = out.size();
+    appendHead(out, 3, quint64(text.size()));
+    const qsizetype body = out.size();
+    out.resize(body + text.size());
+    char *dst = out.data() + body;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            out.truncate(mark);
+            const QByteArray utf8 = text.toUtf8();
+            appendHead(out, 3, quint64(utf8.size()));
+            out.append(utf8);
+            return;
+        }
+        *dst++ = char(c.unicode());
+    }
+}
+
+void writeValue(QByteArray &out, const Value &v, int level)
+{
+    const auto enter = [level] {
+        if (level + 1 > kMaxNestingDepth)
+            throw PlatformError(ErrorDomain::Firestore, FirestoreCode::InvalidArgument,
+                                QStringLiteral("Maps and arrays nest deeper than %1 levels").arg(kMaxNestingDepth));
+    };
+    switch (v.type()) {
+    case Value::Type::Null: out.append(char(0xF6)); break;
+    case Value::Type::Boolean: out.append(v.toBool() ? char(0xF5) : char(0xF4)); break;
+    case Value::Type::Integer: appendInteger(out, v.toInteger()); break;
+    case Value::Type::Double: {
+        char buf[9];
+        buf[0] = char(0xFB);
+        quint64 bits;
+        const double d = v.toDouble();
+        std::memcpy(&bits, &d, 8);
+        qToBigEndian(bits, buf + 1);
+        out.append(buf, 9);
+        break;
+    }
+    case Value::Type::String: appendText(out, v.stringRef()); break;
+    case Value::Type::Timestamp: {
+        const Timestamp t = v.toTimestamp();
+        appendHead(out, 6, kTimestampTag);
+        appendHead(out, 4, 2);
+        appendInteger(out, t.seconds);
+        appendInteger(out, t.nanoseconds);
+        break;
+    }
+    case Value::Type::Map: {
+        enter();
+        const ValueMap &map = v.mapRef();
+        appendHead(out, 5, quint64(map.size()));
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            appendText(out, it.key());
+            writeValue(out, it.value(), level + 1);
+        }
+        break;
+    }
+    case Value::Type::Array: {
+        enter();
+        const ValueList &list = v.listRef();
+        appendHead(out, 4, quint64(list.size()));
+        for (const Value &e : list)
+            writeValue(out, e, level + 1);
+        break;
+    }
+    default:
+        throw PlatformError(ErrorDomain::Firestore, FirestoreCode::Internal,
+                            QStringLiteral("A write-only field value reached storage"));
+    }
+}
+
+QString readText(QCborStreamReader &r)
+{
+    QString out;
+    auto chunk = r.readString();
+    while (chunk.status == QCborStreamReader::Ok) {
+        out += chunk.data;
+        chunk = r.readString();
+    }
+    if (chunk.status == QCborStreamReader::Error)
+        corrupt(QStringLiteral("bad text"));
+    return out;
+}
+
+Value readValue(QCborStreamReader &r, int depth);
+
+ValueMap readMap(QCborStreamReader &r, int depth)
+{
+    if (!r.isMap() || !r.enterContainer())
+        corrupt(QStringLiteral("expected a map"));
+    ValueMap map;
+    while (r.lastError() == QCborError::NoError && r.hasNext()) {
+        if (!r.isString())
+            corrupt(QStringLiteral("a map key is not text"));
+        const QString key = readText(r);
+        map.insert(key, readValue(r, depth + 1));
+    }
+    if (r.lastError() != QCborError::NoError || !r.leaveContainer())
+        corrupt(QStringLiteral("a map is cut short"));
+    return map;
+}
+
+// `depth`: the level a map or array read here would be (1 for a field's own
+// value), refused past the limit the writer keeps.
+Value readValue(QCborStreamReader &r, int depth)
+{
+    switch (r.type()) {
+    case QCborStreamReader::UnsignedInteger:
+    case QCborStreamReader::NegativeInteger: {
+        const qint64 i = r.toInteger();
+        r.next();
+        return Value(i);
+    }
+    case QCborStreamReader::Double: {
+        const double d = r.toDouble();
+        r.next();
+        return Value(d);
+    }
+    case QCborStreamReader::SimpleType:
+        if (r.isNull()) {
+            r.next();
+            return Value();
+        }
+        if (r.isBool()) {
+            const bool b = r.toBool();
+            r.next();
+            return Value(b);
+        }
+        corrupt(QStringLiteral("unknown simple value"));
+    case QCborStreamReader::String:
+        return Value(readText(r));
+    case QCborStreamReader::Map:
+        if (depth > kMaxNestingDepth)
+            corrupt(QStringLiteral("nested too deeply"));
+        return Value(readMap(r, depth));
+    case QCborStreamReader::Array: {
+        if (depth > kMaxNestingDepth)
+            corrupt(QStringLiteral("nested too deeply"));
+        if (!r.enterContainer())
+            corrupt(QStringLiteral("bad array"));
+        ValueList list;
+        while (r.lastError() == QCborError::NoError && r.hasNext())
+            list.append(readValue(r, depth + 1));
+        if (r.lastError() != QCborError::NoError || !r.leaveContainer())
+            corrupt(QStringLiteral("an array is cut short"));
+        return Value(std::move(list));
+    }
+    case QCborStreamReader::Tag: {
+        if (r.toTag() != QCborTag(kTimestampTag))
+            corrupt(QStringLiteral("unknown tag"));
+        r.next();
+        if (!r.isArray() || !r.enterContainer())
+            corrupt(QStringLiteral("bad timestamp"));
+        Timestamp t;
+        if (!r.isInteger())
+            corrupt(QStringLiteral("bad timestamp"));
+        t.seconds = r.toInteger();
+        r.next();
+        if (!r.isInteger())
+            corrupt(QStringLiteral("bad timestamp"));
+        t.nanoseconds = static_cast<qint32>(r.toInteger());
+        r.next();
+        if (!r.leaveContainer())
+            corrupt(QStringLiteral("bad timestamp"));
+        return Value(t);
+    }
+    default:
+        corrupt(QStringLiteral("unexpected item"));
+    }
+}
+
+// Key layout: one type byte (ranks as in Value::compare), then a body.
+// Strings and nested keys escape 0x00 as 00 FF and end with 00 01, so a
+// shorter string sorts first and keys inside arrays stay prefix-free.
+enum Rank : char { RNull = 0x10, RBool = 0x11, RNumber = 0x12, RTimestamp = 0x13, RString = 0x14,
+                   RArray = 0x15, RMap = 0x16, REnd = 0x01 };
+
+// A number's body: a class byte, then for a finite number other than zero its
+// binary exponent and the bits after its leading one bit. Every 64-bit integer
+// and every double has exactly one such form, so an integer and a double get
+// one key when they are the same number and sort by their exact values
+// otherwise. A negative number's bytes are inverted: larger magnitudes first.
+enum NumberClass : char { NNaN = 0x01, NNegativeInfinity, NNegative, NZero, NPositive, NPositiveInfinity };
+
+// |x| = 1.fraction * 2^exponent, the fraction's bits from the top down.
+struct Binary {
+    int exponent = 0;
+    quint64 fraction = 0;
+};
+
+// `magnitude` > 0.
+Binary binaryOf(quint64 magnitude)
+{
+    const int lead = 63 - std::countl_zero(magnitude);
+    return {lead, lead == 0 ? 0 : magnitude << (64 - lead)};
+}
+
+// A finite double other than zero.
+Binary binaryOf(double d)
+{
+    quint64 bits;
+    std::memcpy(&bits, &d, 8);
+    const int biased = int((bits >> 52) & 0x7FF);
+    const quint64 mantissa = bits & ((quint64(1) << 52) - 1);
+    if (biased == 0) {
+        Binary b = binaryOf(mantissa); // subnormal: mantissa * 2^-1074
+        b.exponent -= 1074;
+        return b;
+    }
+    return {biased - 1023, mantissa << 12};
+}
+
+void appendBigEndian(QByteArray &out, quint64 v)
+{
+    char buf[8];
+    qToBigEndian(v, buf);
+    out.append(buf, 8);
+}
+
+void appendNumber(QByteArray &out, const Value &v)
+{
+    bool negative = false;
+    Binary b;
+    if (v.type() == Value::Type::Integer) {
+        const qint64 i = v.toInteger();
+        if (i == 0) {
+            out.append(NZero);
+            return;
+        }
+        negative = i < 0;
+        b = binaryOf(negative ? 0 - quint64(i) : quint64(i));
+    } else {
+        const double d = v.toDouble();
+        if (std::isnan(d)) {
+            out.append(NNaN);
+            return;
+        }
+        if (std::isinf(d)) {
+            out.append(d < 0 ? NNegativeInfinity : NPositiveInfinity);
+            return;
+        }
+        if (d == 0) { // -0 and +0 are one number
+            out.append(NZero);
+            return;
+        }
+        negative = d < 0;
+        b = binaryOf(d);
+    }
+    // Exponents run from -1074 (the smallest subnormal) to 1023.
+    quint16 exponent = quint16(b.exponent + 1100);
+    quint64 fraction = b.fraction;
+    if (negative) {
+        exponent = quint16(~exponent);
+        fraction = ~fraction;
+    }
+    out.append(negative ? NNegative : NPositive);
+    char buf[2];
+    qToBigEndian(exponent, buf);
+    out.append(buf, 2);
+    appendBigEndian(out, fraction);
+}
+
+void appendKey(QByteArray &out, const Value &v)
+{
+    switch (v.type()) {
+    case Value::Type::Null:
+        out.append(RNull);
+        break;
+    case Value::Type::Boolean:
+        out.append(RBool);
+        out.append(v.toBool() ? char(1) : char(0));
+        break;
+    case Value::Type::Integer:
+    case Value::Type::Double:
+        out.append(RNumber);
+        appendNumber(out, v);
+        break;
+    case Value::Type::Timestamp: {
+        const Timestamp t = v.toTimestamp();
+        out.append(RTimestamp);
+        appendBigEndian(out, static_cast<quint64>(t.seconds) ^ (quint64(1) << 63));
+        char buf[4];
+        qToBigEndian(static_cast<quint32>(t.nanoseconds), buf);
+        out.append(buf, 4);
+        break;
+    }
+    case Value::Type::String:
+        out.append(RString);
+        appendEscaped(out, v.stringRef().toUtf8());
+        break;
+    case Value::Type::Array:
+        out.append(RArray);
+        for (const Value &e : v.listRef())
+            appendKey(out, e);
+        out.append(REnd);
+        break;
+    case Value::Type::Map: {
+        out.append(RMap);
+        const ValueMap &map = v.mapRef();
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            appendEscaped(out, it.key().toUtf8());
+            appendKey(out, it.value());
+        }
+        out.append(REnd);
+        break;
+    }
+    default:
+        out.append(char(0x7F));
+        break;
+    }
+}
+} // namespace
+
+void appendEscaped(QByteArray &out, const QByteArray &bytes)
+{
+    const char *from = bytes.constData();
+    const char *const end = from + bytes.size();
+    while (const void *zero = std::memchr(from, 0, size_t(end - from))) {
+        const char *at = static_cast<const char *>(zero);
+        out.append(from, at - from + 1);
+        out.append(char(0xFF));
+        from = at + 1;
+    }
+    out.append(from, end - from);
+    out.append("\0\1", 2);
+}
+
+QByteArray encodeDocument(const ValueMap &fields)
+{
+    QByteArray out;
+    out.reserve(256);
+    appendHead(out, 5, quint64(fields.size()));
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+        appendText(out, it.key());
+        writeValue(out, it.value(), 0);
+    }
+    return out;
+}
+
+ValueMap decodeDocument(const QByteArray &bytes)
+{
+    QCborStreamReader r(bytes);
+    ValueMap map = readMap(r, 0);
+    if (r.lastError() != QCborError::NoError)
+        corrupt(r.lastError().toString());
+    return map;
+}
+
+QByteArray valueKey(const Value &value)
+{
+    QByteArray out;
+    appendKey(out, value);
+    return out;
+}
+
+const Value *lookup(const ValueMap &fields, const QString &fieldPath)
+{
+    const ValueMap *current = &fields;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype dot = fieldPath.indexOf(QLatin1Char('.'), from);
+        const QString part = dot < 0 && from == 0 ? fieldPath : fieldPath.mid(from, dot < 0 ? -1 : dot - from);
+        auto it = current->constFind(part);
+        if (it == current->cend())
+            return nullptr;
+        if (dot < 0)
+            return &*it;
+        if (it->type() != Value::Type::Map)
+            return nullptr;
+        current = &it->mapRef();
+        from = dot + 1;
+    }
+}
+
+} // namespace brelic::docdb::codec
