@@ -1,11 +1,13 @@
 # Dependencies point down: App -> UI -> Data -> Domain -> Core, with Platform
-# under Data. Fails when a source file includes a header from a layer above
-# its own. Run as: cmake -DSOURCE_DIR=<repo>/src -P check_layers.cmake
+# under Data; App is the composition root, so nothing includes it. Fails when
+# a source file includes a header from a layer above its own.
+# Run as: cmake -DSOURCE_DIR=<repo>/src -P check_layers.cmake
 set(_rules
   "Core:Domain|Data|UI|App"
   "Domain:Data|UI|App"
   "Platform:Data|UI|App"
-  "Data:UI|App")
+  "Data:UI|App"
+  "UI:App")
 
 set(_violations "")
 foreach(_rule IN LISTS _rules)
