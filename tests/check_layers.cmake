@@ -1,5 +1,6 @@
 # Dependencies point down: App -> UI -> Data -> Domain -> Core, with Images,
-# Backend and Device under Data. Fails when a source file includes a header
+# Backend and Device under Data; App is the composition root, so nothing
+# includes it. Fails when a source file includes a header
 # from a layer above its own, or when a layer below UI uses Qt Quick.
 # Run as: cmake -DSOURCE_DIR=<repo>/src -P check_layers.cmake
 set(_rules
@@ -8,7 +9,8 @@ set(_rules
   "Backend:Data|UI|App"
   "Device:Data|UI|App"
   "Images:Data|UI|App"
-  "Data:UI|App")
+  "Data:UI|App"
+  "UI:App")
 
 # Layers that neither include nor link Qt Quick.
 set(_without_quick Core Domain Data Backend Device Images)

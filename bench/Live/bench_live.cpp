@@ -7,12 +7,12 @@
 // Run under a display: xvfb-run -a build/bench/Live/bench_live [SAMPLES]
 #include "App/AppContainer.h"
 #include "App/Launch/AppLaunch.h"
-#include "App/Root/RootViewModel.h"
 #include "Domain/Repositories/AuthRepository.h"
 #include "Domain/Repositories/GroupRepository.h"
 #include "Journey/WindowDriver.h"
 #include "Support/TaskSync.h"
 #include "Support/TestBackend.h"
+#include "UI/Root/RootViewModel.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -183,7 +183,7 @@ int main(int argc, char *argv[])
     makeRoll(QStringLiteral("Older roll"));
     const Group roll = makeRoll(QStringLiteral("Live roll"));
 
-    RootViewModel root(container.authRepository());
+    RootViewModel root(container.services());
     QQuickView view;
     if (!loadRootView(view, root))
         return 1;

@@ -38,6 +38,7 @@ AppContainer *s_shared = nullptr;
 void destroyShared()
 {
     std::lock_guard guard(s_sharedLock);
+    Services::setInstance(nullptr);
     delete s_shared;
     s_shared = nullptr;
 }
@@ -148,6 +149,17 @@ std::unique_ptr<AppContainer> AppContainer::create(const AppPaths &paths, QStrin
 
     c->m_googleSignIn = std::make_unique<google::GoogleSignInClient>(paths.backendDir);
 
+    c->m_services = Services{.auth = c->m_authRepository.get(),
+                             .users = c->m_userRepository.get(),
+                             .groups = c->m_groupRepository.get(),
+                             .photos = c->m_photoRepository.get(),
+                             .uploadQueue = c->m_uploadQueueRepository.get(),
+                             .capturesDir = c->m_capturesDir,
+                             .applicationSupportDir = paths.applicationSupportDir,
+                             .backendDir = paths.backendDir,
+                             .googleSignIn = c->m_googleSignIn.get(),
+                             .googleServiceInfoFile = c->googleServiceInfoFile()};
+
     configureImageLoader(paths.cachesDir, {paths.applicationSupportDir, paths.cachesDir});
     return c;
 }
@@ -166,6 +178,7 @@ AppContainer *AppContainer::setUpShared(const AppPaths &paths, QString *error, A
     if (!built)
         return nullptr;
     s_shared = built.release();
+    Services::setInstance(&s_shared->m_services);
     // The app picks from the library it saves into.
     PhotoPicking::setLibraryFolder(paths.picturesDir);
     // Torn down while the application object still runs, so the clients'

@@ -2,6 +2,7 @@
 
 #include "App/AppConfig.h"
 #include "App/AppPaths.h"
+#include "Domain/Services.h"
 #include "Backend/Auth/AuthClient.h"
 #include "Backend/DocumentDb/DocumentDb.h"
 
@@ -85,6 +86,10 @@ public:
     google::GoogleSignInClient &googleSignIn() const { return *m_googleSignIn; }
     QString googleServiceInfoFile() const;
 
+    // What the screens reach, over this container's objects; the shared
+    // container registers it as Services::instance().
+    Services &services() { return m_services; }
+
 private:
     AppContainer() = default;
     static void configureImageLoader(const QString &cacheDir, const QStringList &localRoots);
@@ -113,6 +118,7 @@ private:
     std::unique_ptr<PhotoRepository> m_photoRepository;
     std::unique_ptr<UploadQueueRepository> m_uploadQueueRepository;
     std::unique_ptr<google::GoogleSignInClient> m_googleSignIn;
+    Services m_services;
 };
 
 } // namespace brelic

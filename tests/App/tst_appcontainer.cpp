@@ -288,6 +288,19 @@ private slots:
         QCOMPARE(c->queueStore().filePath(), paths.applicationSupportDir + QStringLiteral("/upload_queue.json"));
         QVERIFY(!c->authRepository().currentUid());
 
+        // What the screens reach is this container's own.
+        const Services &services = c->services();
+        QCOMPARE(services.auth, &c->authRepository());
+        QCOMPARE(services.users, &c->userRepository());
+        QCOMPARE(services.groups, &c->groupRepository());
+        QCOMPARE(services.photos, &c->photoRepository());
+        QCOMPARE(services.uploadQueue, &c->uploadQueueRepository());
+        QCOMPARE(services.googleSignIn, &c->googleSignIn());
+        QCOMPARE(services.capturesDir, c->capturesDir());
+        QCOMPARE(services.applicationSupportDir, paths.applicationSupportDir);
+        QCOMPARE(services.backendDir, paths.backendDir);
+        QCOMPARE(services.googleServiceInfoFile, c->googleServiceInfoFile());
+
         const ImageLoaderSettings images = ImageLoader::shared()->settings();
         QCOMPARE(images.diskBytes, qint64(268'435'456));
         QCOMPARE(images.diskExpiryMs, qint64(90) * 24 * 3600 * 1000);
@@ -379,6 +392,7 @@ private slots:
         AppContainer *built = AppContainer::setUpShared(first, &error, cheapOptions());
         QVERIFY2(built, qPrintable(error));
         QCOMPARE(&AppContainer::shared(), built);
+        QCOMPARE(&Services::instance(), &built->services());
 
         AppPaths other = first;
         other.profileDir += QStringLiteral("-other");

@@ -6,9 +6,9 @@
 // root view model with the real root view in a shown, active window.
 #include "App/AppContainer.h"
 #include "App/Launch/AppLaunch.h"
-#include "App/Root/RootViewModel.h"
 #include "Device/Links/AppInstance.h"
 #include "Support/TestBackend.h"
+#include "UI/Root/RootViewModel.h"
 #include "WindowDriver.h"
 
 #include <QQuickView>
@@ -71,7 +71,7 @@ public:
         links = std::make_unique<LinkRouter>(nullptr);
         QObject::connect(instance.get(), &AppInstance::linksReceived, links.get(), &LinkRouter::open);
 
-        root = std::make_unique<RootViewModel>(container->authRepository());
+        root = std::make_unique<RootViewModel>(container->services());
         view = std::make_unique<QQuickView>();
         if (!loadRootView(*view, *root))
             return QStringLiteral("the root view did not load");

@@ -4,13 +4,13 @@
 // `brelic` executable hands a roll link to this running window.
 #include "App/AppContainer.h"
 #include "App/Launch/AppLaunch.h"
-#include "App/Root/RootViewModel.h"
+#include "AppUnderTest.h"
 #include "Domain/Repositories/AuthRepository.h"
 #include "Device/Links/AppInstance.h"
 #include "Support/TaskSync.h"
 #include "Support/TestBackend.h"
+#include "UI/Root/RootViewModel.h"
 #include "UI/Shell/Sharing.h"
-#include "AppUnderTest.h"
 
 #include <QDir>
 #include <QJSValue>

@@ -5,14 +5,14 @@
 // the keyboard while it is shown; a double click is one press; library picks
 // still being copied when the camera closes reach the roll all the same.
 #include "App/AppContainer.h"
-#include "App/Root/RootViewModel.h"
+#include "AppUnderTest.h"
 #include "Domain/Repositories/GroupRepository.h"
 #include "Domain/Repositories/PhotoRepository.h"
 #include "Core/Reactive/Cancellable.h"
 #include "Support/GatedFile.h"
 #include "Support/Seed.h"
 #include "Support/TestBackend.h"
-#include "AppUnderTest.h"
+#include "UI/Root/RootViewModel.h"
 
 #include <QBuffer>
 #include <QDir>

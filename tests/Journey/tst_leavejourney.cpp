@@ -3,14 +3,14 @@
 // them: the app goes home without a word. When an admin on another phone
 // removes the person or deletes the roll instead, the roll screen says so.
 #include "App/AppContainer.h"
-#include "App/Root/RootViewModel.h"
+#include "AppUnderTest.h"
 #include "Data/Repository/Schema.h"
 #include "Domain/Repositories/GroupRepository.h"
 #include "Backend/DocumentDb/DocumentDb.h"
 #include "Support/Seed.h"
-#include "UI/Shell/Overlays.h"
 #include "Support/TestBackend.h"
-#include "AppUnderTest.h"
+#include "UI/Root/RootViewModel.h"
+#include "UI/Shell/Overlays.h"
 
 #include <QPointer>
 #include <QQuickItem>

@@ -3,7 +3,7 @@
 // a new roll's cover, three at once into the roll, and as the profile photo;
 // each lands on the backend (documents and stored objects).
 #include "App/AppContainer.h"
-#include "App/Root/RootViewModel.h"
+#include "AppUnderTest.h"
 #include "Data/Storage/ImageStore.h"
 #include "Domain/Repositories/GroupRepository.h"
 #include "Domain/Repositories/PhotoRepository.h"
@@ -11,7 +11,7 @@
 #include "Support/Seed.h"
 #include "Support/TaskSync.h"
 #include "Support/TestBackend.h"
-#include "AppUnderTest.h"
+#include "UI/Root/RootViewModel.h"
 
 #include <QDir>
 #include <QFile>

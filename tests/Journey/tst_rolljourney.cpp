@@ -5,12 +5,12 @@
 // press that plays a medium impact; the roll renamed in its settings; another
 // roll joined by scanning its QR code.
 #include "App/AppContainer.h"
-#include "App/Root/RootViewModel.h"
+#include "AppUnderTest.h"
 #include "Core/InviteCodes.h"
 #include "Device/Haptics/Haptics.h"
 #include "Support/Seed.h"
 #include "Support/TestBackend.h"
-#include "AppUnderTest.h"
+#include "UI/Root/RootViewModel.h"
 
 #include <QDir>
 #include <QQuickItem>

@@ -2,16 +2,16 @@
 // phone B is a second device profile acting through its own container's real
 // repositories. What one does must reach the other without a refresh.
 #include "App/AppContainer.h"
-#include "Domain/Repositories/UserRepository.h"
 #include "App/Launch/AppLaunch.h"
-#include "App/Root/RootViewModel.h"
+#include "AppUnderTest.h"
 #include "Domain/Repositories/AuthRepository.h"
 #include "Domain/Repositories/GroupRepository.h"
 #include "Domain/Repositories/PhotoRepository.h"
+#include "Domain/Repositories/UserRepository.h"
 #include "Device/Links/AppInstance.h"
 #include "Support/TaskSync.h"
 #include "Support/TestBackend.h"
-#include "AppUnderTest.h"
+#include "UI/Root/RootViewModel.h"
 
 #include <QImage>
 #include <QProcess>

@@ -1,7 +1,7 @@
 #include "App/Launch/AppLaunch.h"
 
-#include "App/Root/RootViewModel.h"
 #include "Data/Upload/Worker/UploadScheduler.h"
+#include "UI/Root/RootViewModel.h"
 #include "UI/Theme/Colors.h"
 
 #include <QDir>

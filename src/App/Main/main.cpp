@@ -2,11 +2,11 @@
 // composition root, links opened from outside and the upload scheduler's kicks.
 #include "App/AppContainer.h"
 #include "App/Launch/AppLaunch.h"
-#include "App/Root/RootViewModel.h"
 #include "Data/Upload/Worker/UploadScheduler.h"
 #include "Backend/GoogleSignIn/GoogleSignInClient.h"
 #include "Device/Links/AppInstance.h"
 #include "Device/Scene/ScenePhase.h"
+#include "UI/Root/RootViewModel.h"
 #include "UI/Theme/Colors.h"
 #include "UI/Theme/Fonts.h"
 
@@ -165,7 +165,7 @@ int main(int argc, char *argv[])
     QObject::connect(view.engine(), &QQmlEngine::quit, &app, &QGuiApplication::quit);
 
     // The root view model is made with the window's content and lives as long as the app.
-    root = std::make_unique<RootViewModel>(container->authRepository());
+    root = std::make_unique<RootViewModel>(container->services());
     if (!loadRootView(view, *root)) {
         err << "brelic: the window could not be built" << Qt::endl;
         return 1;

@@ -1,6 +1,6 @@
 #include "UI/Shell/Navigation.h"
 
-#include "App/Root/RootViewModel.h"
+#include "UI/Root/RootViewModel.h"
 
 namespace brelic::ui {
 

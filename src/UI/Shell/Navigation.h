@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/Root/RootViewModel.h"
+#include "UI/Root/RootViewModel.h"
 
 #include <QAbstractListModel>
 #include <QList>

@@ -1,11 +1,13 @@
 // The launch step's parts: command line, link routing, one instance per
 // profile, and the scene-phase kicks.
 #include "App/Launch/AppLaunch.h"
-#include "App/Root/RootViewModel.h"
 #include "Domain/Repositories/AuthRepository.h"
+#include "Domain/Services.h"
 #include "Device/Links/AppInstance.h"
-#include "Support/SignedOutAccount.h"
 #include "Device/Scene/ScenePhase.h"
+#include "Support/SignedOutAccount.h"
+#include "Support/SwappedServices.h"
+#include "UI/Root/RootViewModel.h"
 
 #include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentRun>
@@ -79,7 +81,7 @@ private slots:
         QVERIFY(offered.isEmpty());
 
         SignedOutAccount account;
-        RootViewModel root(account);
+        RootViewModel root(testing::swapped(Services{}, account));
         router.setRoot(&root);
         QCOMPARE(router.waiting(), 0);
         QCOMPARE(offered.size(), 3);

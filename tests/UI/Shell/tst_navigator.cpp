@@ -1,9 +1,11 @@
 // The signed-in shell's navigation state: routes, tabs, pending links, back.
 #include "UI/Shell/Navigation.h"
 
-#include "App/Root/RootViewModel.h"
 #include "Domain/Repositories/AuthRepository.h"
+#include "Domain/Services.h"
 #include "Support/SignedOutAccount.h"
+#include "Support/SwappedServices.h"
+#include "UI/Root/RootViewModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QtTest>
@@ -125,7 +127,7 @@ private slots:
     void pendingLinks()
     {
         SignedOutAccount account;
-        RootViewModel root(account);
+        RootViewModel root(testing::swapped(Services{}, account));
         root.handleLink(QStringLiteral("https://brelic.app/join/ABC234"));
         root.handleLink(QStringLiteral("https://brelic.app/join/XYZ789")); // only the second is opened
         root.handleLink(QStringLiteral("quor://group/g1"));

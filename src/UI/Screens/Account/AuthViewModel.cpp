@@ -1,8 +1,8 @@
 #include "UI/Screens/Account/AuthViewModel.h"
 
-#include "App/AppContainer.h"
 #include "Core/Text.h"
 #include "Domain/Repositories/AuthRepository.h"
+#include "Domain/Services.h"
 
 #include <QPointer>
 
@@ -28,15 +28,12 @@ QString AuthUiState::errorText() const
     return error->message().value_or(QStringLiteral("Something went wrong"));
 }
 
-AuthViewModel::AuthViewModel(QObject *parent) : AuthViewModel(AppContainer::shared(), {}, parent) {}
+AuthViewModel::AuthViewModel(QObject *parent) : AuthViewModel(Services::instance(), parent) {}
 
-AuthViewModel::AuthViewModel(AppContainer &container, TokenSource tokens, QObject *parent)
-    : QObject(parent), m_auth(container.authRepository()), m_tokens(std::move(tokens))
+AuthViewModel::AuthViewModel(const Services &services, QObject *parent)
+    : QObject(parent), m_auth(*services.auth),
+      m_tokens([services] { return GoogleSignInHelper::getTokens(services); })
 {
-    if (!m_tokens) {
-        AppContainer *c = &container;
-        m_tokens = [c] { return GoogleSignInHelper::getTokens(*c); };
-    }
 }
 
 AuthViewModel::~AuthViewModel() = default;

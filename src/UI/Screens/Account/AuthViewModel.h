@@ -13,7 +13,7 @@
 #include <optional>
 
 namespace brelic {
-class AppContainer;
+struct Services;
 class AuthRepository;
 } // namespace brelic
 
@@ -77,10 +77,12 @@ class AuthViewModel : public QObject {
 public:
     using TokenSource = std::function<QCoro::Task<Result<GoogleTokens>>()>;
 
-    // From the process-wide container (what the screen uses).
+    // Over the services registered at start, or the given ones; Google tokens
+    // come from the sign-in flow over them.
     explicit AuthViewModel(QObject *parent = nullptr);
-    // Google tokens come from `tokens` when given, else from the container's flow.
-    explicit AuthViewModel(AppContainer &container, TokenSource tokens = {}, QObject *parent = nullptr);
+    explicit AuthViewModel(const Services &services, QObject *parent = nullptr);
+    // Tests take the tokens from elsewhere.
+    void setTokenSource(TokenSource tokens) { m_tokens = std::move(tokens); }
     ~AuthViewModel() override;
 
     const AuthUiState &state() const { return m_state; }

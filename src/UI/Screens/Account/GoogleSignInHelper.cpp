@@ -1,6 +1,6 @@
 #include "UI/Screens/Account/GoogleSignInHelper.h"
 
-#include "App/AppContainer.h"
+#include "Domain/Services.h"
 #include "Core/PlatformError.h"
 #include "Backend/GoogleSignIn/GoogleSignInClient.h"
 #include "Backend/GoogleSignIn/KnownAccounts.h"
@@ -68,15 +68,15 @@ QCoro::Task<Result<GoogleTokens>> getTokens(google::GoogleSignInClient &client, 
     co_return co_await present(&client, presenter, std::move(backendDir));
 }
 
-QCoro::Task<Result<GoogleTokens>> getTokens(AppContainer &container)
+QCoro::Task<Result<GoogleTokens>> getTokens(Services services)
 {
-    const QString file = container.googleServiceInfoFile();
+    const QString file = services.googleServiceInfoFile;
     std::optional<QString> clientId;
     if (!file.isEmpty())
         clientId = google::GoogleSignInConfiguration::readClientId(file);
-    co_return co_await getTokens(container.googleSignIn(), std::move(clientId),
+    co_return co_await getTokens(*services.googleSignIn, std::move(clientId),
                                  google::GoogleSignInConfiguration::kConfigFileName, SystemLayer::top(),
-                                 container.paths().backendDir);
+                                 services.backendDir);
 }
 
 } // namespace brelic::ui::GoogleSignInHelper

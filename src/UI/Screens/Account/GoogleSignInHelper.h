@@ -8,7 +8,7 @@
 #include <optional>
 
 namespace brelic {
-class AppContainer;
+struct Services;
 namespace google {
 class GoogleSignInClient;
 }
@@ -28,9 +28,9 @@ struct GoogleTokens {
 // repository exchanges, or an error ready to show. Runs on the GUI thread.
 namespace GoogleSignInHelper {
 
-// With the container's client and configuration, presented from the topmost
+// With the services' client and configuration, presented from the topmost
 // system layer.
-QCoro::Task<Result<GoogleTokens>> getTokens(AppContainer &container);
+QCoro::Task<Result<GoogleTokens>> getTokens(Services services);
 
 // The same from its parts: the client ID read from the configuration file
 // (none when missing), that file's name for the message, where to present

@@ -1,9 +1,9 @@
 #include "UI/Screens/Activity/ActivityViewModel.h"
 
-#include "App/AppContainer.h"
 #include "Core/Clock.h"
 #include "Core/TimeFormat.h"
 #include "Domain/Repositories/GroupRepository.h"
+#include "Domain/Services.h"
 
 namespace brelic::ui {
 
@@ -119,12 +119,12 @@ QHash<int, QByteArray> ActivityListModel::roleNames() const
             {PreviewPhotoUrlRole, "previewPhotoUrl"}};
 }
 
-ActivityViewModel::ActivityViewModel(QObject *parent) : ActivityViewModel(AppContainer::shared(), parent) {}
+ActivityViewModel::ActivityViewModel(QObject *parent) : ActivityViewModel(Services::instance(), parent) {}
 
-ActivityViewModel::ActivityViewModel(AppContainer &container, QObject *parent)
+ActivityViewModel::ActivityViewModel(const Services &services, QObject *parent)
     : QObject(parent), m_model(new ActivityListModel(this))
 {
-    m_subscription = container.groupRepository().observeActivity(kLimit).receiveOn(this).subscribe(
+    m_subscription = services.groups->observeActivity(kLimit).receiveOn(this).subscribe(
         [this](QList<ActivityEvent> events) {
             m_model->deliver(events);
             emit eventsChanged();

@@ -11,7 +11,7 @@
 #include <utility>
 
 namespace brelic {
-class AppContainer;
+struct Services;
 }
 
 namespace brelic::ui {
@@ -70,9 +70,9 @@ class ActivityViewModel : public QObject {
 public:
     static constexpr int kLimit = 60;
 
-    // Over the process-wide container.
+    // Over the services registered at start.
     explicit ActivityViewModel(QObject *parent = nullptr);
-    explicit ActivityViewModel(AppContainer &container, QObject *parent = nullptr);
+    explicit ActivityViewModel(const Services &services, QObject *parent = nullptr);
     ~ActivityViewModel() override;
 
     // The feed exactly as the repository last delivered it.

@@ -1,6 +1,6 @@
 #include "UI/Screens/Camera/CameraContentModel.h"
 
-#include "App/AppContainer.h"
+#include "Domain/Services.h"
 #include "Device/PhotoPicking/PhotoPicking.h"
 
 #include <QFile>
@@ -14,10 +14,10 @@ using camera::CameraController;
 using camera::CameraPosition;
 using camera::FlashMode;
 
-CameraContentModel::CameraContentModel(QObject *parent) : CameraContentModel(AppContainer::shared(), parent) {}
+CameraContentModel::CameraContentModel(QObject *parent) : CameraContentModel(Services::instance(), parent) {}
 
-CameraContentModel::CameraContentModel(AppContainer &container, QObject *parent)
-    : CameraContentModel(container.capturesDir(), std::make_unique<CameraController>(container.capturesDir()), parent)
+CameraContentModel::CameraContentModel(const Services &services, QObject *parent)
+    : CameraContentModel(services.capturesDir, std::make_unique<CameraController>(services.capturesDir), parent)
 {
 }
 

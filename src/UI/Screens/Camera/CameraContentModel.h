@@ -16,7 +16,7 @@
 #include <memory>
 
 namespace brelic {
-class AppContainer;
+struct Services;
 }
 
 namespace brelic::ui {
@@ -58,7 +58,7 @@ public:
     static constexpr int kFocusMarkerMs = 900;
 
     explicit CameraContentModel(QObject *parent = nullptr);
-    explicit CameraContentModel(AppContainer &container, QObject *parent = nullptr);
+    explicit CameraContentModel(const Services &services, QObject *parent = nullptr);
     CameraContentModel(QString capturesDir, std::unique_ptr<camera::CameraController> camera,
                        QObject *parent = nullptr);
     ~CameraContentModel() override;

@@ -1,19 +1,19 @@
 #include "UI/Screens/Camera/CameraTypes.h"
 
-#include "App/AppContainer.h"
+#include "Domain/Services.h"
 
 #include <QDir>
 
 namespace brelic::ui {
 
-camera::CameraAccess &cameraAccessFor(const AppContainer &container)
+camera::CameraAccess &cameraAccessFor(const Services &services)
 {
     return camera::CameraAccess::forFile(
-        QDir(container.paths().applicationSupportDir).filePath(QStringLiteral("camera-access")));
+        QDir(services.applicationSupportDir).filePath(QStringLiteral("camera-access")));
 }
 
 QmlCameraPermission::QmlCameraPermission(QObject *parent)
-    : camera::CameraPermission(cameraAccessFor(AppContainer::shared()), parent)
+    : camera::CameraPermission(cameraAccessFor(Services::instance()), parent)
 {
 }
 

@@ -9,13 +9,13 @@
 #include <QtQml/qqmlregistration.h>
 
 namespace brelic {
-class AppContainer;
+struct Services;
 }
 
 namespace brelic::ui {
 
 // The profile's camera access: a small file in its Application Support folder.
-camera::CameraAccess &cameraAccessFor(const AppContainer &container);
+camera::CameraAccess &cameraAccessFor(const Services &services);
 
 // A screen's camera permission, over the app's own profile.
 class QmlCameraPermission : public brelic::camera::CameraPermission {

@@ -1,7 +1,7 @@
 #include "UI/Screens/Camera/CameraViewModel.h"
 
-#include "App/AppContainer.h"
 #include "Domain/Repositories/PhotoRepository.h"
+#include "Domain/Services.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -44,15 +44,10 @@ QUrl toUrl(const QVariant &item)
 
 } // namespace
 
-CameraViewModel::CameraViewModel(QObject *parent) : CameraViewModel(AppContainer::shared(), {}, parent) {}
+CameraViewModel::CameraViewModel(QObject *parent) : CameraViewModel(Services::instance(), parent) {}
 
-CameraViewModel::CameraViewModel(AppContainer &container, QString groupId, QObject *parent)
-    : CameraViewModel(container.photoRepository(), std::move(groupId), Clock(&nowMs), parent)
-{
-}
-
-CameraViewModel::CameraViewModel(PhotoRepository &photos, QString groupId, Clock clock, QObject *parent)
-    : QObject(parent), m_photos(photos), m_groupId(std::move(groupId)), m_clock(std::move(clock))
+CameraViewModel::CameraViewModel(const Services &services, QObject *parent)
+    : QObject(parent), m_photos(*services.photos), m_clock(&nowMs)
 {
 }
 

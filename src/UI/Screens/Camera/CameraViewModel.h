@@ -11,7 +11,7 @@
 #include <functional>
 
 namespace brelic {
-class AppContainer;
+struct Services;
 class PhotoRepository;
 } // namespace brelic
 
@@ -30,10 +30,11 @@ public:
     // Queues staged picks as uploadFromGallery does.
     using Uploader = std::function<void(QList<QUrl>)>;
 
+    // Over the services registered at start, or the given ones.
     explicit CameraViewModel(QObject *parent = nullptr);
-    CameraViewModel(AppContainer &container, QString groupId, QObject *parent = nullptr);
-    // Tests hand in a wrapped repository and a clock.
-    CameraViewModel(PhotoRepository &photos, QString groupId, Clock clock, QObject *parent = nullptr);
+    explicit CameraViewModel(const Services &services, QObject *parent = nullptr);
+    // Tests pin the clock.
+    void setClock(Clock clock) { m_clock = std::move(clock); }
 
     QString groupId() const { return m_groupId; }
     void setGroupId(const QString &groupId);

@@ -1,8 +1,8 @@
 #include "UI/Screens/Camera/ReviewViewModel.h"
 
-#include "App/AppContainer.h"
 #include "Core/Text.h"
 #include "Domain/Repositories/PhotoRepository.h"
+#include "Domain/Services.h"
 
 #include <QFile>
 #include <QPointer>
@@ -44,18 +44,10 @@ QString ReviewUiState::counterText() const
     return QString::number(charactersLeft()) + QStringLiteral(" left");
 }
 
-ReviewViewModel::ReviewViewModel(QObject *parent) : ReviewViewModel(AppContainer::shared(), {}, {}, 0, parent) {}
+ReviewViewModel::ReviewViewModel(QObject *parent) : ReviewViewModel(Services::instance(), parent) {}
 
-ReviewViewModel::ReviewViewModel(AppContainer &container, QString groupId, QUrl photoUrl, qint64 capturedAt,
-                                 QObject *parent)
-    : ReviewViewModel(container.photoRepository(), std::move(groupId), std::move(photoUrl), capturedAt, parent)
-{
-}
-
-ReviewViewModel::ReviewViewModel(PhotoRepository &photos, QString groupId, QUrl photoUrl, qint64 capturedAt,
-                                 QObject *parent)
-    : QObject(parent), m_photos(photos), m_groupId(std::move(groupId)), m_photoUrl(std::move(photoUrl)),
-      m_capturedAt(capturedAt)
+ReviewViewModel::ReviewViewModel(const Services &services, QObject *parent)
+    : QObject(parent), m_photos(*services.photos)
 {
 }
 

@@ -11,7 +11,7 @@
 #include <optional>
 
 namespace brelic {
-class AppContainer;
+struct Services;
 class PhotoRepository;
 } // namespace brelic
 
@@ -70,12 +70,9 @@ class ReviewViewModel : public QObject {
     Q_PROPERTY(double capturedAt READ capturedAtValue WRITE setCapturedAtValue NOTIFY capturedAtChanged)
 
 public:
+    // Over the services registered at start, or the given ones.
     explicit ReviewViewModel(QObject *parent = nullptr);
-    ReviewViewModel(AppContainer &container, QString groupId, QUrl photoUrl, qint64 capturedAt,
-                    QObject *parent = nullptr);
-    // Tests hand in a wrapped repository.
-    ReviewViewModel(PhotoRepository &photos, QString groupId, QUrl photoUrl, qint64 capturedAt,
-                    QObject *parent = nullptr);
+    explicit ReviewViewModel(const Services &services, QObject *parent = nullptr);
 
     const ReviewUiState &state() const { return m_state; }
     QString groupId() const { return m_groupId; }

@@ -1,10 +1,10 @@
 #include "UI/Screens/Home/HomeViewModel.h"
 
-#include "App/AppContainer.h"
 #include "Domain/Repositories/AuthRepository.h"
 #include "Domain/Repositories/GroupRepository.h"
 #include "Domain/Repositories/UploadQueueRepository.h"
 #include "Domain/Repositories/UserRepository.h"
+#include "Domain/Services.h"
 #include "Core/Reactive/Combine.h"
 #include "UI/Screens/Home/HomeFormat.h"
 
@@ -98,20 +98,20 @@ QHash<int, QByteArray> RollListModel::roleNames() const
             {RecentMemberPhotosRole, "recentMemberPhotos"}};
 }
 
-HomeViewModel::HomeViewModel(QObject *parent) : HomeViewModel(AppContainer::shared(), parent) {}
+HomeViewModel::HomeViewModel(QObject *parent) : HomeViewModel(Services::instance(), parent) {}
 
-HomeViewModel::HomeViewModel(AppContainer &container, QObject *parent)
-    : QObject(parent), m_uploadQueue(container.uploadQueueRepository()), m_rolls(new RollListModel(this))
+HomeViewModel::HomeViewModel(const Services &services, QObject *parent)
+    : QObject(parent), m_uploadQueue(*services.uploadQueue), m_rolls(new RollListModel(this))
 {
-    UserRepository *users = &container.userRepository();
+    UserRepository *users = services.users;
     // A new sign-in state drops the previous profile listener.
-    auto profile = container.authRepository().currentUser().switchMap(
+    auto profile = services.auth->currentUser().switchMap(
         [users](std::optional<User> user) -> rx::Stream<std::optional<User>> {
             if (user)
                 return users->observeUser(user->uid);
             return rx::just(std::optional<User>());
         });
-    m_subscription = rx::combineLatest(std::move(profile), container.groupRepository().observeMyGroups(),
+    m_subscription = rx::combineLatest(std::move(profile), services.groups->observeMyGroups(),
                                        m_uploadQueue.observePending())
                          .receiveOn(this)
                          .subscribe([this](std::tuple<std::optional<User>, QList<Group>, QList<PendingUpload>> v) {

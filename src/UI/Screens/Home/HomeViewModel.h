@@ -14,7 +14,7 @@
 #include <optional>
 
 namespace brelic {
-class AppContainer;
+struct Services;
 class UploadQueueRepository;
 } // namespace brelic
 
@@ -94,9 +94,9 @@ class HomeViewModel : public QObject {
     Q_PROPERTY(brelic::ui::RollListModel *rolls READ rolls CONSTANT)
 
 public:
-    // Over the process-wide container.
+    // Over the services registered at start.
     explicit HomeViewModel(QObject *parent = nullptr);
-    explicit HomeViewModel(AppContainer &container, QObject *parent = nullptr);
+    explicit HomeViewModel(const Services &services, QObject *parent = nullptr);
     ~HomeViewModel() override;
 
     const HomeUiState &state() const { return m_state; }

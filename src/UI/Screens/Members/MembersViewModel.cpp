@@ -1,8 +1,8 @@
 #include "UI/Screens/Members/MembersViewModel.h"
 
-#include "App/AppContainer.h"
 #include "Domain/Repositories/AuthRepository.h"
 #include "Domain/Repositories/GroupRepository.h"
+#include "Domain/Services.h"
 #include "Core/Reactive/Combine.h"
 
 #include <QPointer>
@@ -131,16 +131,11 @@ void MemberListModel::update(const QList<Member> &members, const std::optional<Q
 
 // ---- the view model -------------------------------------------------------------
 
-MembersViewModel::MembersViewModel(QObject *parent)
-    : QObject(parent), m_groups(AppContainer::shared().groupRepository()),
-      m_auth(AppContainer::shared().authRepository())
-{
-}
+MembersViewModel::MembersViewModel(QObject *parent) : MembersViewModel(Services::instance(), parent) {}
 
-MembersViewModel::MembersViewModel(AppContainer &container, QString groupId, QObject *parent)
-    : QObject(parent), m_groups(container.groupRepository()), m_auth(container.authRepository())
+MembersViewModel::MembersViewModel(const Services &services, QObject *parent)
+    : QObject(parent), m_groups(*services.groups), m_auth(*services.auth)
 {
-    setGroupId(groupId);
 }
 
 MembersViewModel::~MembersViewModel()

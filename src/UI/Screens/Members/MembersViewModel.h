@@ -17,7 +17,7 @@
 #include <optional>
 
 namespace brelic {
-class AppContainer;
+struct Services;
 class AuthRepository;
 class GroupRepository;
 } // namespace brelic
@@ -106,9 +106,10 @@ class MembersViewModel : public QObject {
     Q_PROPERTY(brelic::ui::MemberListModel *members READ members CONSTANT)
 
 public:
-    // QML: set groupId once; the streams start then.
+    // Over the services registered at start, or the given ones. Set groupId
+    // once; the streams start then.
     explicit MembersViewModel(QObject *parent = nullptr);
-    MembersViewModel(AppContainer &container, QString groupId, QObject *parent = nullptr);
+    explicit MembersViewModel(const Services &services, QObject *parent = nullptr);
     ~MembersViewModel() override;
 
     QString groupId() const { return m_groupId; }

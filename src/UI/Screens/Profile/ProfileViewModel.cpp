@@ -1,10 +1,10 @@
 #include "UI/Screens/Profile/ProfileViewModel.h"
 
-#include "App/AppContainer.h"
 #include "Core/Text.h"
 #include "Core/TimeFormat.h"
 #include "Domain/Repositories/AuthRepository.h"
 #include "Domain/Repositories/UserRepository.h"
+#include "Domain/Services.h"
 #include "Device/PhotoPicking/PhotoPicking.h"
 #include "Core/Reactive/Combine.h"
 
@@ -57,18 +57,11 @@ QString ProfileUiState::errorMessage() const
 
 // ---- the view model -------------------------------------------------------------
 
-ProfileViewModel::ProfileViewModel(QObject *parent) : ProfileViewModel(AppContainer::shared(), parent) {}
+ProfileViewModel::ProfileViewModel(QObject *parent) : ProfileViewModel(Services::instance(), parent) {}
 
-ProfileViewModel::ProfileViewModel(AppContainer &container, QObject *parent)
-    : ProfileViewModel(container.authRepository(), container.userRepository(), container.capturesDir(),
-                       Stager(&PhotoPicking::stage), parent)
-{
-}
-
-ProfileViewModel::ProfileViewModel(AuthRepository &auth, UserRepository &users, QString capturesDir, Stager stager,
-                                   QObject *parent)
-    : QObject(parent), m_auth(auth), m_users(users), m_capturesDir(std::move(capturesDir)),
-      m_stager(std::move(stager))
+ProfileViewModel::ProfileViewModel(const Services &services, QObject *parent)
+    : QObject(parent), m_auth(*services.auth), m_users(*services.users), m_capturesDir(services.capturesDir),
+      m_stager(Stager(&PhotoPicking::stage))
 {
     start();
 }

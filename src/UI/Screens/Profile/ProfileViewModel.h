@@ -19,7 +19,7 @@
 #include <optional>
 
 namespace brelic {
-class AppContainer;
+struct Services;
 class AuthRepository;
 class UserRepository;
 } // namespace brelic
@@ -83,10 +83,9 @@ public:
     using Stager = std::function<QCoro::Task<QStringList>(QList<QUrl> items, QString folder)>;
 
     explicit ProfileViewModel(QObject *parent = nullptr);
-    explicit ProfileViewModel(AppContainer &container, QObject *parent = nullptr);
-    // Tests hand in wrapped repositories and stager.
-    ProfileViewModel(AuthRepository &auth, UserRepository &users, QString capturesDir, Stager stager,
-                     QObject *parent = nullptr);
+    explicit ProfileViewModel(const Services &services, QObject *parent = nullptr);
+    // Tests wrap the real stager.
+    void setStager(Stager stager) { m_stager = std::move(stager); }
     ~ProfileViewModel() override;
 
     const ProfileUiState &state() const { return m_state; }

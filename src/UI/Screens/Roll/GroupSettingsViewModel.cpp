@@ -1,8 +1,8 @@
 #include "UI/Screens/Roll/GroupSettingsViewModel.h"
 
-#include "App/AppContainer.h"
 #include "Domain/Member.h"
 #include "Domain/Repositories/GroupRepository.h"
+#include "Domain/Services.h"
 #include "Device/PhotoPicking/PhotoPicking.h"
 #include "Core/Reactive/Combine.h"
 #include "UI/Screens/Roll/GroupSettingsTexts.h"
@@ -67,21 +67,13 @@ QString GroupSettingsUiState::deleteMessage() const
 // ---- the view model -------------------------------------------------------------
 
 GroupSettingsViewModel::GroupSettingsViewModel(QObject *parent)
-    : QObject(parent), m_groups(AppContainer::shared().groupRepository()),
-      m_capturesDir(AppContainer::shared().capturesDir())
+    : GroupSettingsViewModel(Services::instance(), parent)
 {
 }
 
-GroupSettingsViewModel::GroupSettingsViewModel(AppContainer &container, QString groupId, QObject *parent)
-    : GroupSettingsViewModel(container.groupRepository(), container.capturesDir(), std::move(groupId), parent)
+GroupSettingsViewModel::GroupSettingsViewModel(const Services &services, QObject *parent)
+    : QObject(parent), m_groups(*services.groups), m_capturesDir(services.capturesDir)
 {
-}
-
-GroupSettingsViewModel::GroupSettingsViewModel(GroupRepository &groups, QString capturesDir, QString groupId,
-                                               QObject *parent)
-    : QObject(parent), m_groups(groups), m_capturesDir(std::move(capturesDir))
-{
-    setGroupId(groupId);
 }
 
 GroupSettingsViewModel::~GroupSettingsViewModel()

@@ -17,7 +17,7 @@
 #include <optional>
 
 namespace brelic {
-class AppContainer;
+struct Services;
 class GroupRepository;
 } // namespace brelic
 
@@ -81,11 +81,10 @@ class GroupSettingsViewModel : public QObject {
 public:
     using Operation = std::function<QCoro::Task<Result<void>>()>;
 
-    // QML: set groupId once; the streams start then.
+    // Over the services registered at start, or the given ones. Set groupId
+    // once; the streams start then.
     explicit GroupSettingsViewModel(QObject *parent = nullptr);
-    GroupSettingsViewModel(AppContainer &container, QString groupId, QObject *parent = nullptr);
-    // Tests hand in a wrapped repository.
-    GroupSettingsViewModel(GroupRepository &groups, QString capturesDir, QString groupId, QObject *parent = nullptr);
+    explicit GroupSettingsViewModel(const Services &services, QObject *parent = nullptr);
     ~GroupSettingsViewModel() override;
 
     QString groupId() const { return m_groupId; }

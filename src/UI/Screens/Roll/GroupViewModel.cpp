@@ -1,12 +1,12 @@
 #include "UI/Screens/Roll/GroupViewModel.h"
 
-#include "App/AppContainer.h"
 #include "Domain/BuildTimeline.h"
 #include "Domain/PhotoFilterCodec.h"
 #include "Domain/Repositories/AuthRepository.h"
 #include "Domain/Repositories/GroupRepository.h"
 #include "Domain/Repositories/PhotoRepository.h"
 #include "Domain/Repositories/UploadQueueRepository.h"
+#include "Domain/Services.h"
 #include "Device/PhotoPicking/PhotoPicking.h"
 #include "Core/Reactive/Combine.h"
 
@@ -262,23 +262,13 @@ struct Delivered {
 
 } // namespace
 
-GroupViewModel::GroupViewModel(QObject *parent)
-    : GroupViewModel(AppContainer::shared(), AppContainer::shared().photoRepository(), QString(), parent)
-{
-}
+GroupViewModel::GroupViewModel(QObject *parent) : GroupViewModel(Services::instance(), parent) {}
 
-GroupViewModel::GroupViewModel(AppContainer &container, QString groupId, QObject *parent)
-    : GroupViewModel(container, container.photoRepository(), std::move(groupId), parent)
-{
-}
-
-GroupViewModel::GroupViewModel(AppContainer &container, PhotoRepository &photos, QString groupId, QObject *parent)
-    : QObject(parent), m_photos(photos), m_queue(container.uploadQueueRepository()),
-      m_auth(container.authRepository()), m_groups(container.groupRepository()),
-      m_capturesDir(container.capturesDir())
+GroupViewModel::GroupViewModel(const Services &services, QObject *parent)
+    : QObject(parent), m_photos(*services.photos), m_queue(*services.uploadQueue), m_auth(*services.auth),
+      m_groups(*services.groups), m_capturesDir(services.capturesDir)
 {
     m_rows.show(m_state);
-    setGroupId(groupId);
 }
 
 GroupViewModel::~GroupViewModel()

@@ -20,7 +20,7 @@
 #include <optional>
 
 namespace brelic {
-class AppContainer;
+struct Services;
 class AuthRepository;
 class GroupRepository;
 class PhotoRepository;
@@ -94,12 +94,10 @@ class GroupViewModel : public QObject {
     Q_PROPERTY(brelic::ui::GroupRowModel *rows READ rows CONSTANT)
 
 public:
-    // QML: set groupId once; the streams start then.
+    // Over the services registered at start, or the given ones. Set groupId
+    // once; the streams start then.
     explicit GroupViewModel(QObject *parent = nullptr);
-    GroupViewModel(AppContainer &container, QString groupId, QObject *parent = nullptr);
-    // As above, with the photo commands and streams going through `photos`
-    // (a decorator of the container's repository).
-    GroupViewModel(AppContainer &container, PhotoRepository &photos, QString groupId, QObject *parent = nullptr);
+    explicit GroupViewModel(const Services &services, QObject *parent = nullptr);
     ~GroupViewModel() override;
 
     QString groupId() const { return m_groupId; }

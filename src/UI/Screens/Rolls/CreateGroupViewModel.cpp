@@ -1,8 +1,8 @@
 #include "UI/Screens/Rolls/CreateGroupViewModel.h"
 
-#include "App/AppContainer.h"
 #include "Core/Text.h"
 #include "Domain/Repositories/GroupRepository.h"
+#include "Domain/Services.h"
 #include "Device/PhotoPicking/PhotoPicking.h"
 
 #include <QFile>
@@ -35,16 +35,11 @@ QString CreateGroupUiState::descriptionCounter() const
     return QStringLiteral("%1/%2").arg(text::graphemeLength(description)).arg(kMaxDescription);
 }
 
-CreateGroupViewModel::CreateGroupViewModel(QObject *parent) : CreateGroupViewModel(AppContainer::shared(), parent) {}
+CreateGroupViewModel::CreateGroupViewModel(QObject *parent) : CreateGroupViewModel(Services::instance(), parent) {}
 
-CreateGroupViewModel::CreateGroupViewModel(AppContainer &container, QObject *parent)
-    : CreateGroupViewModel(container, Stager(&PhotoPicking::stage), parent)
-{
-}
-
-CreateGroupViewModel::CreateGroupViewModel(AppContainer &container, Stager stager, QObject *parent)
-    : QObject(parent), m_groups(container.groupRepository()), m_capturesDir(container.capturesDir()),
-      m_stager(std::move(stager))
+CreateGroupViewModel::CreateGroupViewModel(const Services &services, QObject *parent)
+    : QObject(parent), m_groups(*services.groups), m_capturesDir(services.capturesDir),
+      m_stager(Stager(&PhotoPicking::stage))
 {
 }
 

@@ -15,7 +15,7 @@
 #include <optional>
 
 namespace brelic {
-class AppContainer;
+struct Services;
 class GroupRepository;
 } // namespace brelic
 
@@ -82,9 +82,9 @@ public:
     using Stager = std::function<QCoro::Task<QStringList>(QList<QUrl> items, QString folder)>;
 
     explicit CreateGroupViewModel(QObject *parent = nullptr);
-    explicit CreateGroupViewModel(AppContainer &container, QObject *parent = nullptr);
-    // Tests pass a stager that wraps the real one.
-    CreateGroupViewModel(AppContainer &container, Stager stager, QObject *parent = nullptr);
+    explicit CreateGroupViewModel(const Services &services, QObject *parent = nullptr);
+    // Tests wrap the real stager.
+    void setStager(Stager stager) { m_stager = std::move(stager); }
     ~CreateGroupViewModel() override;
 
     const CreateGroupUiState &state() const { return m_state; }

@@ -1,9 +1,9 @@
 #include "UI/Screens/Rolls/JoinGroupViewModel.h"
 
-#include "App/AppContainer.h"
 #include "Core/InviteCodes.h"
 #include "Core/Text.h"
 #include "Domain/Repositories/GroupRepository.h"
+#include "Domain/Services.h"
 
 #include <QPointer>
 
@@ -56,14 +56,11 @@ bool JoinGroupUiState::canFind() const
     return !isLookingUp && !isJoining && text::graphemeLength(code) >= kMinFindCode;
 }
 
-JoinGroupViewModel::JoinGroupViewModel(QObject *parent) : QObject(parent), m_groups(AppContainer::shared().groupRepository())
-{
-}
+JoinGroupViewModel::JoinGroupViewModel(QObject *parent) : JoinGroupViewModel(Services::instance(), parent) {}
 
-JoinGroupViewModel::JoinGroupViewModel(AppContainer &container, std::optional<QString> initialCode, QObject *parent)
-    : QObject(parent), m_groups(container.groupRepository())
+JoinGroupViewModel::JoinGroupViewModel(const Services &services, QObject *parent)
+    : QObject(parent), m_groups(*services.groups)
 {
-    start(initialCode);
 }
 
 void JoinGroupViewModel::setInitialCode(const QString &code)

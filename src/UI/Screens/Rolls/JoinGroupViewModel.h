@@ -13,7 +13,7 @@
 #include <optional>
 
 namespace brelic {
-class AppContainer;
+struct Services;
 class GroupRepository;
 } // namespace brelic
 
@@ -84,8 +84,10 @@ class JoinGroupViewModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString initialCode READ initialCode WRITE setInitialCode NOTIFY initialCodeChanged)
 
 public:
+    // Over the services registered at start, or the given ones. Set the
+    // initial code, then complete.
     explicit JoinGroupViewModel(QObject *parent = nullptr);
-    JoinGroupViewModel(AppContainer &container, std::optional<QString> initialCode, QObject *parent = nullptr);
+    explicit JoinGroupViewModel(const Services &services, QObject *parent = nullptr);
 
     const JoinGroupUiState &state() const { return m_state; }
 

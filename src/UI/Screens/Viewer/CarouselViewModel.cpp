@@ -1,12 +1,12 @@
 #include "UI/Screens/Viewer/CarouselViewModel.h"
 
-#include "App/AppContainer.h"
 #include "Domain/BuildTimeline.h"
 #include "Domain/Member.h"
 #include "Domain/PhotoFilterCodec.h"
 #include "Domain/Repositories/AuthRepository.h"
 #include "Domain/Repositories/GroupRepository.h"
 #include "Domain/Repositories/PhotoRepository.h"
+#include "Domain/Services.h"
 #include "Core/Reactive/Combine.h"
 
 #include <QPointer>
@@ -174,30 +174,11 @@ QHash<int, QByteArray> CarouselPhotoModel::roleNames() const
 
 // ---- the view model ---------------------------------------------------------
 
-CarouselViewModel::CarouselViewModel(QObject *parent)
-    : QObject(parent), m_auth(AppContainer::shared().authRepository()),
-      m_groups(AppContainer::shared().groupRepository()), m_photos(AppContainer::shared().photoRepository())
-{
-}
+CarouselViewModel::CarouselViewModel(QObject *parent) : CarouselViewModel(Services::instance(), parent) {}
 
-CarouselViewModel::CarouselViewModel(AppContainer &container, QString groupId, QString initialPhotoId,
-                                     QString filterRaw, bool startsInSlideshow, QObject *parent)
-    : CarouselViewModel(container.authRepository(), container.groupRepository(), container.photoRepository(),
-                        std::move(groupId), std::move(initialPhotoId), std::move(filterRaw), startsInSlideshow,
-                        parent)
+CarouselViewModel::CarouselViewModel(const Services &services, QObject *parent)
+    : QObject(parent), m_auth(*services.auth), m_groups(*services.groups), m_photos(*services.photos)
 {
-}
-
-CarouselViewModel::CarouselViewModel(AuthRepository &auth, GroupRepository &groups, PhotoRepository &photos,
-                                     QString groupId, QString initialPhotoId, QString filterRaw,
-                                     bool startsInSlideshow, QObject *parent)
-    : QObject(parent), m_auth(auth), m_groups(groups), m_photos(photos)
-{
-    setGroupId(groupId);
-    setInitialPhotoId(initialPhotoId);
-    setFilterRaw(filterRaw);
-    setStartsInSlideshow(startsInSlideshow);
-    start();
 }
 
 CarouselViewModel::~CarouselViewModel()

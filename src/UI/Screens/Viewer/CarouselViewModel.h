@@ -20,7 +20,7 @@
 #include <optional>
 
 namespace brelic {
-class AppContainer;
+struct Services;
 class AuthRepository;
 class GroupRepository;
 class PhotoRepository;
@@ -154,12 +154,10 @@ class CarouselViewModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(brelic::ui::CarouselEvent event READ event NOTIFY eventChanged)
 
 public:
+    // Over the services registered at start, or the given ones. Set the
+    // arguments, then complete: the streams start once it has its roll.
     explicit CarouselViewModel(QObject *parent = nullptr);
-    CarouselViewModel(AppContainer &container, QString groupId, QString initialPhotoId, QString filterRaw,
-                      bool startsInSlideshow, QObject *parent = nullptr);
-    // Tests hand in wrapped repositories.
-    CarouselViewModel(AuthRepository &auth, GroupRepository &groups, PhotoRepository &photos, QString groupId,
-                      QString initialPhotoId, QString filterRaw, bool startsInSlideshow, QObject *parent = nullptr);
+    explicit CarouselViewModel(const Services &services, QObject *parent = nullptr);
     ~CarouselViewModel() override;
 
     void classBegin() override {}

@@ -114,7 +114,7 @@ private slots:
     void editsClearTheErrorAndInvalidSubmitDoesNothing()
     {
         auto c = freshDevice();
-        AuthViewModel vm(*c);
+        AuthViewModel vm(c->services());
         QSignalSpy changes(&vm, &AuthViewModel::stateChanged);
         fill(vm, {}, QStringLiteral("nobody@example.com"), QStringLiteral("12345"));
         changes.clear();
@@ -145,7 +145,7 @@ private slots:
     {
         LogCapture logs;
         auto phoneA = freshDevice();
-        AuthViewModel a(*phoneA);
+        AuthViewModel a(phoneA->services());
         a.switchMode();
         fill(a, QStringLiteral("Maya"), QStringLiteral("maya@example.com"), kPassword);
         a.submit();
@@ -155,7 +155,7 @@ private slots:
         QVERIFY(phoneA->authRepository().currentUid().has_value());
 
         auto phoneB = freshDevice();
-        AuthViewModel b(*phoneB);
+        AuthViewModel b(phoneB->services());
         fill(b, {}, QStringLiteral("maya@example.com"), kPassword);
         b.submit();
         QTRY_VERIFY_WITH_TIMEOUT(b.state().signedIn, 10000);
@@ -163,7 +163,7 @@ private slots:
 
         // The same address again is refused with the repository's sentence.
         auto phoneC = freshDevice();
-        AuthViewModel again(*phoneC);
+        AuthViewModel again(phoneC->services());
         again.switchMode();
         fill(again, QStringLiteral("Maya"), QStringLiteral("MAYA@example.com"), kPassword);
         again.submit();
@@ -177,7 +177,7 @@ private slots:
     void guestSignIn()
     {
         auto c = freshDevice();
-        AuthViewModel vm(*c);
+        AuthViewModel vm(c->services());
         vm.continueAsGuest();
         QVERIFY(vm.state().isSubmitting);
         QTRY_VERIFY_WITH_TIMEOUT(vm.state().signedIn, 10000);
@@ -189,7 +189,7 @@ private slots:
     void passwordReset()
     {
         auto c = freshDevice();
-        AuthViewModel vm(*c);
+        AuthViewModel vm(c->services());
         vm.onEmailChange(QStringLiteral("someone@example.com"));
         vm.sendPasswordReset();
         QTRY_VERIFY_WITH_TIMEOUT(vm.state().passwordResetSent, 10000);
@@ -211,7 +211,7 @@ private slots:
     void overlappingCommands()
     {
         auto c = freshDevice();
-        AuthViewModel vm(*c);
+        AuthViewModel vm(c->services());
         vm.onEmailChange(QStringLiteral("x@example.com"));
         vm.continueAsGuest();
         vm.sendPasswordReset();
@@ -241,7 +241,8 @@ private slots:
 
         AppContainer *container = c.get();
         SystemLayer *presenter = layer.get();
-        AuthViewModel vm(*c, [container, presenter] {
+        AuthViewModel vm(c->services());
+        vm.setTokenSource([container, presenter] {
             return tokensFromLayer(container, presenter, QStringLiteral("1-test.apps.googleusercontent.com"));
         });
         vm.signInWithGoogle();
@@ -292,7 +293,7 @@ private slots:
 
         // The container's own form reads the file beside Config.plist and
         // finds no shown window here.
-        const auto fromContainer = sync(GoogleSignInHelper::getTokens(*c));
+        const auto fromContainer = sync(GoogleSignInHelper::getTokens(c->services()));
         QVERIFY(!fromContainer);
     }
 };

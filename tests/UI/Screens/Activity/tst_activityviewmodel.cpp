@@ -146,7 +146,7 @@ private slots:
         signUp(*a, QStringLiteral("Maya"), QStringLiteral("maya@example.com"));
         signUp(*b, QStringLiteral("Sam"), QStringLiteral("sam@example.com"));
 
-        ActivityViewModel vm(*a);
+        ActivityViewModel vm(a->services());
         QAbstractItemModelTester tester(vm.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy resets(vm.model(), &QAbstractItemModel::modelReset);
         QVERIFY(vm.isEmpty());
@@ -195,7 +195,7 @@ private slots:
         }
         sync(a->firestore().commit(writes));
 
-        ActivityViewModel vm(*a);
+        ActivityViewModel vm(a->services());
         QTRY_COMPARE_WITH_TIMEOUT(vm.model()->rowCount(), ActivityViewModel::kLimit, kWait);
         QCOMPARE(vm.events().first().id, QStringLiteral("p63"));
         QCOMPARE(vm.events().last().id, QStringLiteral("p4"));

@@ -1,5 +1,6 @@
 #include "CameraPictures.h"
 
+#include "Domain/Services.h"
 #include "UI/Screens/Camera/CameraTypes.h"
 
 namespace brelic::testing {
@@ -8,7 +9,7 @@ CameraPictures::CameraPictures() : m_fixture(std::make_unique<ScreenFixture>()) 
 
 bool CameraPictures::access(int status)
 {
-    camera::CameraAccess &access = ui::cameraAccessFor(AppContainer::shared());
+    camera::CameraAccess &access = ui::cameraAccessFor(Services::instance());
     // A prompt a previous page left open is answered away first.
     if (access.promptShown())
         access.answer(false);

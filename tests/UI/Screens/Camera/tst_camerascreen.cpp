@@ -18,10 +18,10 @@ class CameraTest : public QObject {
     Q_OBJECT
     Q_PROPERTY(QObject *access READ access CONSTANT)
 public:
-    QObject *access() const { return &brelic::ui::cameraAccessFor(brelic::AppContainer::shared()); }
+    QObject *access() const { return &brelic::ui::cameraAccessFor(brelic::Services::instance()); }
     Q_INVOKABLE void setStatus(int status)
     {
-        auto &access = brelic::ui::cameraAccessFor(brelic::AppContainer::shared());
+        auto &access = brelic::ui::cameraAccessFor(brelic::Services::instance());
         access.closeSettings();
         access.setStatus(brelic::camera::AuthorizationStatus(status));
     }

@@ -2,6 +2,7 @@
 
 #include "Domain/Repositories/PhotoRepository.h"
 #include "Support/ForwardingPhotoRepository.h"
+#include "Support/SwappedServices.h"
 
 #include <QCoroSignal>
 #include <QDateTime>
@@ -32,13 +33,25 @@ private:
     QObject m_never;
 };
 
+// A review over the shared services with `photos` for their photo repository.
+ui::ReviewViewModel *review(PhotoRepository &photos, const QString &roll, const QUrl &photo, double capturedAt,
+                            QObject *owner)
+{
+    auto *vm = new ui::ReviewViewModel(swapped(Services::instance(), photos), owner);
+    vm->setGroupId(roll);
+    vm->setPhotoUrl(photo);
+    vm->setCapturedAt(qint64(capturedAt));
+    QJSEngine::setObjectOwnership(vm, QJSEngine::CppOwnership);
+    return vm;
+}
+
 } // namespace
 
 CameraFlowPictures::CameraFlowPictures() : m_fixture(std::make_unique<ScreenFixture>())
 {
     m_files = std::make_unique<FlowFiles>();
     m_roll = m_fixture->myRoll(QStringLiteral("Lisbon")).value(QStringLiteral("id")).toString();
-    PhotoRepository &real = AppContainer::shared().photoRepository();
+    PhotoRepository &real = *Services::instance().photos;
     m_held = std::make_unique<StuckPhotos>(real, std::nullopt);
     m_refusing = std::make_unique<StuckPhotos>(real, AppError::validation(QStringLiteral("Couldn't read that photo")));
 }
@@ -50,16 +63,12 @@ QUrl CameraFlowPictures::capture()
 
 ui::ReviewViewModel *CameraFlowPictures::heldReview(const QUrl &photo, double capturedAt)
 {
-    auto *vm = new ui::ReviewViewModel(*m_held, m_roll, photo, qint64(capturedAt), this);
-    QJSEngine::setObjectOwnership(vm, QJSEngine::CppOwnership);
-    return vm;
+    return review(*m_held, m_roll, photo, capturedAt, this);
 }
 
 ui::ReviewViewModel *CameraFlowPictures::refusedReview(const QUrl &photo, double capturedAt)
 {
-    auto *vm = new ui::ReviewViewModel(*m_refusing, m_roll, photo, qint64(capturedAt), this);
-    QJSEngine::setObjectOwnership(vm, QJSEngine::CppOwnership);
-    return vm;
+    return review(*m_refusing, m_roll, photo, capturedAt, this);
 }
 
 } // namespace brelic::testing

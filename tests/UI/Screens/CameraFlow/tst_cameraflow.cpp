@@ -22,7 +22,7 @@ class CameraAccessSwitch : public QObject {
 public:
     Q_INVOKABLE void grant(bool granted)
     {
-        auto &access = brelic::ui::cameraAccessFor(brelic::AppContainer::shared());
+        auto &access = brelic::ui::cameraAccessFor(brelic::Services::instance());
         access.setStatus(granted ? brelic::camera::AuthorizationStatus::authorized
                                  : brelic::camera::AuthorizationStatus::notDetermined);
     }

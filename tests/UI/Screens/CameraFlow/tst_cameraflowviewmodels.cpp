@@ -6,9 +6,10 @@
 #include "Domain/Repositories/GroupRepository.h"
 #include "Domain/Repositories/PhotoRepository.h"
 #include "Support/ForwardingPhotoRepository.h"
-#include "Support/Seed.h"
-#include "Support/TaskSync.h"
 #include "Support/Gate.h"
+#include "Support/Seed.h"
+#include "Support/SwappedServices.h"
+#include "Support/TaskSync.h"
 #include "Support/TestBackend.h"
 #include "UI/Screens/Camera/CameraViewModel.h"
 #include "UI/Screens/Camera/ReviewViewModel.h"
@@ -133,6 +134,8 @@ private:
     std::unique_ptr<WatchedPhotos> m_photos;
     QString m_roll;
 
+    // The phone's services with the watched photo repository.
+    Services watchedServices() const { return testing::swapped(m_phone->services(), *m_photos); }
     QUrl capture(qint64 at)
     {
         return writeJpeg(m_phone->capturesDir(), QStringLiteral("capture_%1.jpg").arg(at));
@@ -209,7 +212,10 @@ private slots:
         QFETCH(bool, counter);
         QFETCH(int, left);
 
-        ReviewViewModel vm(*m_photos, m_roll, capture(1), 1);
+        ReviewViewModel vm(watchedServices());
+        vm.setGroupId(m_roll);
+        vm.setPhotoUrl(capture(1));
+        vm.setCapturedAt(1);
         vm.onCaptionChange(before);
         QCOMPARE(vm.state().caption, before);
         QSignalSpy changes(&vm, &ReviewViewModel::stateChanged);
@@ -244,7 +250,10 @@ private slots:
 
         const qint64 at = 1720000000123;
         const QUrl file = capture(at);
-        ReviewViewModel vm(*m_photos, m_roll, file, at);
+        ReviewViewModel vm(watchedServices());
+        vm.setGroupId(m_roll);
+        vm.setPhotoUrl(file);
+        vm.setCapturedAt(at);
         vm.onCaptionChange(typed);
         StateLog log(vm);
         vm.shareToGroup();
@@ -273,7 +282,10 @@ private slots:
     void repeatedTapsQueueOnce()
     {
         const QUrl file = capture(2);
-        ReviewViewModel vm(*m_photos, m_roll, file, 2);
+        ReviewViewModel vm(watchedServices());
+        vm.setGroupId(m_roll);
+        vm.setPhotoUrl(file);
+        vm.setCapturedAt(2);
         vm.onCaptionChange(QStringLiteral("first"));
         m_photos->gate.held = true;
         vm.shareToGroup();
@@ -310,7 +322,10 @@ private slots:
         QFETCH(QString, message);
 
         const QUrl file = capture(3);
-        ReviewViewModel vm(*m_photos, m_roll, file, 3);
+        ReviewViewModel vm(watchedServices());
+        vm.setGroupId(m_roll);
+        vm.setPhotoUrl(file);
+        vm.setCapturedAt(3);
         vm.onCaptionChange(QStringLiteral("kept"));
         if (fault == QLatin1String("signedOut"))
             QVERIFY(sync(m_phone->authRepository().signOut()).isOk());
@@ -348,7 +363,10 @@ private slots:
     void aClosedReviewStillQueuesItsCapture()
     {
         const QUrl file = capture(4);
-        auto vm = std::make_unique<ReviewViewModel>(*m_photos, m_roll, file, 4);
+        auto vm = std::make_unique<ReviewViewModel>(watchedServices());
+        vm->setGroupId(m_roll);
+        vm->setPhotoUrl(file);
+        vm->setCapturedAt(4);
         m_photos->gate.held = true;
         vm->shareToGroup();
         vm.reset();
@@ -363,7 +381,9 @@ private slots:
     void picksAreQueuedOneByOne()
     {
         const QList<QUrl> picks{stagedPick(), stagedPick(), stagedPick()};
-        CameraViewModel vm(*m_photos, m_roll, [] { return QDateTime::currentMSecsSinceEpoch(); });
+        CameraViewModel vm(watchedServices());
+        vm.setGroupId(m_roll);
+        vm.setClock([] { return QDateTime::currentMSecsSinceEpoch(); });
         QSignalSpy done(&vm, &CameraViewModel::galleryUploadsDone);
         const qint64 before = QDateTime::currentMSecsSinceEpoch();
         vm.uploadFromGallery(picks);
@@ -392,7 +412,9 @@ private slots:
     void eachPickHasItsOwnTime()
     {
         qint64 tick = 5000;
-        CameraViewModel vm(*m_photos, m_roll, [&tick] { return tick++; });
+        CameraViewModel vm(watchedServices());
+        vm.setGroupId(m_roll);
+        vm.setClock([&tick] { return tick++; });
         QSignalSpy done(&vm, &CameraViewModel::galleryUploadsDone);
         vm.uploadFromGallery(QList<QUrl>{stagedPick(), stagedPick()});
         QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, kWait);
@@ -415,7 +437,9 @@ private slots:
         const QList<QUrl> picks{stagedPick(), stagedPick(), stagedPick()};
         m_photos->failFor.insert(picks[failing]);
         m_photos->failWith = AppError::validation(QStringLiteral("Couldn't read that photo"));
-        CameraViewModel vm(*m_photos, m_roll, [] { return QDateTime::currentMSecsSinceEpoch(); });
+        CameraViewModel vm(watchedServices());
+        vm.setGroupId(m_roll);
+        vm.setClock([] { return QDateTime::currentMSecsSinceEpoch(); });
         QSignalSpy done(&vm, &CameraViewModel::galleryUploadsDone);
         vm.uploadFromGallery(picks);
         QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, kWait);
@@ -431,7 +455,9 @@ private slots:
         // A real refusal: the staged file is gone before its turn comes.
         const QList<QUrl> picks{stagedPick(), stagedPick()};
         QVERIFY(QFile::remove(picks[0].toLocalFile()));
-        CameraViewModel vm(*m_photos, m_roll, [] { return QDateTime::currentMSecsSinceEpoch(); });
+        CameraViewModel vm(watchedServices());
+        vm.setGroupId(m_roll);
+        vm.setClock([] { return QDateTime::currentMSecsSinceEpoch(); });
         QSignalSpy done(&vm, &CameraViewModel::galleryUploadsDone);
         vm.uploadFromGallery(picks);
         QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, kWait);
@@ -442,7 +468,9 @@ private slots:
 
     void noPicksQueueNothing()
     {
-        CameraViewModel vm(*m_photos, m_roll, [] { return QDateTime::currentMSecsSinceEpoch(); });
+        CameraViewModel vm(watchedServices());
+        vm.setGroupId(m_roll);
+        vm.setClock([] { return QDateTime::currentMSecsSinceEpoch(); });
         vm.uploadFromGallery(QList<QUrl>{});
         vm.uploadFromGallery(QVariant(QVariantList{}));
         QCoreApplication::processEvents();
@@ -454,7 +482,9 @@ private slots:
         // What the viewfinder hands over: url values or their text.
         const QUrl first = stagedPick();
         const QUrl second = stagedPick();
-        CameraViewModel vm(*m_photos, m_roll, [] { return QDateTime::currentMSecsSinceEpoch(); });
+        CameraViewModel vm(watchedServices());
+        vm.setGroupId(m_roll);
+        vm.setClock([] { return QDateTime::currentMSecsSinceEpoch(); });
         QSignalSpy done(&vm, &CameraViewModel::galleryUploadsDone);
         vm.uploadFromGallery(QVariant(QVariantList{QVariant(first), QVariant(second.toString())}));
         QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, kWait);
@@ -466,8 +496,9 @@ private slots:
     void picksOutliveTheFlow()
     {
         const QList<QUrl> picks{stagedPick(), stagedPick()};
-        auto vm = std::make_unique<CameraViewModel>(*m_photos, m_roll,
-                                                    [] { return QDateTime::currentMSecsSinceEpoch(); });
+        auto vm = std::make_unique<CameraViewModel>(watchedServices());
+        vm->setGroupId(m_roll);
+        vm->setClock([] { return QDateTime::currentMSecsSinceEpoch(); });
         m_photos->gate.held = true;
         vm->uploadFromGallery(picks);
         vm.reset();

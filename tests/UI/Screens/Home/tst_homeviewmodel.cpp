@@ -187,7 +187,7 @@ private slots:
         const QString uid = signUp(*phone, QStringLiteral("Maya"), QStringLiteral("maya@example.com"));
         const Group goa = createRoll(*phone, QStringLiteral("Goa"));
 
-        HomeViewModel vm(*phone);
+        HomeViewModel vm(phone->services());
         QAbstractItemModelTester tester(vm.rolls(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy resets(vm.rolls(), &QAbstractItemModel::modelReset);
         // Nothing arrives in the constructor's turn: the initial record stands.
@@ -231,7 +231,7 @@ private slots:
     {
         TestBackend backend;
         auto phone = backend.container(QStringLiteral("phone"));
-        HomeViewModel vm(*phone);
+        HomeViewModel vm(phone->services());
         QTRY_VERIFY_WITH_TIMEOUT(!vm.state().isLoading, kWait);
         QVERIFY(!vm.state().hasUser());
         QCOMPARE(vm.state().rollCount(), 0);
@@ -258,7 +258,7 @@ private slots:
         createRoll(*phone, QStringLiteral("Lisbon"));
         sync(phone->firestore().remove(schema::user(uid)));
 
-        HomeViewModel vm(*phone);
+        HomeViewModel vm(phone->services());
         QTRY_COMPARE_WITH_TIMEOUT(vm.state().rollCount(), 1, kWait);
         QVERIFY(!vm.state().hasUser());
         QCOMPARE(vm.state().userName(), QString());
@@ -270,7 +270,7 @@ private slots:
         TestBackend backend;
         auto phone = backend.container(QStringLiteral("phone"));
         signUp(*phone, QStringLiteral("Ana"), QStringLiteral("ana@example.com"));
-        HomeViewModel vm(*phone);
+        HomeViewModel vm(phone->services());
         QTRY_VERIFY_WITH_TIMEOUT(vm.state().hasUser(), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(!vm.state().isLoading, kWait);
 
@@ -292,7 +292,7 @@ private slots:
         TestBackend backend;
         auto phone = backend.container(QStringLiteral("phone"));
         {
-            HomeViewModel vm(*phone);
+            HomeViewModel vm(phone->services());
             QTRY_VERIFY_WITH_TIMEOUT(!vm.state().isLoading, kWait);
             phone->queueStore().upsert(row(QStringLiteral("someone-else"), UploadState::failed, 1));
             const HomeUiState before = vm.state();
@@ -307,7 +307,7 @@ private slots:
 
         const QString uid = signUp(*phone, QStringLiteral("Ana"), QStringLiteral("ana@example.com"));
         phone->queueStore().upsert(row(uid, UploadState::failed, 3));
-        HomeViewModel vm(*phone);
+        HomeViewModel vm(phone->services());
         QTRY_COMPARE_WITH_TIMEOUT(vm.state().failedCount, 1, kWait);
         StateLog log(vm);
         vm.retryFailedUploads();
@@ -324,10 +324,10 @@ private slots:
         TestBackend backend;
         auto phone = backend.container(QStringLiteral("phone"));
         const QString uid = signUp(*phone, QStringLiteral("Ana"), QStringLiteral("ana@example.com"));
-        auto vm = std::make_unique<HomeViewModel>(*phone);
+        auto vm = std::make_unique<HomeViewModel>(phone->services());
         phone->queueStore().upsert(row(uid, UploadState::queued, 1));
         vm.reset();
-        HomeViewModel survivor(*phone);
+        HomeViewModel survivor(phone->services());
         QTRY_COMPARE_WITH_TIMEOUT(survivor.state().pendingCount, 1, kWait);
     }
 

@@ -113,7 +113,8 @@ private slots:
         setField(roll.id, m_cleo.uid, QStringLiteral("photoCount"), qint64(3));
         setField(roll.id, m_dev.uid, QStringLiteral("photoCount"), qint64(5));
 
-        MembersViewModel vm(*m_maya.container, roll.id);
+        MembersViewModel vm(m_maya.container->services());
+        vm.setGroupId(roll.id);
         QAbstractItemModelTester tester(vm.members(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy resets(vm.members(), &QAbstractItemModel::modelReset);
         QVERIFY(vm.state().isLoading);
@@ -144,9 +145,12 @@ private slots:
     void adminRightsFollowTheOwnRecord()
     {
         const Group roll = rollWith(QStringLiteral("Admins"), {&m_ben});
-        MembersViewModel maya(*m_maya.container, roll.id);
-        MembersViewModel ben(*m_ben.container, roll.id);
-        MembersViewModel nobody(*m_nobody, roll.id);
+        MembersViewModel maya(m_maya.container->services());
+        maya.setGroupId(roll.id);
+        MembersViewModel ben(m_ben.container->services());
+        ben.setGroupId(roll.id);
+        MembersViewModel nobody(m_nobody->services());
+        nobody.setGroupId(roll.id);
         QAbstractItemModelTester tester(ben.members(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QTRY_COMPARE_WITH_TIMEOUT(maya.members()->rowCount(), 2, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(ben.members()->rowCount(), 2, 20000);
@@ -188,8 +192,10 @@ private slots:
     void removal()
     {
         const Group roll = rollWith(QStringLiteral("Removals"), {&m_ben, &m_cleo, &m_dev});
-        MembersViewModel maya(*m_maya.container, roll.id);
-        MembersViewModel ben(*m_ben.container, roll.id);
+        MembersViewModel maya(m_maya.container->services());
+        maya.setGroupId(roll.id);
+        MembersViewModel ben(m_ben.container->services());
+        ben.setGroupId(roll.id);
         QAbstractItemModelTester tester(maya.members(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QTRY_COMPARE_WITH_TIMEOUT(maya.members()->rowCount(), 4, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(ben.members()->rowCount(), 4, 20000);
@@ -235,7 +241,8 @@ private slots:
         const Group roll = rollWith(QStringLiteral("Short lived"), {&m_ben, &m_dev});
         // Values queued for a view model that is gone are dropped.
         for (int i = 0; i < 5; ++i) {
-            auto vm = std::make_unique<MembersViewModel>(*m_maya.container, roll.id);
+            auto vm = std::make_unique<MembersViewModel>(m_maya.container->services());
+            vm->setGroupId(roll.id);
             QTRY_VERIFY_WITH_TIMEOUT(!vm->state().isLoading, 20000);
             setField(roll.id, m_ben.uid, QStringLiteral("photoCount"), qint64(i + 1));
             setField(roll.id, m_dev.uid, QStringLiteral("photoCount"), qint64(10 - i));
@@ -243,12 +250,14 @@ private slots:
             QCoreApplication::processEvents();
         }
         // A removal still running when the screen goes completes in the repository.
-        auto vm = std::make_unique<MembersViewModel>(*m_maya.container, roll.id);
+        auto vm = std::make_unique<MembersViewModel>(m_maya.container->services());
+        vm->setGroupId(roll.id);
         QTRY_COMPARE_WITH_TIMEOUT(vm->members()->rowCount(), 3, 20000);
         vm->removeMember(m_dev.uid);
         vm.reset();
         QTRY_COMPARE_WITH_TIMEOUT(memberCount(roll.id), 2, 20000);
-        MembersViewModel after(*m_maya.container, roll.id);
+        MembersViewModel after(m_maya.container->services());
+        after.setGroupId(roll.id);
         QTRY_COMPARE_WITH_TIMEOUT(after.members()->rowCount(), 2, 20000);
         QVERIFY(!after.state().hasError());
     }

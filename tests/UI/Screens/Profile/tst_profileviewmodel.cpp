@@ -6,8 +6,9 @@
 #include "Domain/Repositories/UserRepository.h"
 #include "Backend/DocumentDb/DocumentDb.h"
 #include "Device/PhotoPicking/PhotoPicking.h"
-#include "Support/TaskSync.h"
 #include "Support/Gate.h"
+#include "Support/SwappedServices.h"
+#include "Support/TaskSync.h"
 #include "Support/TestBackend.h"
 #include "UI/Screens/Profile/ProfileViewModel.h"
 
@@ -134,8 +135,8 @@ struct Phone {
     void makeViewModel()
     {
         std::shared_ptr<int> done = stagings;
-        vm = std::make_unique<ProfileViewModel>(
-            *auth, *users, container->capturesDir(),
+        vm = std::make_unique<ProfileViewModel>(testing::swapped(testing::swapped(container->services(), *auth), *users));
+        vm->setStager(
             [done](QList<QUrl> items, QString folder) { return countedStage(std::move(items), std::move(folder), done); });
     }
     const ProfileUiState &state() const { return vm->state(); }

@@ -11,6 +11,7 @@
 #include "Domain/Repositories/PhotoRepository.h"
 #include "Backend/DocumentDb/DocumentDb.h"
 #include "Support/Seed.h"
+#include "Support/SwappedServices.h"
 #include "Support/TaskSync.h"
 #include "Support/TestBackend.h"
 
@@ -292,7 +293,8 @@ private slots:
         addPhoto(r.id, QStringLiteral("p2"), m_ben, t); // same time: the greater id first
         addPhoto(r.id, QStringLiteral("p0"), m_ben, t - 1000);
 
-        GroupViewModel vm(*m_maya.container, r.id);
+        GroupViewModel vm(m_maya.container->services());
+        vm.setGroupId(r.id);
         QAbstractItemModelTester tester(vm.rows(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy resets(vm.rows(), &QAbstractItemModel::modelReset);
         QVERIFY(vm.state().isLoading);
@@ -340,7 +342,8 @@ private slots:
         QCOMPARE(resets.count(), 0);
 
         // Ben sees the same roll as a plain member.
-        GroupViewModel ben(*m_ben.container, r.id);
+        GroupViewModel ben(m_ben.container->services());
+        ben.setGroupId(r.id);
         QTRY_COMPARE_WITH_TIMEOUT(ben.state().photoTotal(), 3, kWait);
         QVERIFY(!ben.state().isAdmin);
         QCOMPARE(ben.state().myUidText(), m_ben.uid);
@@ -349,8 +352,10 @@ private slots:
     void accessRevoked()
     {
         const Group r = roll(QStringLiteral("Porto"));
-        GroupViewModel ben(*m_ben.container, r.id);
-        GroupViewModel nobody(*m_nobody, r.id);
+        GroupViewModel ben(m_ben.container->services());
+        ben.setGroupId(r.id);
+        GroupViewModel nobody(m_nobody->services());
+        nobody.setGroupId(r.id);
         QTRY_VERIFY_WITH_TIMEOUT(!ben.state().isLoading, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(!nobody.state().isLoading, kWait);
         QVERIFY(!ben.state().accessRevoked);
@@ -365,14 +370,16 @@ private slots:
 
         // A roll deleted by someone else while shown: gone, and Ben is out of it.
         const Group gone = roll(QStringLiteral("Gone"));
-        GroupViewModel shown(*m_ben.container, gone.id);
+        GroupViewModel shown(m_ben.container->services());
+        shown.setGroupId(gone.id);
         QTRY_VERIFY_WITH_TIMEOUT(shown.state().hasGroup(), kWait);
         QVERIFY(sync(m_maya.container->groupRepository().deleteGroup(gone.id)).isOk());
         QTRY_VERIFY_WITH_TIMEOUT(!shown.state().hasGroup(), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(shown.state().accessRevoked, kWait);
 
         // A roll that was never there is no removal.
-        GroupViewModel never(*m_ben.container, QStringLiteral("no-such-roll"));
+        GroupViewModel never(m_ben.container->services());
+        never.setGroupId(QStringLiteral("no-such-roll"));
         QTRY_VERIFY_WITH_TIMEOUT(!never.state().isLoading, kWait);
         QVERIFY(!never.state().accessRevoked);
     }
@@ -405,9 +412,11 @@ private slots:
         std::unique_ptr<StateLog> log;
         const auto openScreens = [&] {
             settings.reset();
-            shown = std::make_unique<GroupViewModel>(*me.container, r.id);
+            shown = std::make_unique<GroupViewModel>(me.container->services());
+            shown->setGroupId(r.id);
             log = std::make_unique<StateLog>(*shown);
-            settings = std::make_unique<GroupSettingsViewModel>(*me.container, r.id);
+            settings = std::make_unique<GroupSettingsViewModel>(me.container->services());
+            settings->setGroupId(r.id);
             QTRY_VERIFY_WITH_TIMEOUT(shown->state().hasGroup(), kWait);
             QTRY_VERIFY_WITH_TIMEOUT(settings->state().hasGroup(), kWait);
             QTRY_COMPARE_WITH_TIMEOUT(shown->state().isAdmin, !revoked, kWait);
@@ -478,7 +487,8 @@ private slots:
         addPhoto(r.id, QStringLiteral("c"), m_ben, t - 2000);
 
         ScriptedPhotos photos(m_maya.container->photoRepository());
-        GroupViewModel vm(*m_maya.container, photos, r.id);
+        GroupViewModel vm(testing::swapped(m_maya.container->services(), photos));
+        vm.setGroupId(r.id);
         QAbstractItemModelTester tester(vm.rows(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QTRY_COMPARE_WITH_TIMEOUT(vm.state().photoTotal(), 3, kWait);
         // The first page starts from a fresh window.
@@ -553,7 +563,8 @@ private slots:
         addPhoto(r.id, QStringLiteral("m2"), m_maya, t - 2000);
 
         ScriptedPhotos photos(m_ben.container->photoRepository());
-        GroupViewModel ben(*m_ben.container, photos, r.id);
+        GroupViewModel ben(testing::swapped(m_ben.container->services(), photos));
+        ben.setGroupId(r.id);
         QTRY_COMPARE_WITH_TIMEOUT(ben.state().photoTotal(), 3, kWait);
         QSignalSpy deleted(&ben, &GroupViewModel::deleted);
 
@@ -598,7 +609,8 @@ private slots:
         QVERIFY(!ben.state().hasError());
 
         // An admin may delete every selected photo.
-        GroupViewModel maya(*m_maya.container, r.id);
+        GroupViewModel maya(m_maya.container->services());
+        maya.setGroupId(r.id);
         QTRY_COMPARE_WITH_TIMEOUT(maya.state().photoTotal(), 2, kWait);
         maya.selectAll();
         QTRY_COMPARE_WITH_TIMEOUT(maya.state().deletableCount(), 2, kWait);
@@ -615,7 +627,8 @@ private slots:
         addPhoto(r.id, QStringLiteral("s3"), m_ben, t - 2000);
         QDir(m_maya.container->paths().picturesDir).removeRecursively();
 
-        GroupViewModel vm(*m_maya.container, r.id);
+        GroupViewModel vm(m_maya.container->services());
+        vm.setGroupId(r.id);
         QAbstractItemModelTester tester(vm.rows(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QTRY_COMPARE_WITH_TIMEOUT(vm.state().photoTotal(), 3, kWait);
         QSignalSpy saved(&vm, &GroupViewModel::saved);
@@ -661,7 +674,8 @@ private slots:
         const Group r = roll(QStringLiteral("Leaving"));
         addPhoto(r.id, QStringLiteral("x1"), m_maya, QDateTime::currentMSecsSinceEpoch() - 5000);
         QDir(m_maya.container->paths().picturesDir).removeRecursively();
-        auto vm = std::make_unique<GroupViewModel>(*m_maya.container, r.id);
+        auto vm = std::make_unique<GroupViewModel>(m_maya.container->services());
+        vm->setGroupId(r.id);
         QTRY_COMPARE_WITH_TIMEOUT(vm->state().photoTotal(), 1, kWait);
         vm->selectAll();
         QTRY_COMPARE_WITH_TIMEOUT(vm->state().selectedCount(), 1, kWait);
@@ -675,8 +689,10 @@ private slots:
     void nothingArrivesAfterItGoes()
     {
         const Group r = roll(QStringLiteral("Goodbye"), false);
-        GroupViewModel witness(*m_maya.container, r.id);
-        auto vm = std::make_unique<GroupViewModel>(*m_maya.container, r.id);
+        GroupViewModel witness(m_maya.container->services());
+        witness.setGroupId(r.id);
+        auto vm = std::make_unique<GroupViewModel>(m_maya.container->services());
+        vm->setGroupId(r.id);
         QTRY_VERIFY_WITH_TIMEOUT(!vm->state().isLoading && !witness.state().isLoading, kWait);
         int after = 0;
         QObject guard;
@@ -708,7 +724,8 @@ private slots:
         sync(m_maya.container->firestore().commit(writes));
 
         ScriptedPhotos photos(m_maya.container->photoRepository());
-        GroupViewModel vm(*m_maya.container, photos, r.id);
+        GroupViewModel vm(testing::swapped(m_maya.container->services(), photos));
+        vm.setGroupId(r.id);
         QTRY_COMPARE_WITH_TIMEOUT(vm.state().photoTotal(), 60, kWait);
         QVERIFY(vm.state().hasMore);
         QCOMPARE(rowIds(*vm.rows()).last(), QStringLiteral("loading-more"));
@@ -733,7 +750,8 @@ private slots:
     {
         const Group r = roll(QStringLiteral("Uploads"), false);
         ScriptedPhotos photos(m_maya.container->photoRepository());
-        GroupViewModel vm(*m_maya.container, photos, r.id);
+        GroupViewModel vm(testing::swapped(m_maya.container->services(), photos));
+        vm.setGroupId(r.id);
         QTRY_VERIFY_WITH_TIMEOUT(!vm.state().isLoading, kWait);
         photos.take();
 
@@ -780,7 +798,8 @@ private slots:
     void failedUploadsRetryAndCancel()
     {
         const Group r = roll(QStringLiteral("Queue"), false);
-        GroupViewModel vm(*m_maya.container, r.id);
+        GroupViewModel vm(m_maya.container->services());
+        vm.setGroupId(r.id);
         QAbstractItemModelTester tester(vm.rows(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QTRY_VERIFY_WITH_TIMEOUT(!vm.state().isLoading, kWait);
         QCOMPARE(rowIds(*vm.rows()), (QStringList{QStringLiteral("header"), QStringLiteral("empty")}));

@@ -9,9 +9,10 @@
 #include "Domain/Repositories/GroupRepository.h"
 #include "Backend/DocumentDb/DocumentDb.h"
 #include "Support/FaultyDatabase.h"
-#include "Support/Seed.h"
-#include "Support/TaskSync.h"
 #include "Support/Gate.h"
+#include "Support/Seed.h"
+#include "Support/SwappedServices.h"
+#include "Support/TaskSync.h"
 #include "Support/TestBackend.h"
 #include "UI/Screens/Roll/GroupSettingsTexts.h"
 #include "UI/Screens/Roll/GroupSettingsViewModel.h"
@@ -138,7 +139,9 @@ struct Phone {
 
     std::unique_ptr<GroupSettingsViewModel> viewModel(const QString &gid) const
     {
-        return std::make_unique<GroupSettingsViewModel>(*groups, container->capturesDir(), gid);
+        auto vm = std::make_unique<GroupSettingsViewModel>(testing::swapped(container->services(), *groups));
+        vm->setGroupId(gid);
+        return vm;
     }
 };
 
@@ -624,7 +627,8 @@ private slots:
         for (const QString &url : std::as_const(urls))
             QVERIFY(objectServed(url));
 
-        GroupSettingsViewModel vm(groups, c.capturesDir(), roll.id);
+        GroupSettingsViewModel vm(testing::swapped(c.services(), groups));
+        vm.setGroupId(roll.id);
         QTRY_VERIFY_WITH_TIMEOUT(vm.state().isAdmin, kWait);
         db.reset();
         db.failCommitNumber = failingBatch;

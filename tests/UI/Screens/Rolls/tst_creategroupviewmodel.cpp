@@ -106,7 +106,7 @@ private slots:
         QFETCH(bool, accepted);
         QFETCH(QString, counter);
 
-        CreateGroupViewModel vm(*m_signedIn);
+        CreateGroupViewModel vm(m_signedIn->services());
         const bool took = isName ? vm.setName(text) : vm.setDescription(text);
         QCOMPARE(took, accepted);
         const QString held = isName ? vm.state().name : vm.state().description;
@@ -116,7 +116,7 @@ private slots:
 
     void failureShowsErrorUntilANameEdit()
     {
-        CreateGroupViewModel vm(*m_signedOut);
+        CreateGroupViewModel vm(m_signedOut->services());
         // Blank names (spaces and tabs) start nothing.
         vm.setName(QStringLiteral(" \t\u00A0"));
         QVERIFY(!vm.state().canSubmit());
@@ -147,7 +147,7 @@ private slots:
     void oneRollPerDoubleTapFromTheTappedState()
     {
         const int before = int(myGroups().size());
-        CreateGroupViewModel vm(*m_signedIn);
+        CreateGroupViewModel vm(m_signedIn->services());
         QSignalSpy changes(&vm, &CreateGroupViewModel::stateChanged);
         vm.setName(QStringLiteral("  Ski Trip "));
         vm.setDescription(QStringLiteral("  snow  and sun \t"));
@@ -186,7 +186,7 @@ private slots:
         const QUrl red = imageFile(QStringLiteral("red.png"), Qt::red);
         const QUrl blue = imageFile(QStringLiteral("blue.png"), Qt::blue);
 
-        auto vm = std::make_unique<CreateGroupViewModel>(*m_signedIn);
+        auto vm = std::make_unique<CreateGroupViewModel>(m_signedIn->services());
         vm->onCoverSelected({red});
         QTRY_VERIFY_WITH_TIMEOUT(vm->state().hasCover(), 20000);
         const QString first = vm->state().coverUrl->toLocalFile();
@@ -232,7 +232,7 @@ private slots:
     void formLeftWhileCreatingStillCleansUp()
     {
         const QString captures = m_signedIn->capturesDir();
-        auto vm = std::make_unique<CreateGroupViewModel>(*m_signedIn);
+        auto vm = std::make_unique<CreateGroupViewModel>(m_signedIn->services());
         vm->onCoverSelected({imageFile(QStringLiteral("green.png"), Qt::green)});
         QTRY_VERIFY_WITH_TIMEOUT(vm->state().hasCover(), 20000);
         vm->setName(QStringLiteral("Left behind"));

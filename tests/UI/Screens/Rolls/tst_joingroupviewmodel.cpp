@@ -61,7 +61,9 @@ private slots:
         // Lower case, hyphens and spaces around: normalised, looked up at once.
         QString messy = m_ski.inviteCode.toLower();
         messy.insert(3, u'-');
-        JoinGroupViewModel vm(*m_ben, QStringLiteral("  %1 \n").arg(messy));
+        JoinGroupViewModel vm(m_ben->services());
+        vm.setInitialCode(QStringLiteral("  %1 \n").arg(messy));
+        vm.componentComplete();
         QCOMPARE(vm.state().code, m_ski.inviteCode);
         QVERIFY(vm.state().isLookingUp);
         QVERIFY(!vm.state().canFind());
@@ -72,7 +74,9 @@ private slots:
         QCOMPARE(vm.state().previewCounts(), QStringLiteral("1 member · 0 photos"));
         QCOMPARE(vm.state().primaryLabel(), QStringLiteral("Join roll"));
 
-        JoinGroupViewModel blank(*m_ben, QStringLiteral(" -_ "));
+        JoinGroupViewModel blank(m_ben->services());
+        blank.setInitialCode(QStringLiteral(" -_ "));
+        blank.componentComplete();
         QCOMPARE(blank.state(), JoinGroupUiState());
     }
 
@@ -107,7 +111,8 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, code);
         QFETCH(bool, canFind);
-        JoinGroupViewModel vm(*m_ben, std::nullopt);
+        JoinGroupViewModel vm(m_ben->services());
+        vm.componentComplete();
         vm.editCode(typed);
         QCOMPARE(vm.state().code, code);
         QCOMPARE(vm.state().canFind(), canFind);
@@ -116,7 +121,8 @@ private slots:
 
     void editsClearPreviewAndErrorOnlyOnARealChange()
     {
-        JoinGroupViewModel vm(*m_ben, std::nullopt);
+        JoinGroupViewModel vm(m_ben->services());
+        vm.componentComplete();
         vm.onCodeChange(m_ski.inviteCode);
         vm.lookUp();
         QTRY_VERIFY_WITH_TIMEOUT(vm.state().hasPreview(), 20000);
@@ -134,7 +140,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(vm.state().hasError(), 20000);
         QCOMPARE(vm.state().error, AppError::invalidInviteCode());
 
-        JoinGroupViewModel empty(*m_ben, std::nullopt);
+        JoinGroupViewModel empty(m_ben->services());
+        empty.componentComplete();
         empty.lookUp();
         QCOMPARE(empty.state(), JoinGroupUiState());
     }
@@ -147,7 +154,8 @@ private slots:
                                      {{QStringLiteral("groupId"), m_surf.id},
                                       {QStringLiteral("revoked"), false},
                                       {QStringLiteral("expiresAt"), nullptr}}));
-        JoinGroupViewModel vm(*m_ben, std::nullopt);
+        JoinGroupViewModel vm(m_ben->services());
+        vm.componentComplete();
         vm.editCode(code.toLower());
         QCOMPARE(vm.state().code, code);
         QVERIFY(vm.state().canFind());
@@ -169,7 +177,8 @@ private slots:
     void lookUpRace()
     {
         QFETCH(bool, staleArrivesLast);
-        JoinGroupViewModel vm(*m_ben, std::nullopt);
+        JoinGroupViewModel vm(m_ben->services());
+        vm.componentComplete();
         vm.editCode(m_ski.inviteCode);
         vm.lookUp();
         if (staleArrivesLast) {
@@ -209,7 +218,8 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(QString, message);
-        JoinGroupViewModel vm(*m_ben, std::nullopt);
+        JoinGroupViewModel vm(m_ben->services());
+        vm.componentComplete();
         vm.editCode(typed);
         vm.lookUp();
         QTRY_VERIFY_WITH_TIMEOUT(vm.state().hasError(), 20000);
@@ -220,7 +230,9 @@ private slots:
 
     void signedOutLookUpFails()
     {
-        JoinGroupViewModel vm(*m_nobody, m_ski.inviteCode);
+        JoinGroupViewModel vm(m_nobody->services());
+        vm.setInitialCode(m_ski.inviteCode);
+        vm.componentComplete();
         QTRY_VERIFY_WITH_TIMEOUT(vm.state().hasError(), 20000);
         QCOMPARE(vm.state().codeErrorMessage(), QStringLiteral("You need to be signed in"));
         JoinGroupUiState silent;
@@ -232,7 +244,9 @@ private slots:
     void joinThenOpenWithoutWriting()
     {
         const Group roll = makeRoll(QStringLiteral("Lake"), QString());
-        JoinGroupViewModel vm(*m_ben, roll.inviteCode);
+        JoinGroupViewModel vm(m_ben->services());
+        vm.setInitialCode(roll.inviteCode);
+        vm.componentComplete();
         QTRY_VERIFY_WITH_TIMEOUT(vm.state().hasPreview(), 20000);
         QVERIFY(!vm.state().alreadyMember());
         vm.openOrJoin();
@@ -244,7 +258,9 @@ private slots:
         QVERIFY(!vm.state().hasError());
         QCOMPARE(memberCount(roll.id), 2);
 
-        JoinGroupViewModel again(*m_ben, roll.inviteCode);
+        JoinGroupViewModel again(m_ben->services());
+        again.setInitialCode(roll.inviteCode);
+        again.componentComplete();
         QTRY_VERIFY_WITH_TIMEOUT(again.state().hasPreview(), 20000);
         QVERIFY(again.state().alreadyMember());
         QCOMPARE(again.state().primaryLabel(), QStringLiteral("Open roll"));
@@ -257,7 +273,9 @@ private slots:
     void failedJoinKeepsThePreview()
     {
         const Group roll = makeRoll(QStringLiteral("Closing"), QString());
-        JoinGroupViewModel vm(*m_ben, roll.inviteCode);
+        JoinGroupViewModel vm(m_ben->services());
+        vm.setInitialCode(roll.inviteCode);
+        vm.componentComplete();
         QTRY_VERIFY_WITH_TIMEOUT(vm.state().hasPreview(), 20000);
         QVERIFY(sync(m_maya->groupRepository().revokeInvite(roll.id)).isOk());
         vm.openOrJoin();

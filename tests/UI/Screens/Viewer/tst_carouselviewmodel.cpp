@@ -8,6 +8,7 @@
 #include "Backend/DocumentDb/DocumentDb.h"
 #include "Support/ForwardingPhotoRepository.h"
 #include "Support/Seed.h"
+#include "Support/SwappedServices.h"
 #include "Support/TaskSync.h"
 #include "Support/TestBackend.h"
 #include "UI/Screens/Viewer/CarouselViewModel.h"
@@ -137,7 +138,11 @@ class TestCarouselViewModel : public QObject {
     std::unique_ptr<CarouselViewModel> open(AppContainer &c, const QString &initial = {},
                                             const QString &filter = QStringLiteral("all"))
     {
-        auto vm = std::make_unique<CarouselViewModel>(c, m_gid, initial, filter, false);
+        auto vm = std::make_unique<CarouselViewModel>(c.services());
+        vm->setGroupId(m_gid);
+        vm->setInitialPhotoId(initial);
+        vm->setFilterRaw(filter);
+        vm->componentComplete();
         new QAbstractItemModelTester(vm->photos(), QAbstractItemModelTester::FailureReportingMode::QtTest, vm.get());
         return vm;
     }
@@ -374,8 +379,10 @@ private slots:
         QFETCH(bool, withMessage);
         FaultyPhotos photos(m_maya->photoRepository());
         photos.failWith = withMessage ? AppError::offline() : AppError::unknown();
-        CarouselViewModel vm(m_maya->authRepository(), m_maya->groupRepository(), photos, m_gid, {},
-                             QStringLiteral("all"), false);
+        CarouselViewModel vm(testing::swapped(m_maya->services(), photos));
+        vm.setGroupId(m_gid);
+        vm.setFilterRaw(QStringLiteral("all"));
+        vm.componentComplete();
         QTRY_VERIFY_WITH_TIMEOUT(loaded(vm, 4), kWait);
         Events events(vm);
         if (command == QLatin1String("delete"))
@@ -408,8 +415,10 @@ private slots:
     void everyLoadOlderWidens()
     {
         FaultyPhotos photos(m_maya->photoRepository());
-        CarouselViewModel vm(m_maya->authRepository(), m_maya->groupRepository(), photos, m_gid, {},
-                             QStringLiteral("all"), false);
+        CarouselViewModel vm(testing::swapped(m_maya->services(), photos));
+        vm.setGroupId(m_gid);
+        vm.setFilterRaw(QStringLiteral("all"));
+        vm.componentComplete();
         vm.loadOlder();
         vm.loadOlder();
         vm.loadOlder();

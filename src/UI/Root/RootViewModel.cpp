@@ -1,7 +1,8 @@
-#include "App/Root/RootViewModel.h"
+#include "UI/Root/RootViewModel.h"
 
 #include "Core/InviteCodes.h"
 #include "Domain/Repositories/AuthRepository.h"
+#include "Domain/Services.h"
 #include "Backend/DocumentDb/Reference.h"
 
 #include <QCoroTask>
@@ -20,7 +21,7 @@ QCoro::Task<void> ensureProfileDetached(AuthRepository *auth)
 
 } // namespace
 
-RootViewModel::RootViewModel(AuthRepository &auth, QObject *parent) : QObject(parent), m_auth(auth)
+RootViewModel::RootViewModel(const Services &services, QObject *parent) : QObject(parent), m_auth(*services.auth)
 {
     // Delivered through this object's event loop, so every value arrives one
     // turn later on the GUI thread and none after the view model is gone.

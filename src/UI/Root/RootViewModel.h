@@ -10,6 +10,7 @@
 namespace brelic {
 
 class AuthRepository;
+struct Services;
 
 // Which of the four top-level states the window shows, and the links opened
 // from outside that wait for the signed-in shell. One per process.
@@ -26,9 +27,9 @@ public:
     enum class Phase { loading, onboarding, auth, home };
     Q_ENUM(Phase)
 
-    // Follows the account's current user from now on; the repository must
-    // outlive the view model.
-    explicit RootViewModel(AuthRepository &auth, QObject *parent = nullptr);
+    // Follows the account's current user from now on; the services'
+    // repositories must outlive the view model.
+    explicit RootViewModel(const Services &services, QObject *parent = nullptr);
     ~RootViewModel() override;
 
     Phase phase() const { return m_phase; }

@@ -2,9 +2,11 @@
 // backend: phases as people arrive and leave, and links waiting for the shell.
 #include "Data/Repository/Account/AccountTestSupport.h"
 
-#include "App/Root/RootViewModel.h"
 #include "Data/Repository/Account/FirebaseAuthRepository.h"
 #include "Data/Repository/Schema.h"
+#include "Domain/Services.h"
+#include "Support/SwappedServices.h"
+#include "UI/Root/RootViewModel.h"
 
 #include <QSignalSpy>
 
@@ -100,7 +102,7 @@ private slots:
     void firstStartThroughSignInAndOut()
     {
         Fixture f;
-        RootViewModel vm(f.auth);
+        RootViewModel vm(testing::swapped(Services{}, f.auth));
         PhaseLog log(vm);
         QCOMPARE(vm.phase(), Phase::loading);
         QTRY_COMPARE(vm.phase(), Phase::onboarding);
@@ -129,7 +131,7 @@ private slots:
     void signInDuringOnboarding()
     {
         Fixture f;
-        RootViewModel vm(f.auth);
+        RootViewModel vm(testing::swapped(Services{}, f.auth));
         QTRY_COMPARE(vm.phase(), Phase::onboarding);
         QVERIFY(sync(f.repo.signInAnonymously()).isOk());
         QTRY_COMPARE(vm.phase(), Phase::home);
@@ -144,7 +146,7 @@ private slots:
         sync(f.backend.store->remove(schema::user(uid)));
         QVERIFY(!f.backend.read(schema::user(uid)).exists);
 
-        RootViewModel vm(f.auth);
+        RootViewModel vm(testing::swapped(Services{}, f.auth));
         PhaseLog log(vm);
         QTRY_COMPARE(vm.phase(), Phase::home);
         QCOMPARE(log.phases, QList<Phase>{Phase::home});
@@ -158,7 +160,7 @@ private slots:
     {
         Fixture f;
         f.signUp();
-        RootViewModel vm(f.auth);
+        RootViewModel vm(testing::swapped(Services{}, f.auth));
         QTRY_COMPARE(f.auth.ensureCalls.load(), 1);
         PhaseLog log(vm);
 
@@ -206,7 +208,7 @@ private slots:
         QFETCH(QString, inviteCode);
 
         Fixture f;
-        RootViewModel vm(f.auth);
+        RootViewModel vm(testing::swapped(Services{}, f.auth));
         QSignalSpy groupSpy(&vm, &RootViewModel::pendingGroupIdChanged);
         QSignalSpy inviteSpy(&vm, &RootViewModel::pendingInviteCodeChanged);
         vm.handleLink(link);
@@ -224,7 +226,7 @@ private slots:
     void linksWaitForTheShell()
     {
         Fixture f;
-        RootViewModel vm(f.auth);
+        RootViewModel vm(testing::swapped(Services{}, f.auth));
         QTRY_COMPARE(vm.phase(), Phase::onboarding);
 
         vm.handleLink(QStringLiteral("https://brelic.app/join/ABC234"));
@@ -265,7 +267,7 @@ private slots:
         Fixture f;
         f.signUp();
         {
-            RootViewModel vm(f.auth);
+            RootViewModel vm(testing::swapped(Services{}, f.auth));
         }
         QTest::qWait(50);
         QCOMPARE(f.auth.ensureCalls.load(), 0);
