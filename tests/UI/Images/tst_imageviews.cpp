@@ -1,7 +1,7 @@
 // The image views and avatars in QML, against the real shared image loader and a
 // loopback HTTP server.
 
-include "Images/TestImageServer.h"
+#include "Images/TestImageServer.h"
 
 #include "Images/ImageLoader.h"
 
