@@ -9,10 +9,7 @@ Item {
     readonly property real clamped: Math.min(1, Math.max(0, fraction))
     property real shown: clamped
     Behavior on shown {
-        NumberAnimation {
-            duration: 200
-            easing.type: Easing.BezierSpline
-            easing.bezierCurve: Theme.easeOutCurve
+        EaseOut {
         }
     }
 

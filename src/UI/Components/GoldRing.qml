@@ -16,10 +16,7 @@ Item {
     readonly property real clamped: determinate ? Math.min(1, Math.max(0, Number(progress))) : 0
     property real shown: clamped
     Behavior on shown {
-        NumberAnimation {
-            duration: 200
-            easing.type: Easing.BezierSpline
-            easing.bezierCurve: Theme.easeOutCurve
+        EaseOut {
         }
     }
 

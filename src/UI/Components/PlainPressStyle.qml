@@ -10,10 +10,8 @@ Item {
 
     opacity: pressed ? 0.82 : 1
     Behavior on opacity {
-        NumberAnimation {
+        EaseOut {
             duration: Theme.pressDuration
-            easing.type: Easing.BezierSpline
-            easing.bezierCurve: Theme.easeOutCurve
         }
     }
 

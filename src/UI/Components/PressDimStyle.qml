@@ -11,10 +11,8 @@ Item {
 
     scale: pressed ? 0.985 : 1
     Behavior on scale {
-        NumberAnimation {
+        EaseOut {
             duration: Theme.pressDuration
-            easing.type: Easing.BezierSpline
-            easing.bezierCurve: Theme.easeOutCurve
         }
     }
 
@@ -29,10 +27,8 @@ Item {
         opacity: style.pressed ? 0.12 : 0
         visible: opacity > 0
         Behavior on opacity {
-            NumberAnimation {
+            EaseOut {
                 duration: Theme.pressDuration
-                easing.type: Easing.BezierSpline
-                easing.bezierCurve: Theme.easeOutCurve
             }
         }
     }

@@ -12,10 +12,8 @@ Item {
 
     scale: pressed ? 0.96 : 1
     Behavior on scale {
-        NumberAnimation {
+        EaseOut {
             duration: Theme.pressDuration
-            easing.type: Easing.BezierSpline
-            easing.bezierCurve: Theme.easeOutCurve
         }
     }
 
@@ -27,10 +25,8 @@ Item {
         opacity: style.pressed ? 0.12 : 0
         visible: opacity > 0
         Behavior on opacity {
-            NumberAnimation {
+            EaseOut {
                 duration: Theme.pressDuration
-                easing.type: Easing.BezierSpline
-                easing.bezierCurve: Theme.easeOutCurve
             }
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJSValue>
+#include <QObject>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QString>
@@ -18,7 +19,7 @@ struct DialogSpec {
         QString label;
         bool filled = false;
         // Asked whenever the card is drawn; only the main action honours it.
-        std::function<bool()> enabled = [] { return true; };
+        std::function<bool()> enabled = +[] { return true; };
         QString icon;  // empty: none; shown only by a filled main action
         std::function<void()> perform;
     };
@@ -31,6 +32,9 @@ struct DialogSpec {
     std::optional<Action> confirm;
     std::optional<Action> dismiss;
     std::function<void()> onDismissRequest;
+    // When set, the callbacks belong to this object: once it is destroyed
+    // they are dropped and every button only closes the dialog.
+    QPointer<QObject> owner;
 };
 
 }  // namespace brelic::ui

@@ -1,5 +1,6 @@
 import QtQuick
 import Brelic.Theme
+import Brelic.Components
 import Brelic.Shell
 
 // A full-screen cover: while `shown`, its content is built and drawn over the
@@ -68,22 +69,16 @@ Item {
             sink.to = height
             sink.start()
         }
-        NumberAnimation {
+        EaseOut {
             id: rise
             target: offset
             property: "y"
             to: 0
-            duration: 200
-            easing.type: Easing.BezierSpline
-            easing.bezierCurve: Theme.easeOutCurve
         }
-        NumberAnimation {
+        EaseOut {
             id: sink
             target: offset
             property: "y"
-            duration: 200
-            easing.type: Easing.BezierSpline
-            easing.bezierCurve: Theme.easeOutCurve
             onFinished: frame.present = false
         }
 

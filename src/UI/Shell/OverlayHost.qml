@@ -27,7 +27,7 @@ Item {
         color: Theme.withOpacity(Theme.ink, 0.55)
         opacity: host.overlays.hasDialog ? 1 : 0
         visible: opacity > 0
-        Behavior on opacity { NumberAnimation { objectName: "dimFade"; duration: 200; easing.type: Easing.BezierSpline; easing.bezierCurve: Theme.easeOutCurve } }
+        Behavior on opacity { EaseOut { objectName: "dimFade" } }
         MouseArea {
             objectName: "dimArea"
             anchors.fill: parent
@@ -47,12 +47,12 @@ Item {
         scale: host.overlays.hasDialog ? 1 : 0.94
         visible: opacity > 0
         enabled: host.overlays.hasDialog
-        Behavior on opacity { NumberAnimation { objectName: "cardFade"; duration: 200; easing.type: Easing.BezierSpline; easing.bezierCurve: Theme.easeOutCurve } }
-        Behavior on scale { NumberAnimation { objectName: "cardScale"; duration: 200; easing.type: Easing.BezierSpline; easing.bezierCurve: Theme.easeOutCurve } }
+        Behavior on opacity { EaseOut { objectName: "cardFade" } }
+        Behavior on scale { EaseOut { objectName: "cardScale" } }
         // A spec replacing an open one resizes the card in place.
         Behavior on height {
             enabled: host.overlays.hasDialog && card.opacity === 1
-            NumberAnimation { duration: 200; easing.type: Easing.BezierSpline; easing.bezierCurve: Theme.easeOutCurve }
+            EaseOut {}
         }
     }
 
@@ -67,8 +67,8 @@ Item {
         y: shown ? host.height - 24 - height : host.height
         opacity: shown ? 1 : 0
         visible: opacity > 0
-        Behavior on y { NumberAnimation { objectName: "snackbarMove"; duration: 250; easing.type: Easing.BezierSpline; easing.bezierCurve: Theme.easeOutCurve } }
-        Behavior on opacity { NumberAnimation { objectName: "snackbarFade"; duration: 250; easing.type: Easing.BezierSpline; easing.bezierCurve: Theme.easeOutCurve } }
+        Behavior on y { EaseOut { objectName: "snackbarMove"; duration: 250 } }
+        Behavior on opacity { EaseOut { objectName: "snackbarFade"; duration: 250 } }
 
         DropShadow {
             anchors.fill: snackCard

@@ -84,6 +84,33 @@ void Overlays::setDialog(std::optional<DialogSpec> spec) {
     // Keep the old spec alive until the new one is in place: a perform running
     // from it may be the caller.
     std::optional<DialogSpec> old = std::exchange(m_dialog, std::move(spec));
+    disconnect(m_ownerWatch);
+    if (m_dialog && m_dialog->owner) {
+        const QUuid id = m_dialog->id;
+        m_ownerWatch = connect(m_dialog->owner.data(), &QObject::destroyed, this, [this, id] { dropCallbacks(id); });
+    }
+    emit dialogChanged();
+}
+
+// The owner's closures may reach into what died with it; the dialog can only
+// be closed now.
+void Overlays::dropCallbacks(const QUuid &dialogId) {
+    if (!m_dialog || m_dialog->id != dialogId)
+        return;
+    QPointer<Overlays> self(this);
+    const auto close = [self] {
+        if (self)
+            self->setDialog(std::nullopt);
+    };
+    for (std::optional<DialogSpec::Action> *action : {&m_dialog->confirm, &m_dialog->dismiss}) {
+        if (!*action)
+            continue;
+        // A check of the owner's can no longer be asked: it says no.
+        if (!(*action)->enabled.target<bool (*)()>())
+            (*action)->enabled = [] { return false; };
+        (*action)->perform = close;
+    }
+    m_dialog->onDismissRequest = close;
     emit dialogChanged();
 }
 
@@ -118,6 +145,11 @@ void Overlays::snack(const QString &message) {
 
 void Overlays::confirm(const QString &title, const QString &message, const QString &confirmLabel,
                        const QString &dismissLabel, std::function<void()> onConfirm) {
+    setDialog(confirmSpec(title, message, confirmLabel, dismissLabel, std::move(onConfirm)));
+}
+
+DialogSpec Overlays::confirmSpec(const QString &title, const QString &message, const QString &confirmLabel,
+                                 const QString &dismissLabel, std::function<void()> onConfirm) {
     QPointer<Overlays> self(this);
     DialogSpec spec;
     spec.title = title;
@@ -139,7 +171,7 @@ void Overlays::confirm(const QString &title, const QString &message, const QStri
     };
     spec.confirm = std::move(main);
     spec.dismiss = std::move(cancel);
-    setDialog(std::move(spec));
+    return spec;
 }
 
 void Overlays::showDialog(const QVariantMap &map) {
@@ -152,12 +184,15 @@ void Overlays::showDialog(const QVariantMap &map) {
     spec.confirm = actionFrom(map.value(QStringLiteral("confirm")));
     spec.dismiss = actionFrom(map.value(QStringLiteral("dismiss")));
     spec.onDismissRequest = jsCallback(map.value(QStringLiteral("onDismissRequest")));
+    spec.owner = qvariant_cast<QObject *>(map.value(QStringLiteral("owner")));
     setDialog(std::move(spec));
 }
 
 void Overlays::confirmDialog(const QString &title, const QString &message, const QString &confirmLabel,
-                             const QString &dismissLabel, const QJSValue &onConfirm) {
-    confirm(title, message, confirmLabel, dismissLabel, jsCallback(QVariant::fromValue(onConfirm)));
+                             const QString &dismissLabel, const QJSValue &onConfirm, QObject *owner) {
+    DialogSpec spec = confirmSpec(title, message, confirmLabel, dismissLabel, jsCallback(QVariant::fromValue(onConfirm)));
+    spec.owner = owner;
+    setDialog(std::move(spec));
 }
 
 bool Overlays::confirmEnabled() const {

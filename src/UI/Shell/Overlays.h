@@ -65,12 +65,13 @@ public:
     void confirm(const QString &title, const QString &message, const QString &confirmLabel,
                  const QString &dismissLabel, std::function<void()> onConfirm);
 
-    // QML forms of the above. `spec` holds title, message, content, onDismissRequest
-    // and confirm/dismiss maps of label, filled, enabled, icon, perform (functions).
+    // QML forms of the above. `spec` holds title, message, content, onDismissRequest,
+    // owner (the object the callbacks belong to, usually the screen) and
+    // confirm/dismiss maps of label, filled, enabled, icon, perform (functions).
     Q_INVOKABLE void showDialog(const QVariantMap &spec);
     Q_INVOKABLE void closeDialog() { setDialog(std::nullopt); }
     Q_INVOKABLE void confirmDialog(const QString &title, const QString &message, const QString &confirmLabel,
-                                   const QString &dismissLabel, const QJSValue &onConfirm);
+                                   const QString &dismissLabel, const QJSValue &onConfirm, QObject *owner = nullptr);
 
     // What the card and the dim call.
     Q_INVOKABLE bool confirmEnabled() const;
@@ -98,7 +99,12 @@ signals:
     void snackbarChanged();
 
 private:
+    DialogSpec confirmSpec(const QString &title, const QString &message, const QString &confirmLabel,
+                           const QString &dismissLabel, std::function<void()> onConfirm);
+    void dropCallbacks(const QUuid &dialogId);
+
     SnackbarScheduler m_scheduler;
+    QMetaObject::Connection m_ownerWatch;
     std::optional<DialogSpec> m_dialog;
     std::optional<QString> m_snackbar;
     std::unique_ptr<SnackbarTimer> m_snackbarTask;

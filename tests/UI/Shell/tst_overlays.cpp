@@ -1,5 +1,6 @@
 #include "UI/Shell/Overlays.h"
 
+#include <QJSEngine>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -230,6 +231,58 @@ private slots:
         overlays.performConfirm();
         QCOMPARE(overlays.dialogTitle(), QStringLiteral("Step 2"));
         QCOMPARE(overlays.snackbarText(), QStringLiteral("kept"));
+    }
+
+    // A screen that went while its dialog was up: its closures never run, and
+    // every way out of the card still closes it.
+    void goneOwnerCallsNothing_data() {
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<bool>("ownerAlive");
+        QTest::addColumn<int>("calls");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("confirm") << "confirm" << false << 0 << true;
+        QTest::newRow("dismiss") << "dismiss" << false << 0 << true;
+        QTest::newRow("dim") << "dim" << false << 0 << true;
+        QTest::newRow("confirm builder") << "builder" << false << 0 << true;
+        QTest::newRow("guarded confirm") << "guarded" << false << 0 << false;
+        QTest::newRow("confirm, owner still there") << "confirm" << true << 1 << false;
+        QTest::newRow("confirm builder, owner still there") << "builder" << true << 1 << true;
+    }
+    void goneOwnerCallsNothing() {
+        QFETCH(QString, press);
+        QFETCH(bool, ownerAlive);
+        QFETCH(int, calls);
+        QFETCH(bool, closed);
+        QJSEngine engine;
+        engine.globalObject().setProperty(QStringLiteral("calls"), 0);
+        const QJSValue bump = engine.evaluate(QStringLiteral("(function() { calls = calls + 1; return true })"));
+        const QVariant perform = QVariant::fromValue(bump);
+        auto owner = std::make_unique<QObject>();
+        Overlays overlays;
+        if (press == QLatin1String("builder")) {
+            overlays.confirmDialog(QStringLiteral("T"), QStringLiteral("M"), QStringLiteral("OK"),
+                                   QStringLiteral("Cancel"), bump, owner.get());
+        } else {
+            QVariantMap confirm{{QStringLiteral("label"), QStringLiteral("OK")}, {QStringLiteral("perform"), perform}};
+            if (press == QLatin1String("guarded"))
+                confirm.insert(QStringLiteral("enabled"), perform);
+            overlays.showDialog({{QStringLiteral("title"), QStringLiteral("T")},
+                                 {QStringLiteral("owner"), QVariant::fromValue(owner.get())},
+                                 {QStringLiteral("confirm"), confirm},
+                                 {QStringLiteral("dismiss"), QVariantMap{{QStringLiteral("label"), QStringLiteral("No")},
+                                                                         {QStringLiteral("perform"), perform}}},
+                                 {QStringLiteral("onDismissRequest"), perform}});
+        }
+        if (!ownerAlive)
+            owner.reset();
+        if (press == QLatin1String("dismiss"))
+            overlays.performDismiss();
+        else if (press == QLatin1String("dim"))
+            overlays.requestDismiss();
+        else
+            overlays.performConfirm();
+        QCOMPARE(engine.globalObject().property(QStringLiteral("calls")).toInt(), calls);
+        QCOMPARE(!overlays.hasDialog(), closed);
     }
 };
 

@@ -182,7 +182,7 @@ Item {
                     property real presence: shown ? 1 : 0
                     Behavior on presence {
                         enabled: screen.switchingMode
-                        NumberAnimation { duration: 200; easing.type: Easing.BezierSpline; easing.bezierCurve: Theme.easeOutCurve }
+                        EaseOut {}
                     }
                     width: parent.width
                     // The error with the 12-point gap under it.

@@ -25,7 +25,7 @@ Column {
         property real presence: shown ? 1 : 0
         Behavior on presence {
             enabled: form.switching
-            NumberAnimation { duration: 200; easing.type: Easing.BezierSpline; easing.bezierCurve: Theme.easeOutCurve }
+            EaseOut {}
         }
         width: parent.width
         height: (holder.childrenRect.height + 12) * presence

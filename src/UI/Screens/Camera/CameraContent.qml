@@ -114,14 +114,11 @@ Item {
                 fadeOut.start()
             }
         }
-        NumberAnimation {
+        EaseOut {
             id: fadeOut
             target: marker
             property: "opacity"
             to: 0
-            duration: 200
-            easing.type: Easing.BezierSpline
-            easing.bezierCurve: Theme.easeOutCurve
         }
     }
 

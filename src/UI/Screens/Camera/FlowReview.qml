@@ -1,5 +1,5 @@
 import QtQuick
-import Brelic.Theme
+import Brelic.Components
 import Brelic.Screens.Camera
 
 // A review as the camera flow shows it: fades in when made, fades out on
@@ -17,23 +17,17 @@ ReviewScreen {
     }
 
     Component.onCompleted: fadeIn.start()
-    NumberAnimation {
+    EaseOut {
         id: fadeIn
         target: shown
         property: "opacity"
         to: 1
-        duration: 200
-        easing.type: Easing.BezierSpline
-        easing.bezierCurve: Theme.easeOutCurve
     }
-    NumberAnimation {
+    EaseOut {
         id: fadeOut
         target: shown
         property: "opacity"
         to: 0
-        duration: 200
-        easing.type: Easing.BezierSpline
-        easing.bezierCurve: Theme.easeOutCurve
         onFinished: shown.destroy()
     }
 }

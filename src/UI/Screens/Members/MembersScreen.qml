@@ -12,10 +12,6 @@ Item {
 
     signal back()
 
-    // Dialog callbacks may outlive the screen: they check this first.
-    property var guard: ({ alive: true })
-    Component.onDestruction: guard.alive = false
-
     MembersViewModel {
         id: viewModel
         objectName: "viewModel"
@@ -23,12 +19,11 @@ Item {
     }
 
     function confirmRemoval(uid, name) {
-        const guard = root.guard
         const vm = viewModel
         overlays.confirmDialog("Remove " + name + "?",
                                "They'll lose access to this roll's photos. Photos they already uploaded stay in the roll.",
                                "Remove", "Cancel",
-                               function() { if (guard.alive) vm.removeMember(uid) })
+                               function() { vm.removeMember(uid) }, root)
     }
 
     Rectangle {

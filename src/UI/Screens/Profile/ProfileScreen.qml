@@ -12,10 +12,6 @@ Item {
 
     signal signedOut()
 
-    // Dialog callbacks may outlive the screen: they check this first.
-    property var guard: ({ alive: true })
-    Component.onDestruction: guard.alive = false
-
     ProfileViewModel { id: viewModel; objectName: "viewModel" }
 
     PhotoPicker {
@@ -42,10 +38,10 @@ Item {
         if (nameDraft)
             nameDraft.destroy()
         nameDraft = draft
-        const guard = root.guard
         const vm = viewModel
         const overlays = root.overlays
         overlays.showDialog({
+            owner: root,
             title: "Your name",
             content: nameContent,
             confirm: {
@@ -54,8 +50,7 @@ Item {
                 perform: function() {
                     const name = draft.name
                     overlays.closeDialog()
-                    if (guard.alive)
-                        vm.updateName(name)
+                    vm.updateName(name)
                 }
             },
             dismiss: { label: "Cancel", perform: function() { overlays.closeDialog() } }
@@ -67,10 +62,10 @@ Item {
         if (guestDraft)
             guestDraft.destroy()
         guestDraft = draft
-        const guard = root.guard
         const vm = viewModel
         const overlays = root.overlays
         overlays.showDialog({
+            owner: root,
             title: "Save your account",
             message: "Your rolls and photos stay exactly as they are.",
             content: guestContent,
@@ -82,8 +77,7 @@ Item {
                     const email = draft.email
                     const password = draft.password
                     overlays.closeDialog()
-                    if (guard.alive)
-                        vm.convertGuestToAccount(name, email, password)
+                    vm.convertGuestToAccount(name, email, password)
                 }
             },
             dismiss: { label: "Not now", perform: function() { overlays.closeDialog() } }
@@ -91,12 +85,11 @@ Item {
     }
 
     function confirmDeletion() {
-        const guard = root.guard
         const vm = viewModel
         overlays.confirmDialog("Delete your account?",
                                "Your profile is deleted and you're removed from your rolls. Photos you've already shared stay with those rolls.",
                                "Delete account", "Cancel",
-                               function() { if (guard.alive) vm.deleteAccount() })
+                               function() { vm.deleteAccount() }, root)
     }
 
     Rectangle {

@@ -1,4 +1,5 @@
 import QtQuick
+import Qt.labs.qmlmodels
 import Brelic.Theme
 import Brelic.Components
 import Brelic.Shell
@@ -39,10 +40,6 @@ Item {
     // header's faces are not rebuilt with every upload's progress.
     property var memberList: []
 
-    // Dialog callbacks may outlive the screen: they check this first.
-    property var guard: ({ alive: true })
-    Component.onDestruction: guard.alive = false
-
     onAccessRevokedChanged: if (accessRevoked) showRevoked()
     onHasErrorChanged: if (hasError) showError()
 
@@ -81,25 +78,22 @@ Item {
     function confirmBulkDelete() {
         const count = viewModel.state.deletableCount
         const skipped = viewModel.state.selectedCount - count
-        const guard = root.guard
-        const vm = viewModel
         root.overlays.confirmDialog(RollTexts.deleteTitle(count), RollTexts.deleteMessage(skipped), "Delete", "Cancel",
-                                    function() { if (guard.alive) vm.deleteSelection() })
+                                    function() { viewModel.deleteSelection() }, root)
     }
 
     function showRevoked() {
         if (root.revokedShown)
             return
         root.revokedShown = true
-        const guard = root.guard
         const overlays = root.overlays
         const screen = root
         const leave = function() {
             overlays.closeDialog()
-            if (guard.alive)
-                screen.back()
+            screen.back()
         }
         overlays.showDialog({
+            owner: root,
             title: "You're no longer in this roll",
             message: "An admin removed you, so its photos aren't available any more.",
             confirm: { label: "OK", filled: false, perform: leave },
@@ -124,9 +118,7 @@ Item {
         height: root.selecting ? selectionBar.implicitHeight : 0
         clip: true
         z: 1
-        Behavior on height {
-            NumberAnimation { duration: 200; easing.type: Easing.BezierSpline; easing.bezierCurve: Theme.easeOutCurve }
-        }
+        Behavior on height { EaseOut {} }
 
         SelectionTopBar {
             id: selectionBar
@@ -135,9 +127,7 @@ Item {
             width: parent.width
             opacity: root.selecting ? 1 : 0
             visible: opacity > 0
-            Behavior on opacity {
-                NumberAnimation { duration: 200; easing.type: Easing.BezierSpline; easing.bezierCurve: Theme.easeOutCurve }
-            }
+            Behavior on opacity { EaseOut {} }
             count: root.barCount
             deletableCount: root.barDeletable
             onClear: viewModel.clearSelection()
@@ -162,288 +152,69 @@ Item {
         model: viewModel.rows
 
         add: Transition {
-            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 200; easing.type: Easing.BezierSpline; easing.bezierCurve: Theme.easeOutCurve }
+            EaseOut { property: "opacity"; from: 0; to: 1 }
         }
         remove: Transition {
-            NumberAnimation { property: "opacity"; to: 0; duration: 200; easing.type: Easing.BezierSpline; easing.bezierCurve: Theme.easeOutCurve }
+            EaseOut { property: "opacity"; to: 0 }
         }
         displaced: Transition {
-            NumberAnimation { properties: "x,y"; duration: 200; easing.type: Easing.BezierSpline; easing.bezierCurve: Theme.easeOutCurve }
+            EaseOut { properties: "x,y" }
             // A row displaced mid-entrance still ends fully shown.
             NumberAnimation { property: "opacity"; to: 1; duration: 200 }
         }
 
-        delegate: Item {
-            id: row
-            required property string rowId
-            required property string kind
-            required property string label
-            required property int count
-            required property string title
-            required property var photo
-            required property var photos
-            required property var uploads
-            required property int bulkAction
-            required property int bulkDone
-            required property int bulkTotal
-
-            readonly property real cell: (width - 12) / 3
-            // The loading row asks for older photos each time it comes into view.
-            readonly property bool inView: kind === "loadingMore" && y + height > list.contentY
-                                           && y < list.contentY + list.height
-            onInViewChanged: if (inView) viewModel.loadOlder()
-
-            objectName: "row_" + rowId
-            x: 20
-            width: list.width - 40
-            height: content.height
-
-            Loader {
-                id: content
-                width: parent.width
-                sourceComponent: {
-                    switch (row.kind) {
-                    case "header": return headerRow
-                    case "bulk": return bulkRow
-                    case "failed": return failedRow
-                    case "emptyFiltered": return emptyFilteredRow
-                    case "empty": return emptyRow
-                    case "uploadingHeader": return uploadingRow
-                    case "pending": return pendingRow
-                    case "section": return sectionRow
-                    case "hero": return heroRow
-                    case "tiles": return tilesRow
-                    case "loadingMore": return loadingRow
-                    }
-                    return null
-                }
-            }
-
-            Component {
-                id: headerRow
-                GroupHeader {
-                    objectName: "groupHeader"
-                    hasGroup: viewModel.state.hasGroup
-                    groupName: viewModel.state.groupName
-                    photoCount: viewModel.state.photoCount
-                    memberCount: viewModel.state.memberCount
-                    myUid: viewModel.state.myUid
-                    hasPhotos: viewModel.state.photoTotal > 0
+        delegate: DelegateChooser {
+            role: "kind"
+            DelegateChoice {
+                roleValue: "header"
+                HeaderRow {
+                    group: viewModel
                     members: root.memberList
-                    filterKind: viewModel.state.filterKind
-                    filterUid: viewModel.state.filterUid
-                    filterName: viewModel.state.filterName
                     onBack: root.back()
                     onOpenMembers: root.openMembers(root.groupId)
                     onOpenSettings: root.openSettings(root.groupId)
                     onOpenSlideshow: root.presentViewer("", true)
-                    onFilterAll: viewModel.setFilterAll()
-                    onFilterFavorites: viewModel.setFilterFavorites()
-                    onFilterUploader: (uid, name) => viewModel.setFilterUploader(uid, name)
                 }
             }
-            Component {
-                id: bulkRow
-                BulkProgressBar {
-                    objectName: "bulkProgress"
-                    action: row.bulkAction
-                    done: row.bulkDone
-                    total: row.bulkTotal
+            DelegateChoice { roleValue: "bulk"; BulkRow {} }
+            DelegateChoice { roleValue: "failed"; FailedRow { group: viewModel } }
+            DelegateChoice { roleValue: "emptyFiltered"; EmptyFilteredRow { group: viewModel } }
+            DelegateChoice { roleValue: "empty"; EmptyRow {} }
+            DelegateChoice {
+                roleValue: "uploadingHeader"
+                SectionRow { heading: "Uploading"; headingName: "uploadingHeader" }
+            }
+            DelegateChoice { roleValue: "pending"; PendingRow { group: viewModel } }
+            DelegateChoice { roleValue: "section"; SectionRow {} }
+            DelegateChoice {
+                roleValue: "hero"
+                HeroRow {
+                    onOpen: (photoId) => root.open(photoId)
+                    onLongPress: (photoId) => root.longPress(photoId)
                 }
             }
-            Component {
-                id: failedRow
-                InlineError {
-                    objectName: "failedBanner"
-                    message: RollTexts.failedBanner(row.count)
-                    actionLabel: "Retry"
-                    action: function() { viewModel.retryFailed() }
+            DelegateChoice {
+                roleValue: "tiles"
+                TilesRow {
+                    selecting: root.selecting
+                    onOpen: (photoId) => root.open(photoId)
+                    onLongPress: (photoId) => root.longPress(photoId)
                 }
             }
-            Component {
-                id: emptyFilteredRow
-                EmptyRoll {
-                    objectName: "emptyFiltered"
-                    title: row.title
-                    body: "Nothing here yet. Clear the filter to see the whole roll."
-                    actionLabel: "Show all photos"
-                    action: function() { viewModel.setFilterAll() }
-                }
-            }
-            Component {
-                id: emptyRow
-                EmptyRoll {
-                    objectName: "emptyRoll"
-                    title: "Nothing developed yet"
-                    body: "Take the first one — everyone on the roll sees it straight away."
-                }
-            }
-            Component {
-                id: uploadingRow
-                SectionHeader {
-                    objectName: "uploadingHeader"
-                    label: "Uploading"
-                }
-            }
-            Component {
-                id: sectionRow
-                SectionHeader {
-                    objectName: "section"
-                    label: row.label
-                }
-            }
-            Component {
-                id: heroRow
-                HeroTile {
-                    objectName: "hero_" + row.photo.id
-                    imageUrl: row.photo.imageUrl
-                    uploaderName: row.photo.uploaderName
-                    photoCaption: row.photo.caption
-                    starCount: row.photo.starCount
-                    onClicked: root.open(row.photo.id)
-                    onLongClicked: root.longPress(row.photo.id)
-                }
-            }
-            Component {
-                id: tilesRow
-                // Three equal cells; a short row keeps the columns of full ones.
-                Row {
-                    spacing: 6
-                    Repeater {
-                        model: 3
-                        delegate: Item {
-                            id: cellItem
-                            required property int index
-                            readonly property var tile: index < row.photos.length ? row.photos[index] : null
-                            width: row.cell
-                            height: row.cell
-                            PhotoTile {
-                                objectName: cellItem.tile ? "tile_" + cellItem.tile.id : ""
-                                anchors.fill: parent
-                                visible: cellItem.tile !== null
-                                thumbnailUrl: cellItem.tile ? cellItem.tile.thumbnailUrl : ""
-                                uploaderName: cellItem.tile ? cellItem.tile.uploaderName : ""
-                                photoCaption: cellItem.tile ? cellItem.tile.caption : ""
-                                totalReactions: cellItem.tile ? cellItem.tile.totalReactions : 0
-                                isSelected: cellItem.tile ? cellItem.tile.selected : false
-                                isSelecting: root.selecting
-                                isFavorite: cellItem.tile ? cellItem.tile.favorite : false
-                                onClicked: if (cellItem.tile) root.open(cellItem.tile.id)
-                                onLongClicked: if (cellItem.tile) root.longPress(cellItem.tile.id)
-                            }
-                        }
-                    }
-                }
-            }
-            Component {
-                id: pendingRow
-                Row {
-                    spacing: 6
-                    Repeater {
-                        model: 3
-                        delegate: Item {
-                            id: pendingCell
-                            required property int index
-                            readonly property var upload: index < row.uploads.length ? row.uploads[index] : null
-                            width: row.cell
-                            height: row.cell
-                            PendingTile {
-                                objectName: pendingCell.upload ? "pending_" + pendingCell.upload.id : ""
-                                anchors.fill: parent
-                                visible: pendingCell.upload !== null
-                                progress: pendingCell.upload ? pendingCell.upload.progress : 0
-                                isFailed: pendingCell.upload ? pendingCell.upload.failed : false
-                                localUri: pendingCell.upload ? pendingCell.upload.localUri : ""
-                                onCancel: if (pendingCell.upload) viewModel.cancelUpload(pendingCell.upload.id)
-                            }
-                        }
-                    }
-                }
-            }
-            Component {
-                id: loadingRow
-                Item {
-                    objectName: "loadingMore"
-                    height: 24 + 24 + 24
-                    GoldRing {
-                        anchors.centerIn: parent
-                        progress: null
-                        size: 24
-                        lineWidth: 2
-                        track: Theme.withOpacity(Theme.ivory, 0.2)
-                    }
-                }
-            }
+            DelegateChoice { roleValue: "loadingMore"; LoadingRow { onLoadOlder: viewModel.loadOlder() } }
         }
     }
 
-    Item {
-        id: bottomBar
+    RollBottomBar {
         objectName: "bottomBar"
         anchors.bottom: parent.bottom
         width: parent.width
-        height: 56 + 76 + 16
         opacity: root.selecting ? 0 : 1
         visible: opacity > 0
-        Behavior on opacity {
-            NumberAnimation { duration: 200; easing.type: Easing.BezierSpline; easing.bezierCurve: Theme.easeOutCurve }
-        }
-
-        Rectangle {
-            anchors.fill: parent
-            gradient: Gradient {
-                GradientStop { position: 0; color: Theme.withOpacity(Theme.ink, 0) }
-                GradientStop { position: 0.7; color: Theme.ink }
-            }
-        }
-        // The bar takes the taps that land on it, not the rows beneath.
-        MouseArea { anchors.fill: parent }
-
-        Row {
-            y: 56
-            height: 76
-            anchors.horizontalCenter: parent.horizontalCenter
-            spacing: 40
-
-            ButtonBase {
-                id: pickerButton
-                objectName: "pickerButton"
-                anchors.verticalCenter: parent.verticalCenter
-                width: 48
-                height: 48
-                hitKind: HitShape.Circle
-                accessibleName: "Upload from gallery"
-                onClicked: picker.open()
-                PlainPressStyle {
-                    anchors.fill: parent
-                    pressed: pickerButton.down
-                    RingGlyph { icon: "photo.on.rectangle" }
-                }
-            }
-            Shutter {
-                objectName: "shutter"
-                anchors.verticalCenter: parent.verticalCenter
-                size: 76
-                pulsing: true
-                label: "Take photo"
-                onClicked: root.cameraOpen = true
-            }
-            ButtonBase {
-                id: membersButton
-                objectName: "bottomMembersButton"
-                anchors.verticalCenter: parent.verticalCenter
-                width: 48
-                height: 48
-                hitKind: HitShape.Circle
-                accessibleName: "Members"
-                onClicked: root.openMembers(root.groupId)
-                PlainPressStyle {
-                    anchors.fill: parent
-                    pressed: membersButton.down
-                    RingGlyph { icon: "person.2.fill" }
-                }
-            }
-        }
+        Behavior on opacity { EaseOut {} }
+        onPickPhotos: picker.open()
+        onTakePhoto: root.cameraOpen = true
+        onOpenMembers: root.openMembers(root.groupId)
     }
 
     PhotoPicker {

@@ -16,10 +16,6 @@ Item {
     signal openMembers(string groupId)
     signal leftGroup()
 
-    // Dialog callbacks may outlive the screen: they check this first.
-    property var guard: ({ alive: true })
-    Component.onDestruction: guard.alive = false
-
     GroupSettingsViewModel {
         id: viewModel
         objectName: "viewModel"
@@ -49,20 +45,17 @@ Item {
         if (root.draft)
             root.draft.destroy()
         root.draft = draft
-        const guard = root.guard
         const vm = viewModel
         const overlays = root.overlays
         overlays.showDialog({
+            owner: root,
             title: "Edit roll",
             content: draftContent,
             confirm: {
                 label: "Save",
-                enabled: function() { return guard.alive && draft.canSave },
+                enabled: function() { return draft.canSave },
                 perform: function() {
                     overlays.closeDialog()
-                    // The draft goes with the screen.
-                    if (!guard.alive)
-                        return
                     vm.rename(draft.name)
                     vm.updateDescription(draft.description)
                 }
@@ -72,20 +65,18 @@ Item {
     }
 
     function confirmLeave() {
-        const guard = root.guard
         const vm = viewModel
         overlays.confirmDialog("Leave this roll?",
                                "You'll lose access to its photos. Photos you uploaded stay with the roll for everyone else.",
                                "Leave", "Cancel",
-                               function() { if (guard.alive) vm.leaveGroup() })
+                               function() { vm.leaveGroup() }, root)
     }
 
     function confirmDelete() {
-        const guard = root.guard
         const vm = viewModel
         overlays.confirmDialog(viewModel.state.deleteTitle, viewModel.state.deleteMessage,
                                "Delete everything", "Cancel",
-                               function() { if (guard.alive) vm.deleteGroup() })
+                               function() { vm.deleteGroup() }, root)
     }
 
     // The code goes on the pasteboard, the link into the share sheet.

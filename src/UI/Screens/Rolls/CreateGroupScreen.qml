@@ -13,11 +13,6 @@ Item {
     signal back()
     signal groupReady(string groupId)
 
-
-    // Dialog callbacks may outlive the screen: they check this first.
-    property var guard: ({ alive: true })
-    Component.onDestruction: guard.alive = false
-
     CreateGroupViewModel { id: viewModel; objectName: "viewModel" }
 
     PhotoPicker {
@@ -43,15 +38,14 @@ Item {
         readyName = name
         readyCode = code
         readyLink = link
-        const guard = root.guard
         const overlays = root.overlays
         const screen = root
         function leave() {
             overlays.closeDialog()
-            if (guard.alive)
-                screen.groupReady(id)
+            screen.groupReady(id)
         }
         overlays.showDialog({
+            owner: root,
             title: "\"" + name + "\" is ready",
             content: readyContent,
             confirm: {

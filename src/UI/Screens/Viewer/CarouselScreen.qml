@@ -17,16 +17,10 @@ Item {
 
     signal close()
 
-    // Dialog callbacks may outlive the screen: they check this first.
-    property var guard: ({ alive: true })
-
     // The id of the photo on screen.
     property string currentId: ""
     property bool controlsVisible: true
-    // The page zoomed in, if any. The zoom is that page's own, so it ends
-    // with the page: another page on screen is not zoomed.
-    property string zoomedId: ""
-    readonly property bool isZoomed: zoomedId.length > 0 && zoomedId === currentId
+    readonly property bool isZoomed: pager.zoomedId.length > 0 && pager.zoomedId === currentId
     // Vertical displacement of the pager while a dismiss drag moves.
     property real dismissOffset: 0
     property bool slideshowRunning: startsInSlideshow
@@ -65,10 +59,7 @@ Item {
         property: "disabled"
         value: root.slideshowRunning
     }
-    Component.onDestruction: {
-        guard.alive = false
-        IdleTimer.disabled = false
-    }
+    Component.onDestruction: IdleTimer.disabled = false
 
     // The first non-empty list picks the page; later lists never move it.
     function seed() {
@@ -167,33 +158,20 @@ Item {
             captionDraft.destroy()
         captionDraft = draft
         const photoId = photo.id
-        const guard = root.guard
-        const vm = viewModel
         const overlays = root.overlays
         overlays.showDialog({
+            owner: root,
             title: "Caption",
             content: captionContent,
             confirm: {
                 label: "Save",
                 perform: function() {
                     overlays.closeDialog()
-                    if (guard.alive)
-                        vm.setCaption(photoId, draft.captionToSave())
+                    viewModel.setCaption(photoId, draft.captionToSave())
                 }
             },
             dismiss: { label: "Cancel", perform: function() { overlays.closeDialog() } }
         })
-    }
-
-    function endDrag(mode, dx, velocity) {
-        if (mode === "dismiss") {
-            if (ViewerTexts.dismissCloses(dismissOffset))
-                root.close()
-            else
-                springBack.restart()
-        } else if (mode === "page") {
-            pager.settle(dx, velocity)
-        }
     }
 
     Rectangle {
@@ -212,173 +190,26 @@ Item {
         color: "white"
     }
 
-    Item {
-        id: pagerHost
+    PhotoPager {
+        id: pager
         objectName: "pagerHost"
         width: root.width
         height: root.height
         y: root.dismissOffset
         scale: 1 - 0.12 * root.dismissProgress
-
-        ListView {
-            id: pager
-            objectName: "pager"
-            anchors.fill: parent
-            orientation: ListView.Horizontal
-            interactive: false
-            clip: true
-            cacheBuffer: Math.max(0, width)
-            model: viewModel.photos
-            boundsBehavior: Flickable.StopAtBounds
-
-            // A swipe or a slide is under way: it settles on its own page.
-            function busy() {
-                return slide.running || swipe.active
-            }
-            function visibleIndex() {
-                return indexAt(contentX + width / 2, height / 2)
-            }
-            function contentXFor(index) {
-                const was = contentX
-                positionViewAtIndex(index, ListView.Beginning)
-                const at = contentX
-                contentX = was
-                return at
-            }
-            function place(index) {
-                slide.stop()
-                positionViewAtIndex(index, ListView.Beginning)
-            }
-            function slideTo(index, duration) {
-                slide.stop()
-                slide.to = contentXFor(index)
-                slide.duration = duration
-                slide.easing.type = duration === 450 ? Easing.InOutQuad : Easing.OutCubic
-                slide.start()
-            }
-            // After a swipe: on to the next or previous page, or back.
-            property int dragFrom: 0
-            property real dragStartX: 0
-            function beginDrag() {
-                slide.stop()
-                dragFrom = Math.max(0, visibleIndex())
-                dragStartX = contentX
-            }
-            function follow(dx) {
-                const first = contentXFor(0)
-                const last = contentXFor(Math.max(0, count - 1))
-                contentX = Math.max(first, Math.min(last, dragStartX - dx))
-            }
-            function settle(dx, velocity) {
-                let index = dragFrom
-                if (dx < -width * 0.2 || velocity < -500)
-                    index = dragFrom + 1
-                else if (dx > width * 0.2 || velocity > 500)
-                    index = dragFrom - 1
-                index = Math.max(0, Math.min(count - 1, index))
-                const photoId = viewModel.state.idAt(index)
-                slideTo(index, 250)
-                if (photoId.length > 0)
-                    root.currentId = photoId
-            }
-
-            NumberAnimation {
-                id: slide
-                target: pager
-                property: "contentX"
-            }
-
-            delegate: Item {
-                id: page
-                required property string photoId
-                required property url imageUrl
-                required property url thumbnailUrl
-                required property string accessibleName
-                width: pager.width
-                height: pager.height
-
-                ZoomableImage {
-                    id: zoomable
-                    objectName: "zoomable_" + page.photoId
-                    anchors.fill: parent
-                    maxScale: 4.0
-                    onTapped: root.photoTapped()
-                    onZoomChanged: (zoomed) => {
-                        if (zoomed)
-                            root.zoomedId = page.photoId
-                        else if (root.zoomedId === page.photoId)
-                            root.zoomedId = ""
-                    }
-                    // A page the slideshow moved on from shows the whole photo
-                    // again, so the next page is not taken for a zoomed one.
-                    Connections {
-                        target: root
-                        function onCurrentIdChanged() {
-                            if (root.currentId !== page.photoId)
-                                zoomable.reset()
-                        }
-                    }
-
-                    LoaderImage {
-                        objectName: "thumbnail"
-                        anchors.fill: parent
-                        source: page.thumbnailUrl
-                        contentMode: ContentMode.Fit
-                        visible: full.status !== LoaderImage.Ready || full.opacity < 1
-                    }
-                    LoaderImage {
-                        id: full
-                        objectName: "fullImage"
-                        anchors.fill: parent
-                        source: page.imageUrl
-                        contentMode: ContentMode.Fit
-                        opacity: 0
-                        Accessible.role: Accessible.Graphic
-                        Accessible.name: page.accessibleName
-                        onLoaded: {
-                            if (fromMemory) {
-                                opacity = 1
-                            } else {
-                                opacity = 0
-                                fadeIn.start()
-                            }
-                        }
-                        NumberAnimation { id: fadeIn; target: full; property: "opacity"; to: 1; duration: 400 }
-                    }
-                }
-            }
-        }
-
-        DragHandler {
-            id: swipe
-            objectName: "swipe"
-            target: null
-            enabled: !root.isZoomed
-            dragThreshold: 10
-            // "page" or "dismiss", decided by the drag's first move.
-            property string mode: ""
-            onActiveChanged: {
-                if (active) {
-                    mode = ""
-                    springBack.stop()
-                    pager.beginDrag()
-                } else {
-                    root.endDrag(mode, translation.x, centroid.velocity.x)
-                    mode = ""
-                }
-            }
-            onTranslationChanged: {
-                if (!active)
-                    return
-                const dx = translation.x
-                const dy = translation.y
-                if (mode === "")
-                    mode = ViewerTexts.dismissOffset(dx, dy, 0) !== 0 ? "dismiss" : "page"
-                if (mode === "dismiss")
-                    root.dismissOffset = ViewerTexts.dismissOffset(dx, dy, root.dismissOffset)
-                else
-                    pager.follow(dx)
-            }
+        viewModel: viewModel
+        currentId: root.currentId
+        zoomed: root.isZoomed
+        dismissOffset: root.dismissOffset
+        onTapped: root.photoTapped()
+        onSettledOn: (photoId) => root.currentId = photoId
+        onDragStarted: springBack.stop()
+        onDismissMoved: (offset) => root.dismissOffset = offset
+        onDismissEnded: {
+            if (ViewerTexts.dismissCloses(root.dismissOffset))
+                root.close()
+            else
+                springBack.restart()
         }
     }
 

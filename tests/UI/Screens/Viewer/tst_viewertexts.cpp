@@ -1,6 +1,7 @@
-// The viewer's text rules, caption limit, zoom geometry and slideshow steps.
+// The viewer's text rules, caption limit, zoom geometry, paging and slideshow steps.
 #include "UI/Screens/Viewer/CaptionDraft.h"
 #include "UI/Screens/Viewer/CarouselViewModel.h"
+#include "UI/Screens/Viewer/PagingRule.h"
 #include "UI/Screens/Viewer/Slideshow.h"
 #include "UI/Screens/Viewer/ViewerTexts.h"
 #include "UI/Screens/Viewer/ZoomMath.h"
@@ -351,6 +352,38 @@ private slots:
         s.photos[1].capturedAt = std::nullopt;
         s.photos[1].createdAt = 77;
         QCOMPARE(s.currentPhoto("b").value("shownAt").toLongLong(), 77);
+    }
+
+    // A swipe pages past a fifth of the width or faster than 500 px/s; left is
+    // on to the next photo; never beyond the ends.
+    void pagingRule_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<double>("dx");
+        QTest::addColumn<double>("velocity");
+        QTest::addColumn<int>("settled");
+        // Width 400: the distance is 80.
+        QTest::newRow("short, slow: back") << 2 << 5 << -79.0 << -499.0 << 2;
+        QTest::newRow("exactly a fifth: back") << 2 << 5 << -80.0 << 0.0 << 2;
+        QTest::newRow("past a fifth left: next") << 2 << 5 << -81.0 << 0.0 << 3;
+        QTest::newRow("past a fifth right: previous") << 2 << 5 << 81.0 << 0.0 << 1;
+        QTest::newRow("exactly 500 px/s: back") << 2 << 5 << -10.0 << -500.0 << 2;
+        QTest::newRow("fast left fling: next") << 2 << 5 << -10.0 << -501.0 << 3;
+        QTest::newRow("fast right fling: previous") << 2 << 5 << 10.0 << 501.0 << 1;
+        QTest::newRow("left fling wins over a short drag right") << 2 << 5 << 30.0 << -600.0 << 3;
+        QTest::newRow("left past the last stays") << 4 << 5 << -200.0 << 0.0 << 4;
+        QTest::newRow("right past the first stays") << 0 << 5 << 200.0 << 0.0 << 0;
+        QTest::newRow("no pages") << 0 << 0 << -200.0 << -900.0 << 0;
+    }
+    void pagingRule()
+    {
+        QFETCH(int, from);
+        QFETCH(int, count);
+        QFETCH(double, dx);
+        QFETCH(double, velocity);
+        QFETCH(int, settled);
+        QCOMPARE(PagingRule().settledIndex(from, count, dx, velocity, 400), settled);
     }
 };
 

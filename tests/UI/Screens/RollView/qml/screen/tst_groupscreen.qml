@@ -240,6 +240,25 @@ Item {
             tryVerify(function() { return !vm(screen).state.selecting }, 10000)
         }
 
+        // The confirmation outlives the screen that asked: confirmed then, it
+        // only closes.
+        function test_deleteConfirmedAfterTheScreenWentDoesNothing() {
+            failOnWarning(/callback threw/)
+            const roll = RollFixture.myRoll("Gone screen's roll")
+            RollFixture.addPhoto(roll.id, { minutesAgo: 1 })
+            const screen = open(roll.id)
+            loaded(screen)
+            tryVerify(function() { return vm(screen).state.photoTotal === 1 }, 20000)
+            vm(screen).selectAll()
+            mouseClick(findChild(barShown(screen), "deleteButton"))
+            compare(appOverlays.dialogTitle, "Delete 1 photo?")
+            screen.destroy()
+            tryVerify(function() { return screen.groupId === undefined }, 5000)
+            appOverlays.performConfirm()
+            compare(appOverlays.hasDialog, false)
+            compare(RollFixture.photoDocuments(roll.id), 1)
+        }
+
         function test_adminDeletesEverySelectedPhoto() {
             const roll = RollFixture.myRoll("Admin's roll")
             const ben = RollFixture.join("Ben Okafor", roll.code)
