@@ -435,7 +435,9 @@ private slots:
         const auto member = sync(guest.container->firestore().get(schema::member(roll.value().id, guest.uid)));
         QVERIFY(member.exists);
 
-        // Once permanent, a second upgrade is refused by the repository and shown.
+        // Once permanent, a second upgrade is refused by the repository and
+        // shown. The first one ends after its name reaches the rolls.
+        QTRY_VERIFY_WITH_TIMEOUT(!guest.state().getIsSaving(), kWait);
         guest.vm->convertGuestToAccount(QStringLiteral("Hana"), QStringLiteral("other@example.com"),
                                         QStringLiteral("secret1"));
         QTRY_VERIFY_WITH_TIMEOUT(guest.state().hasError(), kWait);
