@@ -10,6 +10,7 @@
 #include "Domain/Repositories/PhotoRepository.h"
 #include "Core/Reactive/Cancellable.h"
 #include "Support/GatedFile.h"
+#include "Support/Pictures.h"
 #include "Support/Seed.h"
 #include "Support/TestBackend.h"
 #include "UI/Root/RootViewModel.h"
@@ -17,7 +18,6 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
-#include <QPainter>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QStyleHints>
@@ -38,12 +38,7 @@ enum class Press { escape, altLeft, backKey, mouseBack };
 
 QByteArray jpeg(QColor colour)
 {
-    QImage image(900, 600, QImage::Format_RGB32);
-    image.fill(colour);
-    QPainter painter(&image);
-    painter.setBrush(colour.lighter(160));
-    painter.drawEllipse(QPointF(450, 300), 180, 180);
-    painter.end();
+    const QImage image = brelic::testing::discPicture(QSize(900, 600), colour);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

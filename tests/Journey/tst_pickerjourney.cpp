@@ -8,6 +8,7 @@
 #include "Domain/Repositories/GroupRepository.h"
 #include "Domain/Repositories/PhotoRepository.h"
 #include "Domain/Repositories/UserRepository.h"
+#include "Support/Pictures.h"
 #include "Support/Seed.h"
 #include "Support/TaskSync.h"
 #include "Support/TestBackend.h"
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QPainter>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QtTest>
@@ -46,15 +46,9 @@ const QList<LibraryFile> kLibrary = {
     {QStringLiteral("me.jpg"), {700, 700}, QColor(200, 170, 140), 5},
 };
 
-// A picture with some structure, so every encoder has something to keep.
 void writePicture(const QString &folder, const LibraryFile &file)
 {
-    QImage image(file.size, QImage::Format_RGB32);
-    image.fill(file.color);
-    QPainter painter(&image);
-    painter.setBrush(file.color.lighter(160));
-    painter.drawEllipse(QRect(QPoint(0, 0), file.size / 2).translated(file.size.width() / 4, file.size.height() / 4));
-    painter.end();
+    const QImage image = brelic::testing::discPicture(file.size, file.color);
     const QString path = QDir(folder).filePath(file.name);
     QDir().mkpath(folder);
     if (!image.save(path))

@@ -16,6 +16,9 @@ Item {
     property bool held: false
     property alias hitKind: hit.kind
     property string accessibleName: ""
+    // A double click counts as one press: the second click would otherwise act
+    // again, or on what the first one revealed (a back arrow, "Next").
+    property bool doubleClickIsOnePress: false
 
     readonly property bool down: (area.pressed && area.containsPress) || held
 
@@ -64,5 +67,11 @@ Item {
             id: hit
             anchors.fill: parent
         }
+    }
+    // Connected only when asked: a double click that is handled ends with no
+    // click of its own.
+    Connections {
+        target: base.doubleClickIsOnePress ? area : null
+        function onDoubleClicked() {}
     }
 }

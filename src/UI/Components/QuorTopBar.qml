@@ -41,7 +41,7 @@ Item {
         size: 20
         label: "Back"
         action: function() { if (root.hasBack) root.backAction() }
-        SinglePressArea { button: backButton }
+        doubleClickIsOnePress: true
     }
     QuorText {
         id: titleText

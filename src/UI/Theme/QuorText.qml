@@ -23,7 +23,8 @@ Text {
         interval: 0
         onTriggered: root.spaced = root.extraLineSpacing > 0 && root.lineCount > 1
     }
-    onLineCountChanged: settle.restart()
+    // Only a style with extra spacing has anything to decide; the others stay unspaced.
+    onLineCountChanged: if (extraLineSpacing > 0) settle.restart()
     onExtraLineSpacingChanged: settle.restart()
 
     textFormat: Text.PlainText

@@ -142,7 +142,7 @@ Rectangle {
             width: parent.width - 56
             text: screen.page === 2 ? "Get started" : "Next"
             onClicked: screen.next()
-            SinglePressArea { button: start }
+            doubleClickIsOnePress: true
         }
         Item { width: 1; height: 32 }
     }

@@ -66,7 +66,7 @@ Item {
                     size: 20
                     label: "Back"
                     onClicked: root.back()
-                    SinglePressArea { button: backButton }
+                    doubleClickIsOnePress: true
                 }
                 Row {
                     anchors.right: parent.right
