@@ -1,16 +1,18 @@
 // Times the document database: the photo-list queries on a 10,000-photo
-// roll, large batches beside raw SQLite inserts of the same rows, a large
+// roll beside raw SQLite stepping the same rows, large batches beside raw SQLite inserts of the same rows, a large
 // array union and removal, and the time from a commit to the listener's
 // snapshot in one process and across two. Prints a table; not a pass/fail test.
 //
 //   bench_documentdb            run everything in a temporary backend folder
 //   bench_documentdb --batches  only the batches beside raw SQLite (for a profiler)
+//   bench_documentdb --queries  only the queries, each beside raw SQLite (for a profiler)
 //   bench_documentdb --listen F (internal) the second process of the latency run
 
 #include "../Support/CpuTime.h"
 #include "Backend/DocumentDb/Codec.h"
 #include "Backend/DocumentDb/DocumentDb.h"
 #include "Backend/DocumentDb/Store.h"
+#include "Backend/DocumentDb/StoreDetail.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -159,6 +161,80 @@ void fillRoll(DocumentDb &db)
     }
 }
 
+// The raw side of a query: the same statement the store runs over its own
+// file, on a connection of its own, stepping the rows without decoding them.
+class RawQuery {
+public:
+    explicit RawQuery(const QString &folder)
+    {
+        const QByteArray path = QDir(folder).filePath(Store::databaseFileName()).toUtf8();
+        if (sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK
+            || sqlite3_prepare_v2(m_db,
+                                  "SELECT d.id, d.data FROM query_index q JOIN documents d ON d.rid = q.rid"
+                                  " WHERE q.k >= ? AND q.k < ? ORDER BY q.k DESC LIMIT ?",
+                                  -1, &m_select, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "raw SQLite: %s\n", sqlite3_errmsg(m_db));
+            std::exit(1);
+        }
+    }
+    ~RawQuery()
+    {
+        sqlite3_finalize(m_select);
+        sqlite3_close(m_db);
+    }
+    RawQuery(const RawQuery &) = delete;
+    RawQuery &operator=(const RawQuery &) = delete;
+
+    // The key range a query's index rows fill, looked up as the store does.
+    void prepare(const Query &query)
+    {
+        sqlite3_stmt *s = nullptr;
+        sqlite3_prepare_v2(m_db, "SELECT ix FROM index_defs WHERE collection_id = ? AND order_field = ? AND filter_field = ?",
+                           -1, &s, nullptr);
+        const QByteArray collectionId = query.collectionId().toUtf8(), order = query.order()->field.toUtf8(),
+                         filter = query.filter() ? query.filter()->field.toUtf8() : QByteArray("");
+        sqlite3_bind_text(s, 1, collectionId.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(s, 2, order.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(s, 3, filter.constData(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(s) != SQLITE_ROW) {
+            std::fprintf(stderr, "raw SQLite: no index for the query\n");
+            std::exit(1);
+        }
+        m_from = storedetail::indexKeyPrefix(sqlite3_column_int64(s, 0), storedetail::parentKeyOf(query.collectionPath().toUtf8()));
+        sqlite3_finalize(s);
+        if (query.filter())
+            m_from += codec::valueKey(query.filter()->value);
+        m_to = storedetail::rangeEnd(m_from);
+        m_limit = query.limitCount().value_or(-1);
+    }
+
+    // The rows' count; each row's id and bytes are read, not copied.
+    int run()
+    {
+        sqlite3_reset(m_select);
+        sqlite3_bind_blob(m_select, 1, m_from.constData(), int(m_from.size()), SQLITE_STATIC);
+        sqlite3_bind_blob(m_select, 2, m_to.constData(), int(m_to.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(m_select, 3, m_limit);
+        int rows = 0;
+        size_t bytes = 0;
+        while (sqlite3_step(m_select) == SQLITE_ROW) {
+            ++rows;
+            bytes += size_t(sqlite3_column_bytes(m_select, 0)) + size_t(sqlite3_column_bytes(m_select, 1));
+            bytes += size_t(reinterpret_cast<const uchar *>(sqlite3_column_text(m_select, 0))[0])
+                + size_t(static_cast<const uchar *>(sqlite3_column_blob(m_select, 1))[0]);
+        }
+        m_sink = m_sink + bytes;
+        return rows;
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_select = nullptr;
+    QByteArray m_from, m_to;
+    qint64 m_limit = -1;
+    volatile size_t m_sink = 0;
+};
+
 void benchQueries(DocumentDb &db, const QString &folder)
 {
     const CollectionReference photos = collection(kRoll);
@@ -175,8 +251,10 @@ void benchQueries(DocumentDb &db, const QString &folder)
              .orderBy(QStringLiteral("createdAt"), Direction::Descending).limit(60)},
     };
     Store store(folder, StoreOptions{});
+    RawQuery raw(folder);
     for (const auto &q : queries) {
-        std::vector<double> client, direct;
+        raw.prepare(q.query);
+        std::vector<double> client, direct, plain;
         for (int i = 0; i < 220; ++i) {
             QElapsedTimer t;
             t.start();
@@ -192,23 +270,63 @@ void benchQueries(DocumentDb &db, const QString &folder)
             store.runQuery(q.query);
             if (i >= 20)
                 direct.push_back(double(t.nsecsElapsed()) / 1e6);
+            t.restart();
+            const int rows = raw.run();
+            if (i >= 20)
+                plain.push_back(double(t.nsecsElapsed()) / 1e6);
+            if (rows != 60) {
+                std::fprintf(stderr, "%s: raw SQLite gave %d rows\n", q.name, rows);
+                std::exit(1);
+            }
         }
         row(qPrintable(QStringLiteral("query %1 (client get)").arg(QLatin1String(q.name))), stats(client));
         row(qPrintable(QStringLiteral("query %1 (store only)").arg(QLatin1String(q.name))), stats(direct));
+        row(qPrintable(QStringLiteral("query %1 (raw SQLite)").arg(QLatin1String(q.name))), stats(plain));
     }
+}
+
+// A raw side that fails would time nothing: every call is checked.
+void need(bool ok, const char *what)
+{
+    if (!ok) {
+        std::fprintf(stderr, "raw SQLite: %s failed\n", what);
+        std::exit(1);
+    }
+}
+
+using Docs = QList<std::pair<DocumentReference, ValueMap>>;
+
+// The two sides of a batch, each a function of its own so a profiler shows
+// them apart (under callgrind --separate-threads=yes, the database's own
+// threads are the rest of this side).
+[[gnu::noinline]] void commitOurs(DocumentDb &db, WriteBatch &batch, const CollectionReference &photos)
+{
+    run(batch.commit());
+    // The database folds its log into the file just after a commit, on its
+    // own thread, where SQLite does it inside COMMIT: a read queued behind it
+    // makes that part of this side's time, not the raw side's.
+    run(db.get(photos.document(QStringLiteral("none"))));
+}
+
+[[gnu::noinline]] void insertRaw(sqlite3 *raw, sqlite3_stmt *insert, const Docs &docs)
+{
+    need(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK, "begin");
+    for (const auto &[ref, data] : docs) {
+        const QByteArray parent = ref.parentPath().toUtf8(), id = ref.id().toUtf8();
+        const QByteArray bytes = codec::encodeDocument(data);
+        sqlite3_bind_text(insert, 1, parent.constData(), int(parent.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 2, id.constData(), int(id.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(insert, 3, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        need(sqlite3_step(insert) == SQLITE_DONE, "insert");
+        sqlite3_reset(insert);
+    }
+    need(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK, "commit");
 }
 
 void benchBatches(DocumentDb &db, const QString &folder)
 {
     // The raw side: the same encoded rows into a plain keyed table, one
     // transaction, same journal settings, in the same folder.
-    // A raw side that fails would time nothing: every call is checked.
-    const auto need = [](bool ok, const char *what) {
-        if (!ok) {
-            std::fprintf(stderr, "raw SQLite: %s failed\n", what);
-            std::exit(1);
-        }
-    };
     QDir().mkpath(folder);
     sqlite3 *raw = nullptr;
     need(sqlite3_open((folder + QStringLiteral("/raw.sqlite3")).toUtf8().constData(), &raw) == SQLITE_OK, "open");
@@ -225,7 +343,7 @@ void benchBatches(DocumentDb &db, const QString &folder)
         std::vector<double> ours, plain, oursCpu, plainCpu;
         for (int round = 0; round < 41; ++round) {
             const CollectionReference photos = collection(QStringLiteral("groups/batch%1-%2/photos").arg(size).arg(round));
-            QList<std::pair<DocumentReference, ValueMap>> docs;
+            Docs docs;
             for (int i = 0; i < size; ++i) {
                 const DocumentReference ref = photos.document();
                 docs.append({ref, photo(ref.id(), i, rng)});
@@ -236,28 +354,13 @@ void benchBatches(DocumentDb &db, const QString &folder)
             QElapsedTimer t;
             double cpu = bench::processMillis();
             t.start();
-            run(batch.commit());
-            // The database folds its log into the file just after a commit,
-            // on its own thread, where SQLite does it inside COMMIT: a read
-            // queued behind it makes that part of this side's time, not the
-            // raw side's.
-            run(db.get(photos.document(QStringLiteral("none"))));
+            commitOurs(db, batch, photos);
             const double oursMs = double(t.nsecsElapsed()) / 1e6;
             const double oursCpuMs = bench::processMillis() - cpu;
 
             cpu = bench::processMillis();
             t.restart();
-            need(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK, "begin");
-            for (const auto &[ref, data] : docs) {
-                const QByteArray parent = ref.parentPath().toUtf8(), id = ref.id().toUtf8();
-                const QByteArray bytes = codec::encodeDocument(data);
-                sqlite3_bind_text(insert, 1, parent.constData(), int(parent.size()), SQLITE_TRANSIENT);
-                sqlite3_bind_text(insert, 2, id.constData(), int(id.size()), SQLITE_TRANSIENT);
-                sqlite3_bind_blob(insert, 3, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
-                need(sqlite3_step(insert) == SQLITE_DONE, "insert");
-                sqlite3_reset(insert);
-            }
-            need(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK, "commit");
+            insertRaw(raw, insert, docs);
             const double plainMs = double(t.nsecsElapsed()) / 1e6;
             const double plainCpuMs = bench::processMillis() - cpu;
             if (round > 0) { // the first round warms caches
@@ -415,6 +518,8 @@ int main(int argc, char **argv)
     fillRoll(db);
     std::printf("%-58s %8.1f ms\n", "filling the roll in batches of 450", double(fill.nsecsElapsed()) / 1e6);
     benchQueries(db, folder);
+    if (args.size() == 2 && args[1] == QLatin1String("--queries"))
+        return 0;
     benchBatches(db, folder);
     benchArrayUnion(db);
     benchLatencyInProcess(db);

@@ -3,11 +3,18 @@
 #include "Core/PlatformError.h"
 
 #include <QCborStreamReader>
+#include <QStringDecoder>
 #include <QtEndian>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace brelic::docdb::codec {
 
@@ -235,6 +242,195 @@ Value readValue(QCborStreamReader &r, int depth)
     }
 }
 
+// Field names repeat from document to document: each is made once per
+// thread and shared by every map that holds it, instead of a new string per
+// field of every document read. Bounded, so odd names cannot grow it for good.
+class FieldNames {
+public:
+    // `utf8` is known valid; nullopt when the name is not cached.
+    const QString *find(std::string_view utf8) const
+    {
+        const auto it = m_names.find(utf8);
+        return it == m_names.end() ? nullptr : &it->second;
+    }
+    void add(std::string_view utf8, const QString &name)
+    {
+        if (utf8.size() <= kMaxNameBytes && m_names.size() < kMaxNames)
+            m_names.emplace(std::string(utf8), name);
+    }
+
+private:
+    static constexpr size_t kMaxNameBytes = 64;
+    static constexpr size_t kMaxNames = 2048;
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_names;
+};
+
+// Reads the stored form as this code writes it, straight from the bytes. It
+// gives up (`Unusual`) on anything else, even what is valid CBOR (indefinite
+// lengths, half floats, trailing bytes, keys out of order, text that is not
+// UTF-8), and the general reader then decides, so every answer, error
+// included, is that reader's.
+class StoredFormReader {
+public:
+    struct Unusual {};
+
+    StoredFormReader(const char *data, qsizetype size)
+        : m_at(reinterpret_cast<const uchar *>(data)), m_end(m_at + size)
+    {
+    }
+
+    ValueMap document()
+    {
+        ValueMap fields = map(head(), 0);
+        if (m_at != m_end)
+            throw Unusual{};
+        return fields;
+    }
+
+private:
+    struct Head {
+        int major = 0;
+        int info = 0; // the low five bits of the first byte
+        quint64 n = 0; // the argument: a value or a definite length
+    };
+
+    Head head()
+    {
+        if (m_at == m_end)
+            throw Unusual{};
+        const uchar first = *m_at++;
+        Head h{first >> 5, first & 0x1F, 0};
+        if (h.info < 24) {
+            h.n = quint64(h.info);
+            return h;
+        }
+        if (h.info > 27)
+            throw Unusual{};
+        const qsizetype size = qsizetype(1) << (h.info - 24);
+        if (m_end - m_at < size)
+            throw Unusual{};
+        for (qsizetype i = 0; i < size; ++i)
+            h.n = (h.n << 8) | m_at[i];
+        m_at += size;
+        return h;
+    }
+
+    std::string_view textBytes(quint64 size)
+    {
+        if (quint64(m_end - m_at) < size)
+            throw Unusual{};
+        const std::string_view bytes(reinterpret_cast<const char *>(m_at), size_t(size));
+        m_at += size;
+        return bytes;
+    }
+
+    static QString text(std::string_view bytes)
+    {
+        if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; }))
+            return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString out = utf8(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+        if (utf8.hasError())
+            throw Unusual{};
+        return out;
+    }
+
+    QString key()
+    {
+        const Head h = head();
+        if (h.major != 3)
+            throw Unusual{};
+        const std::string_view bytes = textBytes(h.n);
+        thread_local FieldNames names;
+        if (const QString *known = names.find(bytes))
+            return *known;
+        QString name = text(bytes);
+        names.add(bytes, name);
+        return name;
+    }
+
+    static qint64 integer(const Head &h)
+    {
+        if (h.major > 1 || h.n > quint64(std::numeric_limits<qint64>::max()))
+            throw Unusual{};
+        return h.major == 0 ? qint64(h.n) : -1 - qint64(h.n);
+    }
+
+    // `depth` as the general reader counts it: the level of a map or array
+    // read here.
+    ValueMap map(const Head &h, int depth)
+    {
+        if (h.major != 5 || h.n > quint64(m_end - m_at))
+            throw Unusual{};
+        // Keys come in the map's order: each goes in at the end.
+        std::map<QString, Value> fields;
+        for (quint64 i = 0; i < h.n; ++i) {
+            QString name = key();
+            if (!fields.empty() && !(fields.rbegin()->first < name))
+                throw Unusual{};
+            Value v = value(depth + 1);
+            fields.emplace_hint(fields.end(), std::move(name), std::move(v));
+        }
+        return ValueMap(std::move(fields));
+    }
+
+    Value value(int depth)
+    {
+        const Head h = head();
+        switch (h.major) {
+        case 0:
+        case 1:
+            return Value(integer(h));
+        case 3:
+            return Value(text(textBytes(h.n)));
+        case 4: {
+            if (depth > kMaxNestingDepth || h.n > quint64(m_end - m_at))
+                throw Unusual{};
+            ValueList list;
+            list.reserve(qsizetype(h.n));
+            for (quint64 i = 0; i < h.n; ++i)
+                list.append(value(depth + 1));
+            return Value(std::move(list));
+        }
+        case 5:
+            if (depth > kMaxNestingDepth)
+                throw Unusual{};
+            return Value(map(h, depth));
+        case 6: {
+            if (const Head pair = head(); h.n != kTimestampTag || pair.major != 4 || pair.n != 2)
+                throw Unusual{};
+            Timestamp t;
+            t.seconds = integer(head());
+            t.nanoseconds = static_cast<qint32>(integer(head()));
+            return Value(t);
+        }
+        case 7:
+            switch (h.info) {
+            case 20: return Value(false);
+            case 21: return Value(true);
+            case 22: return Value();
+            case 27: {
+                double d;
+                std::memcpy(&d, &h.n, 8);
+                return Value(d);
+            }
+            default: break;
+            }
+            break;
+        default:
+            break;
+        }
+        throw Unusual{};
+    }
+
+    const uchar *m_at;
+    const uchar *const m_end;
+};
+
 // Key layout: one type byte (ranks as in Value::compare), then a body.
 // Strings and nested keys escape 0x00 as 00 FF and end with 00 01, so a
 // shorter string sorts first and keys inside arrays stay prefix-free.
@@ -403,9 +599,18 @@ QByteArray encodeDocument(const ValueMap &fields)
     return out;
 }
 
-ValueMap decodeDocument(const QByteArray &bytes)
+ValueMap decodeDocument(QByteArrayView bytes)
 {
-    QCborStreamReader r(bytes);
+    try {
+        return StoredFormReader(bytes.data(), bytes.size()).document();
+    } catch (const StoredFormReader::Unusual &) {
+        return decodeWithCborReader(bytes);
+    }
+}
+
+ValueMap decodeWithCborReader(QByteArrayView bytes)
+{
+    QCborStreamReader r(bytes.data(), bytes.size());
     ValueMap map = readMap(r, 0);
     if (r.lastError() != QCborError::NoError)
         corrupt(r.lastError().toString());

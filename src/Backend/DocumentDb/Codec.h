@@ -3,6 +3,7 @@
 #include "Backend/DocumentDb/Value.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 
 #include <optional>
 
@@ -13,7 +14,10 @@ namespace brelic::docdb::codec {
 // maps and arrays nested past kMaxNestingDepth; decoding throws internal when
 // the bytes are not a document this code wrote or nest past that depth.
 QByteArray encodeDocument(const ValueMap &fields);
-ValueMap decodeDocument(const QByteArray &bytes);
+ValueMap decodeDocument(QByteArrayView bytes);
+// The same through Qt's general CBOR reader, which decodeDocument falls back
+// on for any form it does not write itself; for tests that compare the two.
+ValueMap decodeWithCborReader(QByteArrayView bytes);
 
 // A byte string whose memcmp order is the database's value order
 // (Value::compare) and which two values share exactly when they compare

@@ -55,6 +55,12 @@ inline QByteArray columnBlob(sqlite3_stmt *s, int i)
     return QByteArray(static_cast<const char *>(sqlite3_column_blob(s, i)), sqlite3_column_bytes(s, i));
 }
 
+// Valid until the statement steps or resets: for reading in place.
+inline QByteArrayView columnBytes(sqlite3_stmt *s, int i)
+{
+    return QByteArrayView(static_cast<const char *>(sqlite3_column_blob(s, i)), sqlite3_column_bytes(s, i));
+}
+
 inline DocumentSnapshot makeSnapshot(const QString &parent, const QString &id, std::optional<ValueMap> fields)
 {
     DocumentSnapshot snap;

@@ -99,7 +99,7 @@ void Store::backfill(qint64 ix, const IndexDefinition &def)
         while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
             ValueMap fields;
             try {
-                fields = codec::decodeDocument(columnBlob(s, 3));
+                fields = codec::decodeDocument(columnBytes(s, 3));
             } catch (const PlatformError &) {
                 continue; // unreadable: it cannot match a query either, and must not keep the store shut
             }

@@ -97,7 +97,7 @@ QuerySnapshot Store::runQuery(const Query &query)
     int rc;
     try {
         while ((rc = sqlite3_step(s)) == SQLITE_ROW)
-            out.documents.append(makeSnapshot(query.collectionPath(), columnText(s, 0), codec::decodeDocument(columnBlob(s, 1))));
+            out.documents.append(makeSnapshot(query.collectionPath(), columnText(s, 0), codec::decodeDocument(columnBytes(s, 1))));
     } catch (...) {
         sqlite3_reset(s);
         throw;
@@ -119,7 +119,7 @@ QuerySnapshot Store::scanQuery(const Query &query)
     int rc;
     try {
         while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-            ValueMap fields = codec::decodeDocument(columnBlob(s, 1));
+            ValueMap fields = codec::decodeDocument(columnBytes(s, 1));
             if (query.filter() && !matchesFilter(*query.filter(), fields))
                 continue;
             Value orderValue;
