@@ -7,6 +7,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -259,8 +260,9 @@ public:
             m_names.emplace(std::string(utf8), name);
     }
 
-private:
     static constexpr size_t kMaxNameBytes = 64;
+
+private:
     static constexpr size_t kMaxNames = 2048;
     struct Hash {
         using is_transparent = void;
@@ -328,9 +330,23 @@ private:
         return bytes;
     }
 
+    static bool isAscii(std::string_view bytes)
+    {
+        const char *at = bytes.data(), *const end = at + bytes.size();
+        quint64 high = 0;
+        for (; end - at >= 8; at += 8) {
+            quint64 word;
+            std::memcpy(&word, at, 8);
+            high |= word;
+        }
+        for (; at != end; ++at)
+            high |= uchar(*at);
+        return (high & 0x8080808080808080ULL) == 0;
+    }
+
     static QString text(std::string_view bytes)
     {
-        if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; }))
+        if (isAscii(bytes))
             return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         QString out = utf8(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
@@ -346,10 +362,18 @@ private:
             throw Unusual{};
         const std::string_view bytes = textBytes(h.n);
         thread_local FieldNames names;
-        if (const QString *known = names.find(bytes))
-            return *known;
-        QString name = text(bytes);
-        names.add(bytes, name);
+        // Documents of one collection mostly hold the same names in the same
+        // order: the name read last time at this place is tried first.
+        const size_t place = m_keysRead++ % kPlaces;
+        thread_local std::array<std::pair<std::string, QString>, kPlaces> lastAt;
+        if (lastAt[place].first == bytes)
+            return lastAt[place].second;
+        const QString *known = names.find(bytes);
+        QString name = known ? *known : text(bytes);
+        if (!known)
+            names.add(bytes, name);
+        if (bytes.size() <= FieldNames::kMaxNameBytes)
+            lastAt[place] = {std::string(bytes), name};
         return name;
     }
 
@@ -370,10 +394,11 @@ private:
         std::map<QString, Value> fields;
         for (quint64 i = 0; i < h.n; ++i) {
             QString name = key();
-            if (!fields.empty() && !(fields.rbegin()->first < name))
-                throw Unusual{};
             Value v = value(depth + 1);
-            fields.emplace_hint(fields.end(), std::move(name), std::move(v));
+            // Placed anywhere but last, or not placed, it was out of order.
+            const auto at = fields.emplace_hint(fields.end(), std::move(name), std::move(v));
+            if (fields.size() != i + 1 || std::next(at) != fields.end())
+                throw Unusual{};
         }
         return ValueMap(std::move(fields));
     }
@@ -427,8 +452,10 @@ private:
         throw Unusual{};
     }
 
+    static constexpr size_t kPlaces = 64;
     const uchar *m_at;
     const uchar *const m_end;
+    size_t m_keysRead = 0;
 };
 
 // Key layout: one type byte (ranks as in Value::compare), then a body.

@@ -125,18 +125,18 @@ double Timestamp::toSecondsDouble() const
 // The containers are created non-const, so the destructor may empty one it
 // alone holds.
 Value::Value(ValueMap map)
-    : m_type(Type::Map), m_map(std::make_shared<ValueMap>(std::move(map)))
+    : m_type(Type::Map), m_tree(std::make_shared<ValueMap>(std::move(map)))
 {
 }
 
 Value::Value(ValueList list)
-    : m_type(Type::Array), m_list(std::make_shared<ValueList>(std::move(list)))
+    : m_type(Type::Array), m_tree(std::make_shared<ValueList>(std::move(list)))
 {
 }
 
 Value::~Value()
 {
-    if (!m_map && !m_list)
+    if (!m_tree)
         return;
     std::vector<Value> pending;
     takeNestedChildren(pending);
@@ -153,20 +153,33 @@ void Value::takeNestedChildren(std::vector<Value> &out)
 {
     const auto take = [&out](auto &container) {
         for (auto it = container.begin(); it != container.end(); ++it) {
-            if (it->m_map || it->m_list)
+            if (it->m_tree)
                 out.push_back(std::move(*it));
         }
     };
-    if (m_map && m_map.use_count() == 1) {
-        auto &map = const_cast<ValueMap &>(*m_map);
+    if (!m_tree || m_tree.use_count() != 1)
+        return;
+    if (const ValueMap *held = mapPointer()) {
+        auto &map = const_cast<ValueMap &>(*held);
         if (map.isDetached())
             take(map);
-    }
-    if (m_list && m_list.use_count() == 1) {
-        auto &list = const_cast<ValueList &>(*m_list);
+    } else if (const ValueList *held = listPointer()) {
+        auto &list = const_cast<ValueList &>(*held);
         if (list.isDetached())
             take(list);
     }
+}
+
+const ValueMap *Value::mapPointer() const
+{
+    return m_type == Type::Map ? static_cast<const ValueMap *>(m_tree.get()) : nullptr;
+}
+
+const ValueList *Value::listPointer() const
+{
+    const bool list = m_type == Type::Array || m_type == Type::ArrayUnion || m_type == Type::ArrayRemove
+        || m_type == Type::Increment;
+    return list ? static_cast<const ValueList *>(m_tree.get()) : nullptr;
 }
 
 int Value::nestingDepth(int limit) const
@@ -182,13 +195,13 @@ int Value::nestingDepth(int limit) const
         deepest = std::max(deepest, child.nestingDepth(limit - 1));
         return deepest >= limit;
     };
-    if (m_map) {
-        for (const Value &child : *m_map) {
+    if (const ValueMap *map = mapPointer()) {
+        for (const Value &child : *map) {
             if (visit(child))
                 break;
         }
-    } else if (m_list) {
-        for (const Value &child : *m_list) {
+    } else if (const ValueList *list = listPointer()) {
+        for (const Value &child : *list) {
             if (visit(child))
                 break;
         }
@@ -207,7 +220,7 @@ Value Value::increment(qint64 by)
 {
     Value v;
     v.m_type = Type::Increment;
-    v.m_list = std::make_shared<ValueList>(ValueList{Value(by)});
+    v.m_tree = std::make_shared<ValueList>(ValueList{Value(by)});
     return v;
 }
 
@@ -215,7 +228,7 @@ Value Value::increment(double by)
 {
     Value v;
     v.m_type = Type::Increment;
-    v.m_list = std::make_shared<ValueList>(ValueList{Value(by)});
+    v.m_tree = std::make_shared<ValueList>(ValueList{Value(by)});
     return v;
 }
 
@@ -235,7 +248,8 @@ Value Value::arrayRemove(ValueList elements)
 
 Value Value::incrementOperand() const
 {
-    return m_type == Type::Increment && m_list && !m_list->isEmpty() ? m_list->first() : Value();
+    const ValueList *operand = m_type == Type::Increment ? listPointer() : nullptr;
+    return operand && !operand->isEmpty() ? operand->first() : Value();
 }
 
 bool Value::toBool() const
@@ -259,7 +273,7 @@ qint64 Value::toInteger() const
         return static_cast<qint64>(d);
     }
     case Type::Increment:
-        return m_list && !m_list->isEmpty() ? m_list->first().toInteger() : 0;
+        return incrementOperand().toInteger();
     default:
         return 0;
     }
@@ -273,7 +287,7 @@ double Value::toDouble() const
     case Type::Double:
         return m_num.d;
     case Type::Increment:
-        return m_list && !m_list->isEmpty() ? m_list->first().toDouble() : 0.0;
+        return incrementOperand().toDouble();
     default:
         return 0.0;
     }
@@ -286,7 +300,7 @@ QString Value::toString() const
 
 Timestamp Value::toTimestamp() const
 {
-    return m_type == Type::Timestamp ? m_timestamp : Timestamp{};
+    return m_type == Type::Timestamp ? Timestamp{m_num.i, m_nanoseconds} : Timestamp{};
 }
 
 ValueMap Value::toMap() const
@@ -302,15 +316,16 @@ ValueList Value::toList() const
 const ValueMap &Value::mapRef() const
 {
     static const ValueMap empty;
-    return m_type == Type::Map && m_map ? *m_map : empty;
+    const ValueMap *map = mapPointer();
+    return map ? *map : empty;
 }
 
 const ValueList &Value::listRef() const
 {
     static const ValueList empty;
     // Increment keeps its operand in the list slot; it is not an array.
-    if ((m_type == Type::Array || m_type == Type::ArrayUnion || m_type == Type::ArrayRemove) && m_list)
-        return *m_list;
+    if (m_type != Type::Increment && listPointer())
+        return *listPointer();
     return empty;
 }
 
@@ -332,14 +347,15 @@ bool Value::operator==(const Value &other) const
     case Type::String:
         return m_string == other.m_string;
     case Type::Timestamp:
-        return m_timestamp == other.m_timestamp;
+        return toTimestamp() == other.toTimestamp();
     case Type::Map:
-        return m_map == other.m_map || toMap() == other.toMap();
+        return m_tree == other.m_tree || mapRef() == other.mapRef();
     case Type::Array:
     case Type::ArrayUnion:
     case Type::ArrayRemove:
     case Type::Increment:
-        return m_list == other.m_list || (m_list && other.m_list && *m_list == *other.m_list);
+        return m_tree == other.m_tree
+            || (listPointer() && other.listPointer() && *listPointer() == *other.listPointer());
     }
     return false;
 }
@@ -358,7 +374,7 @@ std::weak_ordering Value::compare(const Value &a, const Value &b)
     case Type::Double:
         return orderNumbers(a, b);
     case Type::Timestamp:
-        return a.m_timestamp <=> b.m_timestamp;
+        return a.toTimestamp() <=> b.toTimestamp();
     case Type::String: {
         // UTF-8 byte order, as the hosted database sorts strings.
         const QByteArray ua = a.m_string.toUtf8(), ub = b.m_string.toUtf8();

@@ -70,7 +70,7 @@ public:
     Value(double d) : m_type(Type::Double) { m_num.d = d; }
     Value(QString s) : m_type(Type::String), m_string(std::move(s)) {}
     Value(const char *s) : m_type(Type::String), m_string(QString::fromUtf8(s)) {}
-    Value(Timestamp t) : m_type(Type::Timestamp), m_timestamp(t) {}
+    Value(Timestamp t) : m_type(Type::Timestamp), m_nanoseconds(t.nanoseconds) { m_num.i = t.seconds; }
     Value(ValueMap map);
     Value(ValueList list);
     // Any other pointer would silently become a bool.
@@ -128,17 +128,23 @@ public:
 
 private:
     void takeNestedChildren(std::vector<Value> &out);
+    // The container `m_tree` holds, by type; null for other types.
+    const ValueMap *mapPointer() const;
+    const ValueList *listPointer() const;
 
+    // Kept small: a document's map holds one per field. A timestamp's seconds
+    // are `m_num.i`.
     Type m_type = Type::Null;
+    qint32 m_nanoseconds = 0;
     union {
         bool b;
         qint64 i;
         double d;
     } m_num{};
-    Timestamp m_timestamp;
     QString m_string;
-    std::shared_ptr<const ValueMap> m_map;
-    std::shared_ptr<const ValueList> m_list;
+    // The map of a map, the list of an array, an array sentinel or an
+    // increment (its operand).
+    std::shared_ptr<const void> m_tree;
 };
 
 QDebug operator<<(QDebug debug, const Value &value);
