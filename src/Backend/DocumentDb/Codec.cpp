@@ -651,6 +651,11 @@ QByteArray valueKey(const Value &value)
     return out;
 }
 
+void appendValueKey(QByteArray &out, const Value &value)
+{
+    appendKey(out, value);
+}
+
 const Value *lookup(const ValueMap &fields, const QString &fieldPath)
 {
     const ValueMap *current = &fields;

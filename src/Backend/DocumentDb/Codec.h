@@ -24,6 +24,8 @@ ValueMap decodeWithCborReader(QByteArrayView bytes);
 // equal (1 and 1.0, -0.0 and 0.0, any two NaNs): the query index's filter and
 // order keys, and how array sentinels find an element already there.
 QByteArray valueKey(const Value &value);
+// The same key, appended to `out`.
+void appendValueKey(QByteArray &out, const Value &value);
 
 // Appends `bytes` so that they end by themselves and keep their memcmp
 // order, for byte strings that are one part of a longer key.

@@ -121,15 +121,13 @@ void Store::backfill(qint64 ix, const IndexDefinition &def)
 }
 
 namespace {
-// The filter keys a document has in an index with a filter; several for an
-// array-contains index, each once, in order.
+// The filter keys a document has in an array-contains index, each once, in
+// order.
 QList<QByteArray> filterKeysFor(const IndexDefinition &def, const ValueMap &fields)
 {
     const auto filterValue = codec::lookup(fields, *def.filterField);
     if (!filterValue)
         return {};
-    if (def.filterOp == FilterOp::EqualTo)
-        return {codec::valueKey(*filterValue)};
     if (filterValue->type() != Value::Type::Array)
         return {};
     QList<QByteArray> keys;
@@ -145,19 +143,27 @@ QList<QByteArray> filterKeysFor(const IndexDefinition &def, const ValueMap &fiel
 void Store::appendIndexKeys(QList<QByteArray> &keys, qint64 ix, const IndexDefinition &def, const QByteArray &okey,
                             const ValueMap &fields, const QByteArray &parentKey, const QByteArray &idUtf8)
 {
-    const auto add = [&](const QByteArray &fkey) {
+    // `filter` appends the filter key, if any.
+    const auto add = [&](auto filter) {
         QByteArray key;
-        key.reserve(8 + parentKey.size() + fkey.size() + okey.size() + idUtf8.size());
+        key.reserve(8 + parentKey.size() + 32 + okey.size() + idUtf8.size());
         appendIndexNumber(key, ix);
-        key.append(parentKey).append(fkey).append(okey).append(idUtf8);
+        key.append(parentKey);
+        filter(key);
+        key.append(okey).append(idUtf8);
         keys.append(std::move(key));
     };
     if (!def.filterField) {
-        add(QByteArray());
+        add([](QByteArray &) {});
+        return;
+    }
+    if (def.filterOp == FilterOp::EqualTo) {
+        if (const Value *filterValue = codec::lookup(fields, *def.filterField))
+            add([filterValue](QByteArray &key) { codec::appendValueKey(key, *filterValue); });
         return;
     }
     for (const QByteArray &fkey : filterKeysFor(def, fields))
-        add(fkey);
+        add([&fkey](QByteArray &key) { key.append(fkey); });
 }
 
 QList<QByteArray> Store::indexKeys(const QString &collectionId, const QByteArray &parentKey, const QByteArray &idUtf8,
@@ -167,6 +173,7 @@ QList<QByteArray> Store::indexKeys(const QString &collectionId, const QByteArray
     const auto indexes = m_indexesByCollection.constFind(collectionId);
     if (indexes == m_indexesByCollection.cend())
         return keys;
+    keys.reserve(indexes->size() + 2);
     // A collection's indexes mostly share one order field: key it once.
     const QString *orderField = nullptr;
     std::optional<QByteArray> okey;

@@ -24,6 +24,7 @@ constexpr qint64 kChangeLogKeep = 20000;
 // One document of a commit: what is stored, what the writes make of it, and
 // the rows that change.
 struct Store::Planned {
+    QString path;
     QString parent;
     QString id;
     QByteArray parentUtf8;
@@ -144,13 +145,16 @@ void Store::plan(Planning &planning)
             continue;
         }
         Planned p;
-        p.parent = ref.parentPath();
+        p.path = path;
         p.id = ref.id();
         // A commit's documents mostly share one collection: key it once.
-        if (!docs.isEmpty() && docs.constLast().parent == p.parent) {
+        const qsizetype cut = path.lastIndexOf(QLatin1Char('/'));
+        if (!docs.isEmpty() && cut >= 0 && QStringView(path).left(cut) == docs.constLast().parent) {
+            p.parent = docs.constLast().parent;
             p.parentUtf8 = docs.constLast().parentUtf8;
             p.parentKey = docs.constLast().parentKey;
         } else {
+            p.parent = ref.parentPath();
             p.parentUtf8 = p.parent.toUtf8();
             p.parentKey = parentKeyOf(p.parentUtf8);
         }
@@ -302,7 +306,7 @@ bool Store::writeDocument(const Planned &p, QList<NewIndexRow> &newRows, QSet<QS
     }
     for (const QByteArray &key : p.newKeys)
         newRows.append({key, rid});
-    changed.insert(p.parent + QLatin1Char('/') + p.id);
+    changed.insert(p.path);
     return true;
 }
 
