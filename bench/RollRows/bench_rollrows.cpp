@@ -85,13 +85,13 @@ int main(int argc, char **argv)
             const double timeline = medianMillis(5, [&] { sink = BuildTimeline::build(photos, now).size(); });
             const double rows = medianMillis(5, [&] { sink = buildRows(state, pickHeroes(state.timeline)).size(); });
             const double first = medianMillis(5, [&] {
-                GroupRowModel model;
+                GroupRowListModel model;
                 model.show(state);
                 sink = model.rowCount();
             });
             // Only the second show() is the change; the first is measured apart and subtracted.
             const double both = medianMillis(5, [&] {
-                GroupRowModel model;
+                GroupRowListModel model;
                 model.show(state);
                 model.show(next);
                 sink = model.rowCount();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/AppError.h"
+#include "UI/Screens/Roll/BulkProgress.h"
 #include "Domain/Group.h"
 #include "Domain/Member.h"
 #include "Domain/PendingUpload.h"
@@ -19,16 +20,6 @@
 #include <optional>
 
 namespace brelic::ui {
-
-enum class BulkAction { saving, deleting };
-
-// A running bulk save or delete.
-struct BulkProgress {
-    BulkAction action = BulkAction::saving;
-    int done = 0;
-    int total = 0;
-    bool operator==(const BulkProgress &) const = default;
-};
 
 // Everything the roll screen shows of one roll.
 struct GroupUiState {
