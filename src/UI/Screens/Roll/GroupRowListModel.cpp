@@ -104,24 +104,59 @@ QHash<int, QByteArray> GroupRowListModel::roleNames() const
     };
 }
 
+GroupRowItem GroupRowListModel::itemFor(GridRow row, const GroupUiState &state)
+{
+    auto data = QSharedPointer<GroupRowItem::Data>::create();
+    QString id = row.id();
+    data->row = std::move(row);
+    const GridRow &shown = data->row;
+    data->selected.reserve(shown.photos.size());
+    data->favorite.reserve(shown.photos.size());
+    for (const Photo &photo : shown.photos) {
+        data->selected.append(state.selectedIds.contains(photo.id));
+        data->favorite.append(state.myUid.has_value() && photo.favoritedBy.contains(*state.myUid));
+    }
+    return GroupRowItem{std::move(id), std::move(data)};
+}
+
 void GroupRowListModel::show(const GroupUiState &state)
 {
-    QList<GridRow> rows = buildRows(state, pickHeroes(state.timeline));
     QList<GroupRowItem> items;
-    items.reserve(rows.size());
-    for (GridRow &row : rows) {
-        auto data = QSharedPointer<GroupRowItem::Data>::create();
-        QString id = row.id();
-        data->row = std::move(row);
-        const GridRow &shown = data->row;
-        data->selected.reserve(shown.photos.size());
-        data->favorite.reserve(shown.photos.size());
-        for (const Photo &photo : shown.photos) {
-            data->selected.append(state.selectedIds.contains(photo.id));
-            data->favorite.append(state.myUid.has_value() && photo.favoritedBy.contains(*state.myUid));
-        }
-        items.append(GroupRowItem{std::move(id), std::move(data)});
+    for (GridRow &row : headRows(state))
+        items.append(itemFor(std::move(row), state));
+    if (!showsPhotos(state)) {
+        m_kept.clear();
+        apply(items);
+        return;
     }
+
+    const TimelineDayList days = state.days.days.isEmpty() && !state.timeline.isEmpty()
+                                     ? TimelineDays::split(state.timeline)
+                                     : state.days.days;
+    // A day's rows are kept while the day and what marks its photos are the
+    // same; a selection marks photos, so nothing is kept while there is one.
+    const bool selecting = !state.selectedIds.isEmpty();
+    if (selecting || state.myUid != m_keptUid)
+        m_kept.clear();
+    QHash<const TimelineDay *, KeptDay> kept;
+    for (const auto &day : days) {
+        if (const auto it = m_kept.constFind(day.get()); it != m_kept.cend()) {
+            items.append(it->items);
+            kept.insert(day.get(), *it);
+            continue;
+        }
+        KeptDay built{day, {}};
+        for (GridRow &row : dayRows(*day, selecting))
+            built.items.append(itemFor(std::move(row), state));
+        items.append(built.items);
+        if (!selecting)
+            kept.insert(day.get(), std::move(built));
+    }
+    m_kept = std::move(kept);
+    m_keptUid = state.myUid;
+
+    if (state.hasMore)
+        items.append(itemFor(GridRow::make(GridRow::Kind::loadingMore), state));
     apply(items);
 }
 

@@ -7,6 +7,9 @@
 #include <QHash>
 #include <QList>
 #include <QVariantMap>
+
+#include <memory>
+#include <optional>
 #include <QtQml/qqmlregistration.h>
 
 namespace brelic::ui {
@@ -43,6 +46,18 @@ public:
 
     static QVariantMap photoMap(const Photo &photo, bool selected, bool favorite);
     static QVariantMap uploadMap(const PendingUpload &upload);
+
+private:
+    struct KeptDay {
+        std::shared_ptr<const TimelineDay> day;
+        QList<GroupRowItem> items;
+    };
+
+    static GroupRowItem itemFor(GridRow row, const GroupUiState &state);
+
+    // The rows built for each day shown, by day.
+    QHash<const TimelineDay *, KeptDay> m_kept;
+    std::optional<QString> m_keptUid;
 };
 
 } // namespace brelic::ui

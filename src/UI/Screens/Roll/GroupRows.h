@@ -2,6 +2,7 @@
 
 #include "UI/Screens/Roll/GridRow.h"
 #include "UI/Screens/Roll/GroupUiState.h"
+#include "Domain/TimelineDays.h"
 
 #include <QList>
 #include <QSet>
@@ -14,6 +15,15 @@ QSet<QString> pickHeroes(const QList<TimelineItem> &timeline);
 
 // The rows of the roll, in display order.
 QList<GridRow> buildRows(const GroupUiState &state, const QSet<QString> &heroIds);
+
+// The rows above the photos (header, bulk bar, failed uploads, the empty
+// state, the uploads); when !showsPhotos(state) they are all the rows.
+QList<GridRow> headRows(const GroupUiState &state);
+bool showsPhotos(const GroupUiState &state);
+
+// One day's rows: its section, its hero (none while selecting) and its tiles,
+// as buildRows lays them out.
+QList<GridRow> dayRows(const TimelineDay &day, bool selecting);
 
 // The title of the empty state under a filter.
 QString emptyFilterTitle(const PhotoFilter &filter);

@@ -7,6 +7,7 @@
 #include "Domain/PendingUpload.h"
 #include "Domain/Photo.h"
 #include "Domain/PhotoFilter.h"
+#include "Domain/TimelineDays.h"
 #include "Domain/TimelineItem.h"
 
 #include <QList>
@@ -56,6 +57,9 @@ struct GroupUiState {
 public:
     std::optional<Group> group;
     QList<TimelineItem> timeline;
+    // `timeline` by day, when the state was built with it; rows built from a
+    // day that did not change are kept.
+    SharedTimelineDays days;
     QList<Photo> photos;
     QList<Member> members;
     QList<PendingUpload> pendingUploads;

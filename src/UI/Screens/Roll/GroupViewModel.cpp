@@ -1,6 +1,6 @@
 #include "UI/Screens/Roll/GroupViewModel.h"
 
-#include "Domain/BuildTimeline.h"
+#include "Domain/TimelineDays.h"
 #include "Domain/PhotoFilterCodec.h"
 #include "Domain/Repositories/AuthRepository.h"
 #include "Domain/Repositories/GroupRepository.h"
@@ -89,12 +89,15 @@ void GroupViewModel::start()
     // this device is no removal: the screens close without a word. A roll
     // that was here and is deleted by someone else is one.
     auto sawRoll = std::make_shared<bool>(false);
+    // Followed across pages and live changes, so only the days a change touches are redone.
+    auto byDay = std::make_shared<TimelineDays>();
     auto stageOne = rx::combineLatest(delivered, m_groups.observeMembership(gid), m_groups.observeDeparture(gid),
-                                      [auth, sawRoll](Delivered d, std::optional<Member> own, bool departing) {
+                                      [auth, sawRoll, byDay](Delivered d, std::optional<Member> own, bool departing) {
         GroupUiState state;
         state.myUid = auth->currentUid();
-        state.timeline = BuildTimeline::build(d.page.photos, nowMillis());
-        state.photos = BuildTimeline::orderedPhotos(d.page.photos);
+        state.days.days = byDay->update(d.page.photos, nowMillis());
+        state.timeline = TimelineDays::items(state.days.days);
+        state.photos = TimelineDays::orderedPhotos(state.days.days);
         if (own) {
             state.isAdmin = own->role == MemberRole::admin;
             state.accessRevoked = false;
