@@ -13,11 +13,6 @@ namespace brelic::BuildTimeline {
 
 namespace {
 
-qint64 keyTime(const Photo &p)
-{
-    return p.capturedAt.value_or(p.createdAt);
-}
-
 // Moves surrogates above U+E000..U+FFFF so code-unit order becomes scalar order.
 inline char16_t scalarRank(char16_t u)
 {
@@ -38,13 +33,20 @@ std::vector<Entry> orderedEntries(const QList<Photo> &photos)
     std::vector<Entry> entries;
     entries.reserve(size_t(photos.size()));
     for (qsizetype i = 0; i < photos.size(); ++i)
-        entries.push_back({keyTime(photos.at(i)), i});
+        entries.push_back({timeOf(photos.at(i)), i});
     std::stable_sort(entries.begin(), entries.end(), [&photos](const Entry &a, const Entry &b) {
         if (a.key != b.key)
             return a.key > b.key;
         return compareByScalarValues(photos.at(a.index).id, photos.at(b.index).id) > 0;
     });
     return entries;
+}
+
+QString keyOf(const QDate &date)
+{
+    const int year = date.isValid() ? date.year() : 0;
+    const int day = date.isValid() ? date.dayOfYear() : 0;
+    return QString::asprintf("%04d-%03d", year, day);
 }
 
 // The local calendar day around one instant, remembered so that the photos of
@@ -62,9 +64,7 @@ struct DayCache {
     void load(qint64 t)
     {
         const QDate date = QDateTime::fromMSecsSinceEpoch(t, zone).date();
-        const int year = date.isValid() ? date.year() : 0;
-        const int day = date.isValid() ? date.dayOfYear() : 0;
-        key = QString::asprintf("%04d-%03d", year, day);
+        key = keyOf(date);
         // Without a usable day range the cache holds just this instant.
         start = t;
         end = t < std::numeric_limits<qint64>::max() ? t + 1 : t;
@@ -84,6 +84,25 @@ struct DayCache {
 };
 
 } // namespace
+
+qint64 timeOf(const Photo &photo)
+{
+    return photo.capturedAt.value_or(photo.createdAt);
+}
+
+bool comesBefore(const Photo &a, const Photo &b)
+{
+    const qint64 ta = timeOf(a);
+    const qint64 tb = timeOf(b);
+    if (ta != tb)
+        return ta > tb;
+    return compareByScalarValues(a.id, b.id) > 0;
+}
+
+QString dayKey(qint64 t, const QTimeZone &zone)
+{
+    return keyOf(QDateTime::fromMSecsSinceEpoch(t, zone).date());
+}
 
 int compareByScalarValues(const QString &a, const QString &b)
 {

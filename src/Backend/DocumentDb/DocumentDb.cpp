@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileSystemWatcher>
+#include <QHash>
 #include <QCoreApplication>
 #include <QThread>
 #include <QTimer>
@@ -167,12 +168,35 @@ private:
             m_timer->start();
     }
 
+    // Gives each document that did not change the value the last snapshot
+    // delivered, so a receiver can tell it is unchanged without comparing its
+    // fields; true when nothing changed at all.
+    static bool shareUnchanged(QuerySnapshot &next, const QuerySnapshot &last)
+    {
+        QHash<QString, qsizetype> lastAt;
+        lastAt.reserve(last.documents.size());
+        for (qsizetype i = 0; i < last.documents.size(); ++i)
+            lastAt.insert(last.documents.at(i).path, i);
+        bool same = next.documents.size() == last.documents.size();
+        for (qsizetype i = 0; i < next.documents.size(); ++i) {
+            DocumentSnapshot &doc = next.documents[i];
+            const auto at = lastAt.constFind(doc.path);
+            if (at != lastAt.cend() && last.documents.at(*at) == doc) {
+                doc = last.documents.at(*at);
+                same = same && *at == i;
+            } else {
+                same = false;
+            }
+        }
+        return same;
+    }
+
     void evaluate(const std::shared_ptr<ListenerState> &state)
     {
         try {
             if (state->isQuery) {
                 QuerySnapshot snapshot = store().runQuery(state->query);
-                if (state->delivered && snapshot == state->lastQuery)
+                if (state->delivered && shareUnchanged(snapshot, state->lastQuery))
                     return;
                 state->delivered = true;
                 state->lastQuery = snapshot;

@@ -5,6 +5,7 @@
 #include "Data/DocumentReaders.h"
 #include "Data/Listeners/ServiceStreams.h"
 #include "Data/Repository/Photo/PhotoLibrary.h"
+#include "Data/Repository/Photo/PhotoPageReader.h"
 #include "Data/Repository/Schema.h"
 #include "Data/Storage/ImageStore.h"
 #include "Backend/Auth/AuthClient.h"
@@ -36,19 +37,6 @@ const QString kCreatedAt = QStringLiteral("createdAt");
 
 const QString kFileErrorDomain = QStringLiteral("NSCocoaErrorDomain");
 constexpr qint64 kFileWriteFailed = 512;
-
-PhotoPage pageFrom(const docdb::QuerySnapshot &snapshot, const QString &groupId, int limit)
-{
-    PhotoPage page;
-    for (const auto &doc : snapshot.documents) {
-        // Documents without a usable image are left out and not counted.
-        if (auto photo = readers::toPhoto(doc, groupId))
-            page.photos.append(std::move(*photo));
-    }
-    page.hasMore = page.photos.size() >= limit;
-    page.isLoadingMore = false;
-    return page;
-}
 
 QString fileNameFor(const QString &photoId) { return QStringLiteral("Brelic_") + photoId + QStringLiteral(".jpg"); }
 
@@ -187,14 +175,14 @@ docdb::Query FirestorePhotoRepository::baseQuery(const QString &groupId, const P
 rx::Stream<PhotoPage> FirestorePhotoRepository::observePhotos(QString groupId, PhotoFilter filter) const
 {
     const FirestorePhotoRepository *self = this;
+    // One reader across the window's listeners, so a wider window reads only the new page.
+    auto reader = std::make_shared<PhotoPageReader>(groupId);
     // Every window value replaces the listener by one for the newest N photos.
-    return windowFor(groupId)->stream().switchMap([self, groupId, filter](int limit) {
+    return windowFor(groupId)->stream().switchMap([self, groupId, filter, reader](int limit) {
         const docdb::Query query = self->baseQuery(groupId, filter).limit(limit);
         return snapshots(self->m_db, query, false)
             .stream()
-            .map([groupId, limit](const docdb::QuerySnapshot &snapshot) {
-                return pageFrom(snapshot, groupId, limit);
-            })
+            .map([reader, limit](const docdb::QuerySnapshot &snapshot) { return reader->read(snapshot, limit); })
             .orElse(PhotoPage{});
     });
 }

@@ -20,71 +20,49 @@ QString joinedIds(const QList<T> &items)
     return key;
 }
 
-} // namespace
-
-GridRow GridRow::make(Kind kind)
+GridRow sectionRow(const TimelineHeader &header)
 {
-    GridRow row;
-    row.kind = kind;
+    GridRow row = GridRow::make(GridRow::Kind::section);
+    row.label = header.label;
+    row.key = header.key;
     return row;
 }
 
-QString GridRow::id() const
-{
-    switch (kind) {
-    case Kind::bulk:
-        return QStringLiteral("bulk");
-    case Kind::failed:
-        return QStringLiteral("failed");
-    case Kind::emptyFiltered:
-    case Kind::empty:
-        return QStringLiteral("empty");
-    case Kind::pending:
-        return QStringLiteral("pending-") + key;
-    case Kind::section:
-        return QStringLiteral("header-") + key;
-    case Kind::hero:
-        return QStringLiteral("hero-") + (photos.isEmpty() ? QString() : photos.first().id);
-    case Kind::tiles:
-        return QStringLiteral("tiles-") + key;
-    case Kind::header:
-        return QStringLiteral("header");
-    case Kind::uploadingHeader:
-        return QStringLiteral("uploading-header");
-    case Kind::loadingMore:
-        return QStringLiteral("loading-more");
-    }
-    return {};
-}
+// Lays photos out as heroes and rows of up to three tiles, appending to `rows`.
+class TileRows {
+public:
+    explicit TileRows(QList<GridRow> &rows) : m_rows(rows) {}
 
-QString GridRow::kindName() const
-{
-    switch (kind) {
-    case Kind::bulk:
-        return QStringLiteral("bulk");
-    case Kind::failed:
-        return QStringLiteral("failed");
-    case Kind::emptyFiltered:
-        return QStringLiteral("emptyFiltered");
-    case Kind::pending:
-        return QStringLiteral("pending");
-    case Kind::section:
-        return QStringLiteral("section");
-    case Kind::hero:
-        return QStringLiteral("hero");
-    case Kind::tiles:
-        return QStringLiteral("tiles");
-    case Kind::header:
-        return QStringLiteral("header");
-    case Kind::empty:
-        return QStringLiteral("empty");
-    case Kind::uploadingHeader:
-        return QStringLiteral("uploadingHeader");
-    case Kind::loadingMore:
-        return QStringLiteral("loadingMore");
+    void add(const Photo &photo, bool hero)
+    {
+        if (hero) {
+            flush();
+            GridRow row = GridRow::make(GridRow::Kind::hero);
+            row.photos = {photo};
+            m_rows.append(std::move(row));
+            return;
+        }
+        m_buffer.append(photo);
+        if (m_buffer.size() == kPerRow)
+            flush();
     }
-    return {};
-}
+
+    void flush()
+    {
+        if (m_buffer.isEmpty())
+            return;
+        GridRow row = GridRow::make(GridRow::Kind::tiles);
+        row.key = joinedIds(m_buffer);
+        row.photos = std::exchange(m_buffer, {});
+        m_rows.append(std::move(row));
+    }
+
+private:
+    QList<GridRow> &m_rows;
+    QList<Photo> m_buffer;
+};
+
+} // namespace
 
 QSet<QString> pickHeroes(const QList<TimelineItem> &timeline)
 {
@@ -105,7 +83,7 @@ QSet<QString> pickHeroes(const QList<TimelineItem> &timeline)
     return heroes;
 }
 
-QList<GridRow> buildRows(const GroupUiState &state, const QSet<QString> &heroIds)
+QList<GridRow> headRows(const GroupUiState &state)
 {
     using Kind = GridRow::Kind;
     QList<GridRow> rows;
@@ -144,40 +122,52 @@ QList<GridRow> buildRows(const GroupUiState &state, const QSet<QString> &heroIds
             rows.append(row);
         }
     }
+    return rows;
+}
 
-    QList<Photo> buffer;
-    const auto flush = [&rows, &buffer] {
-        if (buffer.isEmpty())
-            return;
-        GridRow row = GridRow::make(Kind::tiles);
-        row.key = joinedIds(buffer);
-        row.photos = std::exchange(buffer, {});
-        rows.append(std::move(row));
-    };
+bool showsPhotos(const GroupUiState &state)
+{
+    return state.isLoading || !state.photos.isEmpty() || !state.pendingUploads.isEmpty();
+}
+
+QList<GridRow> buildRows(const GroupUiState &state, const QSet<QString> &heroIds)
+{
+    QList<GridRow> rows = headRows(state);
+    if (!showsPhotos(state))
+        return rows;
+    const bool selecting = !state.selectedIds.isEmpty();
+    TileRows tiles(rows);
     for (const TimelineItem &item : state.timeline) {
         if (const TimelineHeader *header = item.headerData()) {
-            flush();
-            GridRow row = GridRow::make(Kind::section);
-            row.label = header->label;
-            row.key = header->key;
-            rows.append(row);
+            tiles.flush();
+            rows.append(sectionRow(*header));
         } else if (const Photo *photo = item.photo()) {
-            if (!selecting && heroIds.contains(photo->id)) {
-                flush();
-                GridRow row = GridRow::make(Kind::hero);
-                row.photos = {*photo};
-                rows.append(row);
-            } else {
-                buffer.append(*photo);
-                if (buffer.size() == kPerRow)
-                    flush();
-            }
+            tiles.add(*photo, !selecting && heroIds.contains(photo->id));
         }
     }
-    flush();
+    tiles.flush();
 
     if (state.hasMore)
-        rows.append(GridRow::make(Kind::loadingMore));
+        rows.append(GridRow::make(GridRow::Kind::loadingMore));
+    return rows;
+}
+
+QList<GridRow> dayRows(const TimelineDay &day, bool selecting)
+{
+    QList<GridRow> rows;
+    rows.append(sectionRow(TimelineHeader{day.label, day.key}));
+    // The day's hero: the most starred, the newest among equals.
+    const Photo *hero = nullptr;
+    if (!selecting) {
+        for (const Photo &photo : day.photos) {
+            if (!hero || photo.favoritedBy.size() > hero->favoritedBy.size())
+                hero = &photo;
+        }
+    }
+    TileRows tiles(rows);
+    for (const Photo &photo : day.photos)
+        tiles.add(photo, &photo == hero);
+    tiles.flush();
     return rows;
 }
 

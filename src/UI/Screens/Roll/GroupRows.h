@@ -1,6 +1,8 @@
 #pragma once
 
+#include "UI/Screens/Roll/GridRow.h"
 #include "UI/Screens/Roll/GroupUiState.h"
+#include "Domain/TimelineDays.h"
 
 #include <QList>
 #include <QSet>
@@ -8,46 +10,20 @@
 
 namespace brelic::ui {
 
-// One row of the roll's list. Only the fields of its kind are set.
-struct GridRow {
-    enum class Kind {
-        bulk,
-        failed,
-        emptyFiltered,
-        pending,
-        section,
-        hero,
-        tiles,
-        header,
-        empty,
-        uploadingHeader,
-        loadingMore,
-    };
-
-    Kind kind = Kind::header;
-    BulkProgress bulk;             // bulk
-    int count = 0;                 // failed
-    PhotoFilter filter;            // emptyFiltered
-    QList<PendingUpload> uploads;  // pending (1 to 3)
-    QString label;                 // section
-    QString key;                   // pending, section, tiles
-    QList<Photo> photos;           // hero (one), tiles (1 to 3)
-
-    // Stable across rebuilds while the row shows the same things; unique in a list.
-    QString id() const;
-    // The kind as QML names it ("header", "tiles", ...).
-    QString kindName() const;
-
-    static GridRow make(Kind kind);
-
-    bool operator==(const GridRow &) const = default;
-};
-
 // One hero per day that has photos: the most starred, the newest among equals.
 QSet<QString> pickHeroes(const QList<TimelineItem> &timeline);
 
 // The rows of the roll, in display order.
 QList<GridRow> buildRows(const GroupUiState &state, const QSet<QString> &heroIds);
+
+// The rows above the photos (header, bulk bar, failed uploads, the empty
+// state, the uploads); when !showsPhotos(state) they are all the rows.
+QList<GridRow> headRows(const GroupUiState &state);
+bool showsPhotos(const GroupUiState &state);
+
+// One day's rows: its section, its hero (none while selecting) and its tiles,
+// as buildRows lays them out.
+QList<GridRow> dayRows(const TimelineDay &day, bool selecting);
 
 // The title of the empty state under a filter.
 QString emptyFilterTitle(const PhotoFilter &filter);

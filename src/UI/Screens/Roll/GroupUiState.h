@@ -1,11 +1,13 @@
 #pragma once
 
 #include "Core/AppError.h"
+#include "UI/Screens/Roll/BulkProgress.h"
 #include "Domain/Group.h"
 #include "Domain/Member.h"
 #include "Domain/PendingUpload.h"
 #include "Domain/Photo.h"
 #include "Domain/PhotoFilter.h"
+#include "Domain/TimelineDays.h"
 #include "Domain/TimelineItem.h"
 
 #include <QList>
@@ -19,16 +21,6 @@
 #include <optional>
 
 namespace brelic::ui {
-
-enum class BulkAction { saving, deleting };
-
-// A running bulk save or delete.
-struct BulkProgress {
-    BulkAction action = BulkAction::saving;
-    int done = 0;
-    int total = 0;
-    bool operator==(const BulkProgress &) const = default;
-};
 
 // Everything the roll screen shows of one roll.
 struct GroupUiState {
@@ -65,6 +57,9 @@ struct GroupUiState {
 public:
     std::optional<Group> group;
     QList<TimelineItem> timeline;
+    // `timeline` by day, when the state was built with it; rows built from a
+    // day that did not change are kept.
+    SharedTimelineDays days;
     QList<Photo> photos;
     QList<Member> members;
     QList<PendingUpload> pendingUploads;

@@ -1,6 +1,6 @@
 #include "UI/Screens/Roll/GroupViewModel.h"
 
-#include "Domain/BuildTimeline.h"
+#include "Domain/TimelineDays.h"
 #include "Domain/PhotoFilterCodec.h"
 #include "Domain/Repositories/AuthRepository.h"
 #include "Domain/Repositories/GroupRepository.h"
@@ -22,226 +22,6 @@
 #include <tuple>
 
 namespace brelic::ui {
-
-// ---- the state's derived values ------------------------------------------------
-
-QList<Photo> GroupUiState::selectedPhotos() const
-{
-    QList<Photo> out;
-    if (selectedIds.isEmpty())
-        return out;
-    for (const Photo &photo : photos) {
-        if (selectedIds.contains(photo.id))
-            out.append(photo);
-    }
-    return out;
-}
-
-bool GroupUiState::mayDelete(const Photo &photo) const
-{
-    return isAdmin || (myUid && photo.uploadedBy == *myUid);
-}
-
-int GroupUiState::deletableCount() const
-{
-    int count = 0;
-    for (const Photo &photo : selectedPhotos()) {
-        if (mayDelete(photo))
-            ++count;
-    }
-    return count;
-}
-
-int GroupUiState::failedCount() const
-{
-    int count = 0;
-    for (const PendingUpload &upload : pendingUploads) {
-        if (upload.state == UploadState::failed)
-            ++count;
-    }
-    return count;
-}
-
-int GroupUiState::filterKind() const
-{
-    switch (filter.kind()) {
-    case PhotoFilter::Kind::all:
-        return 0;
-    case PhotoFilter::Kind::favorites:
-        return 1;
-    case PhotoFilter::Kind::byUploader:
-        return 2;
-    }
-    return 0;
-}
-
-QString GroupUiState::filterCode() const
-{
-    return PhotoFilterCodec::encode(filter);
-}
-
-QStringList GroupUiState::selectedIdList() const
-{
-    QStringList ids;
-    for (const Photo &photo : selectedPhotos())
-        ids.append(photo.id);
-    return ids;
-}
-
-QString GroupUiState::errorMessage() const
-{
-    if (!transientError)
-        return {};
-    return transientError->message().value_or(QStringLiteral("That didn't work"));
-}
-
-QVariantList GroupUiState::memberList() const
-{
-    QVariantList out;
-    out.reserve(members.size());
-    for (const Member &member : members) {
-        out.append(QVariantMap{
-            {QStringLiteral("uid"), member.uid},
-            {QStringLiteral("name"), member.name},
-            {QStringLiteral("photoUrl"), member.photoUrl.value_or(QString())},
-            {QStringLiteral("isAdmin"), member.role == MemberRole::admin},
-            {QStringLiteral("isMe"), myUid.has_value() && *myUid == member.uid},
-        });
-    }
-    return out;
-}
-
-// ---- the rows ------------------------------------------------------------------------
-
-GroupRowModel::GroupRowModel(QObject *parent)
-    : KeyedListModel<GroupRowItem>([](const GroupRowItem &item) { return item.id; }, parent)
-{
-}
-
-QVariantMap GroupRowModel::photoMap(const Photo &photo, bool selected, bool favorite)
-{
-    return {
-        {QStringLiteral("id"), photo.id},
-        {QStringLiteral("imageUrl"), photo.imageUrl},
-        {QStringLiteral("thumbnailUrl"), photo.thumbnailUrl},
-        {QStringLiteral("uploadedBy"), photo.uploadedBy},
-        {QStringLiteral("uploaderName"), photo.uploaderName},
-        {QStringLiteral("uploaderPhotoUrl"), photo.uploaderPhotoUrl.value_or(QString())},
-        {QStringLiteral("caption"), photo.caption.value_or(QString())},
-        {QStringLiteral("starCount"), int(photo.favoritedBy.size())},
-        {QStringLiteral("totalReactions"), photo.totalReactions()},
-        {QStringLiteral("selected"), selected},
-        {QStringLiteral("favorite"), favorite},
-    };
-}
-
-QVariantMap GroupRowModel::uploadMap(const PendingUpload &upload)
-{
-    return {
-        {QStringLiteral("id"), upload.id},
-        {QStringLiteral("localUri"), upload.localUri},
-        {QStringLiteral("progress"), double(upload.progress)},
-        {QStringLiteral("failed"), upload.state == UploadState::failed},
-    };
-}
-
-QVariant GroupRowModel::data(const QModelIndex &index, int role) const
-{
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const GroupRowItem &item = at(index.row());
-    const GridRow &row = item.row();
-    const QList<bool> &selected = item.data->selected;
-    const QList<bool> &favorite = item.data->favorite;
-    switch (role) {
-    case RowIdRole:
-        return item.id;
-    case KindRole:
-        return row.kindName();
-    case LabelRole:
-        return row.label;
-    case KeyRole:
-        return row.key;
-    case CountRole:
-        return row.count;
-    case TitleRole:
-        return row.kind == GridRow::Kind::emptyFiltered ? emptyFilterTitle(row.filter) : QString();
-    case PhotoRole:
-        if (row.kind != GridRow::Kind::hero || row.photos.isEmpty())
-            return QVariantMap();
-        return photoMap(row.photos.first(), selected.value(0), favorite.value(0));
-    case PhotosRole: {
-        QVariantList photos;
-        if (row.kind == GridRow::Kind::tiles) {
-            for (qsizetype i = 0; i < row.photos.size(); ++i)
-                photos.append(photoMap(row.photos.at(i), selected.value(i), favorite.value(i)));
-        }
-        return photos;
-    }
-    case UploadsRole: {
-        QVariantList uploads;
-        for (const PendingUpload &upload : row.uploads)
-            uploads.append(uploadMap(upload));
-        return uploads;
-    }
-    case BulkActionRole:
-        return int(row.bulk.action);
-    case BulkDoneRole:
-        return row.bulk.done;
-    case BulkTotalRole:
-        return row.bulk.total;
-    default:
-        return {};
-    }
-}
-
-QHash<int, QByteArray> GroupRowModel::roleNames() const
-{
-    return {
-        {RowIdRole, "rowId"},
-        {KindRole, "kind"},
-        {LabelRole, "label"},
-        {KeyRole, "key"},
-        {CountRole, "count"},
-        {TitleRole, "title"},
-        {PhotoRole, "photo"},
-        {PhotosRole, "photos"},
-        {UploadsRole, "uploads"},
-        {BulkActionRole, "bulkAction"},
-        {BulkDoneRole, "bulkDone"},
-        {BulkTotalRole, "bulkTotal"},
-    };
-}
-
-void GroupRowModel::show(const GroupUiState &state)
-{
-    QList<GridRow> rows = buildRows(state, pickHeroes(state.timeline));
-    QList<GroupRowItem> items;
-    items.reserve(rows.size());
-    for (GridRow &row : rows) {
-        auto data = QSharedPointer<GroupRowItem::Data>::create();
-        QString id = row.id();
-        data->row = std::move(row);
-        const GridRow &shown = data->row;
-        data->selected.reserve(shown.photos.size());
-        data->favorite.reserve(shown.photos.size());
-        for (const Photo &photo : shown.photos) {
-            data->selected.append(state.selectedIds.contains(photo.id));
-            data->favorite.append(state.myUid.has_value() && photo.favoritedBy.contains(*state.myUid));
-        }
-        items.append(GroupRowItem{std::move(id), std::move(data)});
-    }
-    apply(items);
-}
-
-QList<GridRow> GroupRowModel::rows() const
-{
-    QList<GridRow> out;
-    out.reserve(items().size());
-    for (const GroupRowItem &item : items())
-        out.append(item.row());
-    return out;
-}
 
 // ---- the view model ----------------------------------------------------------------
 
@@ -309,12 +89,15 @@ void GroupViewModel::start()
     // this device is no removal: the screens close without a word. A roll
     // that was here and is deleted by someone else is one.
     auto sawRoll = std::make_shared<bool>(false);
+    // Followed across pages and live changes, so only the days a change touches are redone.
+    auto byDay = std::make_shared<TimelineDays>();
     auto stageOne = rx::combineLatest(delivered, m_groups.observeMembership(gid), m_groups.observeDeparture(gid),
-                                      [auth, sawRoll](Delivered d, std::optional<Member> own, bool departing) {
+                                      [auth, sawRoll, byDay](Delivered d, std::optional<Member> own, bool departing) {
         GroupUiState state;
         state.myUid = auth->currentUid();
-        state.timeline = BuildTimeline::build(d.page.photos, nowMillis());
-        state.photos = BuildTimeline::orderedPhotos(d.page.photos);
+        state.days.days = byDay->update(d.page.photos, nowMillis());
+        state.timeline = TimelineDays::items(state.days.days);
+        state.photos = TimelineDays::orderedPhotos(state.days.days);
         if (own) {
             state.isAdmin = own->role == MemberRole::admin;
             state.accessRevoked = false;

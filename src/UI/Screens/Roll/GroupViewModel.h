@@ -2,8 +2,7 @@
 
 #include "Core/Reactive/Cancellable.h"
 #include "Core/Reactive/Subjects.h"
-#include "UI/Screens/KeyedListModel.h"
-#include "UI/Screens/Roll/GroupRows.h"
+#include "UI/Screens/Roll/GroupRowListModel.h"
 #include "UI/Screens/Roll/GroupUiState.h"
 
 #include <QCoroTask>
@@ -29,69 +28,13 @@ class UploadQueueRepository;
 
 namespace brelic::ui {
 
-// A row as the list shows it: the row and, per photo, what depends on the
-// person looking (selected, starred by them), so a change of either reaches
-// the row's delegate. Held behind a shared pointer: the list moves rows
-// around often and a large roll has thousands of them.
-struct GroupRowItem {
-    struct Data {
-        GridRow row;
-        QList<bool> selected;
-        QList<bool> favorite;
-        bool operator==(const Data &) const = default;
-    };
-
-    QString id;
-    QSharedPointer<const Data> data;
-
-    const GridRow &row() const { return data->row; }
-    friend bool operator==(const GroupRowItem &a, const GroupRowItem &b)
-    {
-        return a.id == b.id && (a.data == b.data || *a.data == *b.data);
-    }
-};
-
-// The roll's rows, keyed by row id and changed in place.
-class GroupRowModel : public KeyedListModel<GroupRowItem> {
-    Q_OBJECT
-    QML_ANONYMOUS
-
-public:
-    enum Role {
-        RowIdRole = Qt::UserRole + 1,
-        KindRole,
-        LabelRole,
-        KeyRole,
-        CountRole,
-        TitleRole,
-        PhotoRole,
-        PhotosRole,
-        UploadsRole,
-        BulkActionRole,
-        BulkDoneRole,
-        BulkTotalRole,
-    };
-
-    explicit GroupRowModel(QObject *parent = nullptr);
-
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    // Shows the rows of `state`.
-    void show(const GroupUiState &state);
-    QList<GridRow> rows() const;
-
-    static QVariantMap photoMap(const Photo &photo, bool selected, bool favorite);
-    static QVariantMap uploadMap(const PendingUpload &upload);
-};
-
 // The roll screen's state and commands for one roll.
 class GroupViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString groupId READ groupId WRITE setGroupId NOTIFY groupIdChanged)
     Q_PROPERTY(brelic::ui::GroupUiState state READ state NOTIFY stateChanged)
-    Q_PROPERTY(brelic::ui::GroupRowModel *rows READ rows CONSTANT)
+    Q_PROPERTY(brelic::ui::GroupRowListModel *rows READ rows CONSTANT)
 
 public:
     // Over the services registered at start, or the given ones. Set groupId
@@ -103,7 +46,7 @@ public:
     QString groupId() const { return m_groupId; }
     void setGroupId(const QString &groupId);
     const GroupUiState &state() const { return m_state; }
-    GroupRowModel *rows() { return &m_rows; }
+    GroupRowListModel *rows() { return &m_rows; }
 
     // An unchanged filter is ignored; any other clears the selection first.
     void setFilter(const PhotoFilter &filter);
@@ -155,7 +98,7 @@ private:
     QString m_capturesDir;
     QString m_groupId;
     GroupUiState m_state;
-    GroupRowModel m_rows;
+    GroupRowListModel m_rows;
 
     rx::CurrentValueSubject<std::optional<AppError>> m_error{std::nullopt};
     rx::CurrentValueSubject<PhotoFilter> m_filter{PhotoFilter::all()};
@@ -169,5 +112,3 @@ private:
 };
 
 } // namespace brelic::ui
-
-Q_DECLARE_TYPEINFO(brelic::ui::GroupRowItem, Q_RELOCATABLE_TYPE);

@@ -185,11 +185,11 @@ QStringList ids(const QList<Photo> &photos)
     return out;
 }
 
-QStringList rowIds(const GroupRowModel &model)
+QStringList rowIds(const GroupRowListModel &model)
 {
     QStringList out;
     for (int i = 0; i < model.rowCount(); ++i)
-        out.append(model.data(model.index(i), GroupRowModel::RowIdRole).toString());
+        out.append(model.data(model.index(i), GroupRowListModel::RowIdRole).toString());
     return out;
 }
 
@@ -326,8 +326,8 @@ private slots:
         QCOMPARE(rowIds(*vm.rows()), (QStringList{QStringLiteral("header"), QStringLiteral("header-") + day,
                                                   QStringLiteral("hero-p2"), QStringLiteral("tiles-p1|p0")}));
         const QModelIndex hero = vm.rows()->index(2);
-        QCOMPARE(hero.data(GroupRowModel::KindRole).toString(), QStringLiteral("hero"));
-        QCOMPARE(hero.data(GroupRowModel::PhotoRole).toMap().value(QStringLiteral("uploaderName")).toString(),
+        QCOMPARE(hero.data(GroupRowListModel::KindRole).toString(), QStringLiteral("hero"));
+        QCOMPARE(hero.data(GroupRowListModel::PhotoRole).toMap().value(QStringLiteral("uploaderName")).toString(),
                  QStringLiteral("Ben"));
 
         // Ben's photo is starred by Maya: it becomes the hero, and shows as her favourite.
@@ -335,10 +335,10 @@ private slots:
         QVERIFY(sync(m_maya.container->photoRepository().setFavorite(r.id, QStringLiteral("p0"), true)).isOk());
         QTRY_COMPARE_WITH_TIMEOUT(rowIds(*vm.rows()).last(), QStringLiteral("hero-p0"), kWait);
         QCOMPARE(rowIds(*vm.rows()).at(2), QStringLiteral("tiles-p2|p1"));
-        const QVariantMap starred = vm.rows()->index(3).data(GroupRowModel::PhotoRole).toMap();
+        const QVariantMap starred = vm.rows()->index(3).data(GroupRowListModel::PhotoRole).toMap();
         QCOMPARE(starred.value(QStringLiteral("starCount")).toInt(), 1);
         QVERIFY(starred.value(QStringLiteral("favorite")).toBool());
-        QCOMPARE(section.data(GroupRowModel::LabelRole).toString(), QStringLiteral("TODAY"));
+        QCOMPARE(section.data(GroupRowListModel::LabelRole).toString(), QStringLiteral("TODAY"));
         QCOMPARE(resets.count(), 0);
 
         // Ben sees the same roll as a plain member.
@@ -499,7 +499,7 @@ private slots:
         QVERIFY(vm.state().selecting());
         // Selecting: no roll header, no hero, and the tile knows it is selected.
         QCOMPARE(rowIds(*vm.rows()).size(), 2);
-        const QVariantList tiles = vm.rows()->index(1).data(GroupRowModel::PhotosRole).toList();
+        const QVariantList tiles = vm.rows()->index(1).data(GroupRowListModel::PhotosRole).toList();
         QCOMPARE(tiles.size(), 3);
         QVERIFY(tiles.at(1).toMap().value(QStringLiteral("selected")).toBool());
         QVERIFY(!tiles.at(0).toMap().value(QStringLiteral("selected")).toBool());
@@ -546,11 +546,11 @@ private slots:
         vm.setFilterUploader(m_maya.uid, QStringLiteral("Maya Lin"));
         QTRY_COMPARE_WITH_TIMEOUT(rowIds(*vm.rows()), (QStringList{QStringLiteral("header"), QStringLiteral("empty")}),
                                   kWait);
-        QCOMPARE(vm.rows()->index(1).data(GroupRowModel::KindRole).toString(), QStringLiteral("emptyFiltered"));
-        QCOMPARE(vm.rows()->index(1).data(GroupRowModel::TitleRole).toString(), QStringLiteral("No photos from Maya"));
+        QCOMPARE(vm.rows()->index(1).data(GroupRowListModel::KindRole).toString(), QStringLiteral("emptyFiltered"));
+        QCOMPARE(vm.rows()->index(1).data(GroupRowListModel::TitleRole).toString(), QStringLiteral("No photos from Maya"));
         vm.setFilterAll();
         QTRY_COMPARE_WITH_TIMEOUT(vm.state().photoTotal(), 2, kWait);
-        QCOMPARE(vm.rows()->index(1).data(GroupRowModel::KindRole).toString(), QStringLiteral("section"));
+        QCOMPARE(vm.rows()->index(1).data(GroupRowListModel::KindRole).toString(), QStringLiteral("section"));
     }
 
     // As a member, only the own photo is deleted; the whole selection clears on success.
@@ -815,8 +815,8 @@ private slots:
         QCOMPARE(rows, (QStringList{QStringLiteral("header"), QStringLiteral("failed"),
                                     QStringLiteral("uploading-header"),
                                     QStringLiteral("pending-") + first.id + QLatin1Char('|') + second.id}));
-        QCOMPARE(vm.rows()->index(1).data(GroupRowModel::CountRole).toInt(), 2);
-        const QVariantList uploads = vm.rows()->index(3).data(GroupRowModel::UploadsRole).toList();
+        QCOMPARE(vm.rows()->index(1).data(GroupRowListModel::CountRole).toInt(), 2);
+        const QVariantList uploads = vm.rows()->index(3).data(GroupRowListModel::UploadsRole).toList();
         QCOMPARE(uploads.size(), 2);
         QCOMPARE(uploads.first().toMap().value(QStringLiteral("id")).toString(), first.id);
         QVERIFY(uploads.first().toMap().value(QStringLiteral("failed")).toBool());
