@@ -5,6 +5,7 @@
 #include "MemberDirectory.h"
 #include "ObjectFiles.h"
 #include "ObjectKeys.h"
+#include "RequestHeaders.h"
 #include "SignedUrls.h"
 
 #include "Backend/Auth/IdToken.h"
@@ -22,7 +23,6 @@
 #include <httplib.h>
 #include <sodium.h>
 
-#include <limits>
 #include <thread>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -77,87 +77,6 @@ void closeUnread(httplib::Response &res)
     res.set_header("Connection", "close");
     if (GuardedServer::RequestState *state = GuardedServer::currentRequest())
         state->closeAfter = true;
-}
-
-// A Content-Length value: digits only, and few enough of them to fit.
-std::optional<qint64> parseLength(const std::string &text)
-{
-    if (text.empty() || text.size() > 18)
-        return std::nullopt;
-    qint64 value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
-
-// The single byte range a Range header asks for. Anything this store does
-// not serve as one part (other units, several ranges, bad syntax) is
-// ignored, and the whole object is sent. The unit is case-insensitive; an
-// end past the object is cut to its last byte.
-struct RangeRequest {
-    enum class Kind { Whole, Part, Unsatisfiable } kind = Kind::Whole;
-    qint64 first = 0;
-    qint64 last = 0;
-};
-
-std::optional<qint64> parseRangeNumber(const std::string &text)
-{
-    if (text.empty())
-        return std::nullopt;
-    qint64 value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        // Saturates: a position past any object is as good as infinity.
-        value = value > (std::numeric_limits<qint64>::max() - 9) / 10 ? std::numeric_limits<qint64>::max()
-                                                                       : value * 10 + (c - '0');
-    }
-    return value;
-}
-
-RangeRequest parseRange(std::string header, qint64 size)
-{
-    RangeRequest whole;
-    const auto trim = [](std::string &t) {
-        while (!t.empty() && (t.front() == ' ' || t.front() == '\t'))
-            t.erase(t.begin());
-        while (!t.empty() && (t.back() == ' ' || t.back() == '\t'))
-            t.pop_back();
-    };
-    trim(header);
-    if (header.size() < 6 || QByteArray::fromStdString(header.substr(0, 6)).toLower() != "bytes=")
-        return whole;
-    std::string spec = header.substr(6);
-    trim(spec);
-    const size_t dash = spec.find('-');
-    if (spec.find(',') != std::string::npos || dash == std::string::npos)
-        return whole;
-    const std::string from = spec.substr(0, dash);
-    const std::string to = spec.substr(dash + 1);
-    RangeRequest range;
-    range.kind = RangeRequest::Kind::Part;
-    if (from.empty()) {
-        const auto suffix = parseRangeNumber(to);
-        if (!suffix)
-            return whole;
-        if (*suffix == 0 || size == 0)
-            return {RangeRequest::Kind::Unsatisfiable};
-        range.first = std::max<qint64>(0, size - *suffix);
-        range.last = size - 1;
-        return range;
-    }
-    const auto first = parseRangeNumber(from);
-    const auto last = to.empty() ? std::optional<qint64>(std::numeric_limits<qint64>::max()) : parseRangeNumber(to);
-    if (!first || !last || *last < *first)
-        return whole;
-    if (*first >= size)
-        return {RangeRequest::Kind::Unsatisfiable};
-    range.first = *first;
-    range.last = std::min(*last, size - 1);
-    return range;
 }
 
 bool constantTimeEqual(const std::string &a, const QByteArray &b)
@@ -220,8 +139,11 @@ public:
     void routes();
     int bindPort();
 
-    // The checks every authorised request passes, in this order: the API
-    // key, the bearer token, the bucket, the key. Each failure has answered.
+    // The prelude of every authorised request: the API key, the bearer
+    // token, the bucket, the key, then the caller's access to the object, in
+    // this order. None when one fails; that failure has answered.
+    std::optional<ObjectAddress> authorise(const httplib::Request &req, const std::string &path, Access access,
+                                           httplib::Response &res);
     bool checkApiKey(const httplib::Request &req, httplib::Response &res) const;
     std::optional<QString> checkBearer(const httplib::Request &req, httplib::Response &res) const;
     std::optional<ObjectAddress> checkAddress(const std::string &decoded, httplib::Response &res) const;
@@ -242,6 +164,20 @@ public:
     void serveObject(const ObjectAddress &address, const char *cacheControl, const httplib::Request &req,
                      httplib::Response &res);
 };
+
+std::optional<ObjectAddress> ObjectStoreServer::Impl::authorise(const httplib::Request &req, const std::string &path,
+                                                                Access access, httplib::Response &res)
+{
+    if (!checkApiKey(req, res))
+        return std::nullopt;
+    const auto uid = checkBearer(req, res);
+    if (!uid)
+        return std::nullopt;
+    auto address = checkAddress(path, res);
+    if (!address || !checkAccess(*uid, *address, access, res))
+        return std::nullopt;
+    return address;
+}
 
 bool ObjectStoreServer::Impl::checkApiKey(const httplib::Request &req, httplib::Response &res) const
 {
@@ -355,22 +291,13 @@ bool ObjectStoreServer::Impl::checkFraming(const httplib::Request &req, httplib:
 void ObjectStoreServer::Impl::handlePost(const httplib::Request &req, httplib::Response &res,
                                          const httplib::ContentReader &reader)
 {
-    // What is refused here is answered before any of the body is read.
-    if (!checkApiKey(req, res)) {
-        closeUnread(res);
-        return;
-    }
-    const auto uid = checkBearer(req, res);
-    if (!uid) {
-        closeUnread(res);
-        return;
-    }
     std::string rest = req.matches[1];
     const bool sign = rest.rfind("sign/", 0) == 0;
     if (sign)
         rest = rest.substr(5);
-    const auto address = checkAddress(rest, res);
-    if (!address || !checkAccess(*uid, *address, sign ? Access::Read : Access::Write, res)) {
+    const auto address = authorise(req, rest, sign ? Access::Read : Access::Write, res);
+    if (!address) {
+        // Answered before any of the body is read.
         closeUnread(res);
         return;
     }
@@ -525,13 +452,8 @@ void ObjectStoreServer::Impl::serveObject(const ObjectAddress &address, const ch
 
 void ObjectStoreServer::Impl::handleAuthenticatedGet(const httplib::Request &req, httplib::Response &res)
 {
-    if (!checkApiKey(req, res))
-        return;
-    const auto uid = checkBearer(req, res);
-    if (!uid)
-        return;
-    const auto address = checkAddress(req.matches[1], res);
-    if (!address || !checkAccess(*uid, *address, Access::Read, res))
+    const auto address = authorise(req, req.matches[1], Access::Read, res);
+    if (!address)
         return;
     serveObject(*address, "no-store", req, res);
 }
@@ -556,13 +478,8 @@ void ObjectStoreServer::Impl::handleSignedGet(const httplib::Request &req, httpl
 
 void ObjectStoreServer::Impl::handleDelete(const httplib::Request &req, httplib::Response &res)
 {
-    if (!checkApiKey(req, res))
-        return;
-    const auto uid = checkBearer(req, res);
-    if (!uid)
-        return;
-    const auto address = checkAddress(req.matches[1], res);
-    if (!address || !checkAccess(*uid, *address, Access::Delete, res))
+    const auto address = authorise(req, req.matches[1], Access::Delete, res);
+    if (!address)
         return;
     if (!files->remove(*address)) {
         sendNotFound(res);

@@ -6,6 +6,7 @@
 #include "Data/Listeners/ServiceStreams.h"
 #include "Data/Repository/Account/ProfileFanOut.h"
 #include "Data/Repository/Account/ProfileProvisioning.h"
+#include "Data/Repository/RepositoryCall.h"
 #include "Data/Repository/Schema.h"
 
 #include <exception>
@@ -70,124 +71,105 @@ QCoro::Task<User> FirebaseAuthRepository::provisionProfile(auth::AuthUser accoun
 
 QCoro::Task<Result<User>> FirebaseAuthRepository::signInWithEmail(QString email, QString password)
 {
-    if (const auto error = validateEmailPassword(email, password))
-        co_return *error;
-    try {
+    return repository::mapFailures([=, this]() -> QCoro::Task<Result<User>> {
+        if (const auto error = validateEmailPassword(email, password))
+            co_return *error;
         const auth::AuthUser account = co_await m_auth.signIn(text::trimSpaces(email), password);
         User user = co_await provisionProfile(account, std::nullopt, false);
         co_return user;
-    } catch (...) {
-        co_return FirebaseErrorMapper::mapCurrent();
-    }
+    });
 }
 
 QCoro::Task<Result<User>> FirebaseAuthRepository::signUpWithEmail(QString name, QString email, QString password)
 {
-    const QString trimmedName = text::trimSpaces(name);
-    if (trimmedName.isEmpty())
-        co_return AppError::validation(QStringLiteral("What should we call you?"));
-    if (const auto error = validateEmailPassword(email, password))
-        co_return *error;
-    try {
+    return repository::mapFailures([=, this]() -> QCoro::Task<Result<User>> {
+        const QString trimmedName = text::trimSpaces(name);
+        if (trimmedName.isEmpty())
+            co_return AppError::validation(QStringLiteral("What should we call you?"));
+        if (const auto error = validateEmailPassword(email, password))
+            co_return *error;
         co_await m_auth.createUser(text::trimSpaces(email), password);
         const auth::AuthUser named = co_await m_auth.updateProfile(trimmedName, std::nullopt);
         User user = co_await provisionProfile(named, trimmedName, false);
         co_return user;
-    } catch (...) {
-        co_return FirebaseErrorMapper::mapCurrent();
-    }
+    });
 }
 
 QCoro::Task<Result<User>> FirebaseAuthRepository::signInWithGoogle(QString idToken, QString accessToken)
 {
-    try {
+    return repository::mapFailures([=, this]() -> QCoro::Task<Result<User>> {
         const auth::AuthUser account = co_await m_auth.signInWithGoogle(idToken, accessToken);
         User user = co_await provisionProfile(account, std::nullopt, false);
         // The account gets a name to show; the profile keeps what provisioning wrote.
         if (text::trimSpaces(user.name).isEmpty())
             co_await m_auth.updateProfile(kSomeone, std::nullopt);
         co_return user;
-    } catch (...) {
-        co_return FirebaseErrorMapper::mapCurrent();
-    }
+    });
 }
 
 QCoro::Task<Result<User>> FirebaseAuthRepository::signInAnonymously()
 {
-    try {
+    return repository::mapFailures([this]() -> QCoro::Task<Result<User>> {
         const auth::AuthUser account = co_await m_auth.signInAnonymously();
         User user = co_await provisionProfile(account, kGuest, false);
         co_return user;
-    } catch (...) {
-        co_return FirebaseErrorMapper::mapCurrent();
-    }
+    });
 }
 
 QCoro::Task<Result<User>> FirebaseAuthRepository::linkAnonymousToEmail(QString name, QString email,
                                                                         QString password)
 {
-    const auto current = m_auth.currentUser();
-    if (!current)
-        co_return AppError::notAuthenticated();
-    if (!current->isAnonymous)
-        co_return AppError::validation(QStringLiteral("This account is already permanent"));
-    if (const auto error = validateEmailPassword(email, password))
-        co_return *error;
-    // The form checks the name; an empty one is written as it is.
-    const QString trimmedName = text::trimSpaces(name);
-    User user;
-    try {
+    return repository::asSignedInUser(m_auth, [=, this](auth::AuthUser current) -> QCoro::Task<Result<User>> {
+        if (!current.isAnonymous)
+            co_return AppError::validation(QStringLiteral("This account is already permanent"));
+        if (const auto error = validateEmailPassword(email, password))
+            co_return *error;
+        // The form checks the name; an empty one is written as it is.
+        const QString trimmedName = text::trimSpaces(name);
         co_await m_auth.linkWithEmail(text::trimSpaces(email), password);
         const auth::AuthUser named = co_await m_auth.updateProfile(trimmedName, std::nullopt);
-        user = co_await provisionProfile(named, trimmedName, true);
-    } catch (...) {
-        co_return FirebaseErrorMapper::mapCurrent();
-    }
-    // The rolls joined as a guest still call this person "Guest": the new
-    // name reaches them as a rename does.
-    co_await fanOutProfileChange(&m_firestore, user.uid, user.name, std::nullopt);
-    co_return user;
+        const User user = co_await provisionProfile(named, trimmedName, true);
+        // The rolls joined as a guest still call this person "Guest": the new
+        // name reaches them as a rename does.
+        co_await fanOutProfileChange(&m_firestore, user.uid, user.name, std::nullopt);
+        co_return user;
+    });
 }
 
 QCoro::Task<Result<void>> FirebaseAuthRepository::sendPasswordReset(QString email)
 {
-    if (!email.contains(QLatin1Char('@')))
-        co_return invalidEmail();
-    try {
+    return repository::mapFailures([=, this]() -> QCoro::Task<Result<void>> {
+        if (!email.contains(QLatin1Char('@')))
+            co_return invalidEmail();
         co_await m_auth.sendPasswordReset(text::trimSpaces(email));
-    } catch (...) {
-        co_return FirebaseErrorMapper::mapCurrent();
-    }
-    co_return Result<void>::ok();
+        co_return Result<void>::ok();
+    });
 }
 
 QCoro::Task<Result<void>> FirebaseAuthRepository::signOut()
 {
-    try {
+    return repository::mapFailures([this]() -> QCoro::Task<Result<void>> {
         m_auth.signOut();
-    } catch (...) {
-        co_return FirebaseErrorMapper::mapCurrent();
-    }
-    co_return Result<void>::ok();
+        co_return Result<void>::ok();
+    });
 }
 
 QCoro::Task<Result<void>> FirebaseAuthRepository::deleteAccount()
 {
-    const auto account = m_auth.currentUser();
-    if (!account)
-        co_return AppError::notAuthenticated();
-    const QString uid = account->uid;
+    return repository::asSignedInUser(m_auth, [this](auth::AuthUser account) -> QCoro::Task<Result<void>> {
+        co_return co_await deleteSignedIn(account.uid);
+    });
+}
 
+QCoro::Task<Result<void>> FirebaseAuthRepository::deleteSignedIn(QString accountUid)
+{
+    const QString uid = accountUid;
     // First leave every roll as leaving does (hand-over, or deleting the roll
     // when nobody else is in it); any failure stops before anything is deleted.
     QStringList rolls;
-    try {
-        const docdb::QuerySnapshot memberships = co_await m_firestore.get(docdb::Query(schema::memberships(uid)));
-        for (const auto &doc : memberships.documents)
-            rolls.append(DocumentReaders::str(doc, QStringLiteral("groupId")).value_or(doc.id));
-    } catch (...) {
-        co_return FirebaseErrorMapper::mapCurrent();
-    }
+    const docdb::QuerySnapshot memberships = co_await m_firestore.get(docdb::Query(schema::memberships(uid)));
+    for (const auto &doc : memberships.documents)
+        rolls.append(DocumentReaders::str(doc, QStringLiteral("groupId")).value_or(doc.id));
     for (const QString &gid : std::as_const(rolls)) {
         if (currentUid() != uid)
             co_return AppError::notAuthenticated();
@@ -201,11 +183,7 @@ QCoro::Task<Result<void>> FirebaseAuthRepository::deleteAccount()
     // Whoever is signed in now is the account that gets deleted.
     if (currentUid() != uid)
         co_return AppError::notAuthenticated();
-    try {
-        co_await m_firestore.remove(schema::user(uid));
-    } catch (...) {
-        co_return FirebaseErrorMapper::mapCurrent();
-    }
+    co_await m_firestore.remove(schema::user(uid));
 
     std::exception_ptr failure;
     try {
@@ -229,20 +207,15 @@ QCoro::Task<Result<void>> FirebaseAuthRepository::deleteAccount()
 
 QCoro::Task<Result<void>> FirebaseAuthRepository::ensureProfile()
 {
-    const auto account = m_auth.currentUser();
-    if (!account)
-        co_return AppError::notAuthenticated();
-    try {
-        const docdb::DocumentSnapshot doc = co_await m_firestore.get(schema::user(account->uid));
+    return repository::asSignedInUser(m_auth, [this](auth::AuthUser account) -> QCoro::Task<Result<void>> {
+        const docdb::DocumentSnapshot doc = co_await m_firestore.get(schema::user(account.uid));
         if (doc.exists)
             co_return Result<void>::ok();
         // A sign-up may be writing its profile right now: never replace it
         // with the fallback name.
-        co_await provisioning::createProfileIfMissing(&m_firestore, *account, guestName(*account));
-    } catch (...) {
-        co_return FirebaseErrorMapper::mapCurrent();
-    }
-    co_return Result<void>::ok();
+        co_await provisioning::createProfileIfMissing(&m_firestore, account, guestName(account));
+        co_return Result<void>::ok();
+    });
 }
 
 } // namespace brelic

@@ -37,6 +37,8 @@ public:
 private:
     QCoro::Task<User> provisionProfile(auth::AuthUser account, std::optional<QString> overrideName,
                                        bool markPermanent);
+    // The deletion of the account `uid`, which was signed in when it began.
+    QCoro::Task<Result<void>> deleteSignedIn(QString uid);
 
     auth::AuthClient &m_auth;
     docdb::DocumentDatabase &m_firestore;

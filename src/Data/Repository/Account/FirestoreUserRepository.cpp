@@ -1,10 +1,10 @@
 #include "Data/Repository/Account/FirestoreUserRepository.h"
 
-#include "Core/FirebaseErrorMapper.h"
 #include "Core/Text.h"
 #include "Data/DocumentReaders.h"
 #include "Data/Listeners/ServiceStreams.h"
 #include "Data/Repository/Account/ProfileFanOut.h"
+#include "Data/Repository/RepositoryCall.h"
 #include "Data/Repository/Schema.h"
 
 #include <QCoroFuture>
@@ -122,56 +122,40 @@ rx::Stream<NotificationPrefs> FirestoreUserRepository::observeNotificationPrefs(
 
 QCoro::Task<Result<void>> FirestoreUserRepository::updateDisplayName(QString name)
 {
-    const auto account = m_auth.currentUser();
-    if (!account)
-        co_return AppError::notAuthenticated();
-    const QString uid = account->uid;
-    const QString trimmed = text::trimSpaces(name);
-    if (trimmed.isEmpty())
-        co_return AppError::validation(QStringLiteral("Names can't be empty"));
-    try {
+    return repository::asSignedInUser(m_auth, [=, this](auth::AuthUser account) -> QCoro::Task<Result<void>> {
+        const QString uid = account.uid;
+        const QString trimmed = text::trimSpaces(name);
+        if (trimmed.isEmpty())
+            co_return AppError::validation(QStringLiteral("Names can't be empty"));
         co_await m_auth.updateProfile(trimmed, std::nullopt);
         co_await m_firestore.set(schema::user(uid), oneField(QStringLiteral("name"), trimmed), true);
-    } catch (...) {
-        co_return FirebaseErrorMapper::mapCurrent();
-    }
-    co_await fanOutProfileChange(&m_firestore, uid, trimmed, std::nullopt);
-    co_return Result<void>::ok();
+        co_await fanOutProfileChange(&m_firestore, uid, trimmed, std::nullopt);
+        co_return Result<void>::ok();
+    });
 }
 
 QCoro::Task<Result<QString>> FirestoreUserRepository::updateProfilePhoto(QUrl url)
 {
-    const auto account = m_auth.currentUser();
-    if (!account)
-        co_return AppError::notAuthenticated();
-    const QString uid = account->uid;
-    QString signedUrl;
-    try {
+    return repository::asSignedInUser(m_auth, [=, this](auth::AuthUser account) -> QCoro::Task<Result<QString>> {
+        const QString uid = account.uid;
         PreparedAvatar prepared = co_await prepareAvatarOffThread(&m_imageProcessor, url);
         if (prepared.error)
             std::rethrow_exception(prepared.error);
-        signedUrl = co_await m_imageStore.upload(schema::avatarObject(uid), prepared.image.bytes);
+        const QString signedUrl = co_await m_imageStore.upload(schema::avatarObject(uid), prepared.image.bytes);
         co_await m_auth.updateProfile(std::nullopt, accountPhotoText(signedUrl));
         co_await m_firestore.set(schema::user(uid), oneField(QStringLiteral("photoUrl"), signedUrl), true);
-    } catch (...) {
-        co_return FirebaseErrorMapper::mapCurrent();
-    }
-    co_await fanOutProfileChange(&m_firestore, uid, std::nullopt, signedUrl);
-    co_return signedUrl;
+        co_await fanOutProfileChange(&m_firestore, uid, std::nullopt, signedUrl);
+        co_return signedUrl;
+    });
 }
 
 QCoro::Task<Result<void>> FirestoreUserRepository::updateNotificationPrefs(NotificationPrefs prefs)
 {
-    const auto account = m_auth.currentUser();
-    if (!account)
-        co_return AppError::notAuthenticated();
-    const ValueMap data = switchesOf(prefs);
-    try {
-        co_await m_firestore.set(schema::user(account->uid), data, true);
-    } catch (...) {
-        co_return FirebaseErrorMapper::mapCurrent();
-    }
-    co_return Result<void>::ok();
+    return repository::asSignedInUser(
+        m_auth, [this, data = switchesOf(prefs)](auth::AuthUser account) -> QCoro::Task<Result<void>> {
+            co_await m_firestore.set(schema::user(account.uid), data, true);
+            co_return Result<void>::ok();
+        });
 }
 
 } // namespace brelic

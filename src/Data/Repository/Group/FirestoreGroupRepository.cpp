@@ -2,13 +2,13 @@
 // administration commands it hands on.
 #include "Data/Repository/Group/FirestoreGroupRepository.h"
 
-#include "Core/FirebaseErrorMapper.h"
+#include "Backend/Auth/AuthClient.h"
+#include "Backend/DocumentDb/DocumentDatabase.h"
 #include "Core/InviteCodes.h"
 #include "Core/Text.h"
 #include "Data/DocumentReaders.h"
+#include "Data/Repository/RepositoryCall.h"
 #include "Data/Repository/Schema.h"
-#include "Backend/Auth/AuthClient.h"
-#include "Backend/DocumentDb/DocumentDatabase.h"
 
 namespace brelic {
 
@@ -40,26 +40,21 @@ qint64 FirestoreGroupRepository::now() const
 QCoro::Task<Result<Group>> FirestoreGroupRepository::createGroup(QString name, std::optional<QString> description,
                                                                  std::optional<QUrl> coverUrl)
 {
-    const auto user = m_auth.currentUser();
-    if (!user)
-        co_return AppError::notAuthenticated();
-    const QString uid = user->uid;
+    return repository::asSignedInUser(m_auth, [=, this](auth::AuthUser user) -> QCoro::Task<Result<Group>> {
+        const QString uid = user.uid;
+        const QString trimmedName = text::trimSpaces(name);
+        if (trimmedName.isEmpty())
+            co_return AppError::validation(QStringLiteral("Give your group a name"));
+        if (text::graphemeLength(trimmedName) > kMaxNameLength)
+            co_return AppError::validation(QStringLiteral("That name is a bit long"));
+        std::optional<QString> trimmedDescription;
+        if (description) {
+            const QString trimmed = text::trimSpaces(*description);
+            if (!trimmed.isEmpty())
+                trimmedDescription = trimmed;
+        }
 
-    const QString trimmedName = text::trimSpaces(name);
-    if (trimmedName.isEmpty())
-        co_return AppError::validation(QStringLiteral("Give your group a name"));
-    if (text::graphemeLength(trimmedName) > kMaxNameLength)
-        co_return AppError::validation(QStringLiteral("That name is a bit long"));
-    std::optional<QString> trimmedDescription;
-    if (description) {
-        const QString trimmed = text::trimSpaces(*description);
-        if (!trimmed.isEmpty())
-            trimmedDescription = trimmed;
-    }
-
-    Group group;
-    std::optional<AppError> failure;
-    try {
+        Group group;
         const docdb::DocumentSnapshot profile = co_await m_db.get(schema::user(uid));
         const std::optional<QString> creatorName = R::str(profile, QStringLiteral("name"));
         const std::optional<QString> creatorPhotoUrl = R::str(profile, QStringLiteral("photoUrl"));
@@ -133,19 +128,15 @@ QCoro::Task<Result<Group>> FirestoreGroupRepository::createGroup(QString name, s
         group.inviteCode = code;
         if (creatorPhotoUrl)
             group.recentMemberPhotos.append(*creatorPhotoUrl);
-    } catch (...) {
-        failure = FirebaseErrorMapper::mapCurrent();
-    }
-    if (failure)
-        co_return *failure;
 
-    if (coverUrl) {
-        // The roll is complete without a cover: a failed cover is not a failed creation.
-        const Result<QString> cover = co_await m_admin.uploadCover(group.id, *coverUrl);
-        if (cover.isOk())
-            group.coverPhotoUrl = cover.value();
-    }
-    co_return Group(group);
+        if (coverUrl) {
+            // The roll is complete without a cover: a failed cover is not a failed creation.
+            const Result<QString> cover = co_await m_admin.uploadCover(group.id, *coverUrl);
+            if (cover.isOk())
+                group.coverPhotoUrl = cover.value();
+        }
+        co_return Group(group);
+    });
 }
 
 rx::Stream<bool> FirestoreGroupRepository::observeDeparture(QString groupId) const

@@ -2,12 +2,12 @@
 // roll one is not yet in writes the membership in one batch.
 #include "Data/Repository/Group/FirestoreGroupRepository.h"
 
-#include "Core/FirebaseErrorMapper.h"
-#include "Core/InviteCodes.h"
-#include "Data/DocumentReaders.h"
-#include "Data/Repository/Schema.h"
 #include "Backend/Auth/AuthClient.h"
 #include "Backend/DocumentDb/DocumentDatabase.h"
+#include "Core/InviteCodes.h"
+#include "Data/DocumentReaders.h"
+#include "Data/Repository/RepositoryCall.h"
+#include "Data/Repository/Schema.h"
 
 namespace brelic {
 
@@ -59,26 +59,16 @@ std::optional<QString> usableCode(const QString &input)
 
 QCoro::Task<Result<GroupPreview>> FirestoreGroupRepository::previewByInviteCode(QString code)
 {
-    const auto user = m_auth.currentUser();
-    if (!user)
-        co_return AppError::notAuthenticated();
-    const std::optional<QString> normalised = usableCode(code);
-    if (!normalised)
-        co_return AppError::invalidInviteCode();
-
-    std::optional<AppError> failure;
-    std::optional<GroupPreview> preview;
-    try {
-        const InviteCheck check = co_await checkInvite(*normalised, user->uid);
-        preview = R::toGroupPreview(check.invite, check.alreadyMember);
-    } catch (...) {
-        failure = FirebaseErrorMapper::mapCurrent();
-    }
-    if (failure)
-        co_return *failure;
-    if (!preview)
-        co_return AppError::invalidInviteCode();
-    co_return GroupPreview(*preview);
+    return repository::asSignedInUser(m_auth, [=, this](auth::AuthUser user) -> QCoro::Task<Result<GroupPreview>> {
+        const std::optional<QString> normalised = usableCode(code);
+        if (!normalised)
+            co_return AppError::invalidInviteCode();
+        const InviteCheck check = co_await checkInvite(*normalised, user.uid);
+        const std::optional<GroupPreview> preview = R::toGroupPreview(check.invite, check.alreadyMember);
+        if (!preview)
+            co_return AppError::invalidInviteCode();
+        co_return GroupPreview(*preview);
+    });
 }
 
 QCoro::Task<Group> FirestoreGroupRepository::joinOrThrow(QString code, QString uid)
@@ -138,25 +128,15 @@ QCoro::Task<Group> FirestoreGroupRepository::joinOrThrow(QString code, QString u
 
 QCoro::Task<Result<Group>> FirestoreGroupRepository::joinByInviteCode(QString code)
 {
-    const auto user = m_auth.currentUser();
-    if (!user)
-        co_return AppError::notAuthenticated();
-    const std::optional<QString> normalised = usableCode(code);
-    if (!normalised)
-        co_return AppError::invalidInviteCode();
-
-    std::optional<AppError> failure;
-    std::optional<Group> group;
-    try {
-        group = co_await joinOrThrow(*normalised, user->uid);
-    } catch (...) {
-        failure = FirebaseErrorMapper::mapCurrent();
-    }
-    if (failure)
-        co_return *failure;
-    // A later removal from the roll is an admin's again.
-    m_admin.joined(user->uid, group->id);
-    co_return Group(*group);
+    return repository::asSignedInUser(m_auth, [=, this](auth::AuthUser user) -> QCoro::Task<Result<Group>> {
+        const std::optional<QString> normalised = usableCode(code);
+        if (!normalised)
+            co_return AppError::invalidInviteCode();
+        const Group group = co_await joinOrThrow(*normalised, user.uid);
+        // A later removal from the roll is an admin's again.
+        m_admin.joined(user.uid, group.id);
+        co_return group;
+    });
 }
 
 } // namespace brelic

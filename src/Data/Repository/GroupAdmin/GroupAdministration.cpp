@@ -1,16 +1,16 @@
 #include "Data/Repository/GroupAdmin/GroupAdministration.h"
 
-#include "Core/FirebaseErrorMapper.h"
+#include "Backend/Auth/AuthClient.h"
+#include "Backend/DocumentDb/DocumentDatabase.h"
 #include "Core/InviteCodes.h"
+#include "Core/Reactive/Combine.h"
 #include "Core/Text.h"
 #include "Data/DocumentReaders.h"
 #include "Data/Listeners/ServiceStreams.h"
+#include "Data/Repository/RepositoryCall.h"
 #include "Data/Repository/Schema.h"
 #include "Data/Storage/ImageStore.h"
 #include "Images/ImageProcessor.h"
-#include "Backend/Auth/AuthClient.h"
-#include "Backend/DocumentDb/DocumentDatabase.h"
-#include "Core/Reactive/Combine.h"
 
 #include <QCoroFuture>
 #include <QtConcurrent>
@@ -193,91 +193,88 @@ QCoro::Task<void> GroupAdministration::requireAdmin(QString groupId, QString uid
 
 // ---- leaving -----------------------------------------------------------------
 
+QCoro::Task<Result<void>> GroupAdministration::depart(QString groupId, DepartureSteps steps)
+{
+    return repository::asSignedInUser(m_auth, [=, this](auth::AuthUser user) -> QCoro::Task<Result<void>> {
+        // Before the first write reaches any listener.
+        const Departure departure{user.uid, groupId};
+        setDeparting(departure, true);
+        try {
+            co_await steps(user.uid, groupId);
+        } catch (...) {
+            setDeparting(departure, false);
+            throw;
+        }
+        co_return Result<void>();
+    });
+}
+
 QCoro::Task<Result<void>> GroupAdministration::leaveGroup(QString groupId)
 {
-    const auto user = m_auth.currentUser();
-    if (!user)
-        co_return AppError::notAuthenticated();
-    const QString uid = user->uid;
+    return depart(groupId, [this](QString uid, QString gid) { return leaveOrThrow(uid, gid); });
+}
+
+QCoro::Task<void> GroupAdministration::leaveOrThrow(QString callerUid, QString groupId)
+{
+    const QString uid = callerUid;
     const QString gid = groupId;
-    // Before the first write reaches any listener.
-    const Departure departure{uid, gid};
-    setDeparting(departure, true);
-
-    try {
-        const DocumentSnapshot me = co_await m_db.get(schema::member(gid, uid));
-        if (!me.exists) {
-            setDeparting(departure, false);
-            co_return Result<void>();
-        }
-        const QString actorName = readers::str(me, field::name).value_or(kSomeone);
-        const bool wasAdmin = holdsAdminRole(me);
-
-        // Unordered: an order by "joinedAt" skips members lacking the field,
-        // and the leaver would then delete a roll others are still in.
-        const docdb::QuerySnapshot everyone = co_await m_db.get(schema::members(gid));
-        const QList<DocumentSnapshot> others = othersThan(everyone, uid);
-
-        if (others.isEmpty()) {
-            // The caller's own membership entry goes with the roll document.
-            co_await deleteGroupInternal(gid, uid);
-            co_return Result<void>();
-        }
-
-        // The feed names the roll the person left.
-        const DocumentSnapshot roll = co_await m_db.get(schema::group(gid));
-        const QString groupName = readers::str(roll, field::name).value_or(QString());
-
-        std::optional<QString> heir;
-        if (wasAdmin && std::none_of(others.begin(), others.end(), holdsAdminRole)) {
-            // The longest-standing member takes over; only when nobody else has
-            // a joining time is the heir one of the others in read order.
-            const docdb::QuerySnapshot ordered = co_await m_db.get(schema::members(gid).orderBy(field::joinedAt));
-            const QList<DocumentSnapshot> byJoining = othersThan(ordered, uid);
-            heir = byJoining.isEmpty() ? others.first().id : byJoining.first().id;
-        }
-
-        docdb::WriteBatch batch = m_db.batch();
-        batch.remove(schema::member(gid, uid));
-        batch.remove(schema::membership(uid, gid));
-        batch.update(schema::group(gid), {{field::memberCount, Value::increment(-1)},
-                                          {field::lastActivityAt, Value::serverTimestamp()}});
-        if (heir) {
-            batch.update(schema::member(gid, *heir), {{field::role, kAdmin}});
-            batch.update(schema::membership(*heir, gid), {{field::role, kAdmin}});
-        }
-        batch.set(schema::activity(gid).document(), {{field::type, kMemberLeft},
-                                                     {field::groupName, groupName},
-                                                     {field::actorId, uid},
-                                                     {field::actorName, actorName},
-                                                     {field::createdAt, Value::serverTimestamp()}});
-        co_await batch.commit();
-    } catch (...) {
-        setDeparting(departure, false);
-        co_return FirebaseErrorMapper::mapCurrent();
+    const DocumentSnapshot me = co_await m_db.get(schema::member(gid, uid));
+    if (!me.exists) {
+        setDeparting(Departure{uid, gid}, false);
+        co_return;
     }
-    co_return Result<void>();
+    const QString actorName = readers::str(me, field::name).value_or(kSomeone);
+    const bool wasAdmin = holdsAdminRole(me);
+
+    // Unordered: an order by "joinedAt" skips members lacking the field,
+    // and the leaver would then delete a roll others are still in.
+    const docdb::QuerySnapshot everyone = co_await m_db.get(schema::members(gid));
+    const QList<DocumentSnapshot> others = othersThan(everyone, uid);
+
+    if (others.isEmpty()) {
+        // The caller's own membership entry goes with the roll document.
+        co_await deleteGroupInternal(gid, uid);
+        co_return;
+    }
+
+    // The feed names the roll the person left.
+    const DocumentSnapshot roll = co_await m_db.get(schema::group(gid));
+    const QString groupName = readers::str(roll, field::name).value_or(QString());
+
+    std::optional<QString> heir;
+    if (wasAdmin && std::none_of(others.begin(), others.end(), holdsAdminRole)) {
+        // The longest-standing member takes over; only when nobody else has
+        // a joining time is the heir one of the others in read order.
+        const docdb::QuerySnapshot ordered = co_await m_db.get(schema::members(gid).orderBy(field::joinedAt));
+        const QList<DocumentSnapshot> byJoining = othersThan(ordered, uid);
+        heir = byJoining.isEmpty() ? others.first().id : byJoining.first().id;
+    }
+
+    docdb::WriteBatch batch = m_db.batch();
+    batch.remove(schema::member(gid, uid));
+    batch.remove(schema::membership(uid, gid));
+    batch.update(schema::group(gid),
+                 {{field::memberCount, Value::increment(-1)}, {field::lastActivityAt, Value::serverTimestamp()}});
+    if (heir) {
+        batch.update(schema::member(gid, *heir), {{field::role, kAdmin}});
+        batch.update(schema::membership(*heir, gid), {{field::role, kAdmin}});
+    }
+    batch.set(schema::activity(gid).document(), {{field::type, kMemberLeft},
+                                                 {field::groupName, groupName},
+                                                 {field::actorId, uid},
+                                                 {field::actorName, actorName},
+                                                 {field::createdAt, Value::serverTimestamp()}});
+    co_await batch.commit();
 }
 
 // ---- deletion ----------------------------------------------------------------
 
 QCoro::Task<Result<void>> GroupAdministration::deleteGroup(QString groupId)
 {
-    const auto user = m_auth.currentUser();
-    if (!user)
-        co_return AppError::notAuthenticated();
-    const QString uid = user->uid;
-    const QString gid = groupId;
-    const Departure departure{uid, gid};
-    setDeparting(departure, true);
-    try {
+    return depart(groupId, [this](QString uid, QString gid) -> QCoro::Task<void> {
         co_await requireAdmin(gid, uid);
         co_await deleteGroupInternal(gid, uid);
-    } catch (...) {
-        setDeparting(departure, false);
-        co_return FirebaseErrorMapper::mapCurrent();
-    }
-    co_return Result<void>();
+    });
 }
 
 QCoro::Task<void> GroupAdministration::deleteGroupInternal(QString groupId, QString callerUid)
@@ -382,66 +379,48 @@ void GroupAdministration::setDeparting(const Departure &departure, bool departin
 QCoro::Task<Result<void>> GroupAdministration::updateGroup(QString groupId, std::optional<QString> name,
                                                            std::optional<QString> description)
 {
-    const auto user = m_auth.currentUser();
-    if (!user)
-        co_return AppError::notAuthenticated();
-    const QString uid = user->uid;
-    const QString gid = groupId;
+    return repository::asSignedInUser(
+        m_auth, [this, gid = groupId, name, description](auth::AuthUser user) -> QCoro::Task<Result<void>> {
+            const RollChanges planned = planChanges(name, description);
+            if (planned.problem)
+                co_return AppError(*planned.problem);
+            const ValueMap changes = planned.fields;
+            const std::optional<QString> newName = planned.newName;
+            if (changes.isEmpty())
+                co_return Result<void>();
 
-    const RollChanges planned = planChanges(name, description);
-    if (planned.problem)
-        co_return AppError(*planned.problem);
-    const ValueMap changes = planned.fields;
-    const std::optional<QString> newName = planned.newName;
-    if (changes.isEmpty())
-        co_return Result<void>();
-
-    try {
-        co_await requireAdmin(gid, uid);
-        co_await m_db.update(schema::group(gid), changes);
-        if (newName) {
-            const DocumentSnapshot roll = co_await m_db.get(schema::group(gid));
-            const auto code = readers::str(roll, field::inviteCode);
-            if (code) {
-                // On failure the invite keeps showing the old name.
-                ValueMap rename;
-                rename.insert(field::groupName, *newName);
-                co_await updateQuietly(&m_db, schema::invite(*code), rename);
+            co_await requireAdmin(gid, user.uid);
+            co_await m_db.update(schema::group(gid), changes);
+            if (newName) {
+                const DocumentSnapshot roll = co_await m_db.get(schema::group(gid));
+                const auto code = readers::str(roll, field::inviteCode);
+                if (code) {
+                    // On failure the invite keeps showing the old name.
+                    ValueMap rename;
+                    rename.insert(field::groupName, *newName);
+                    co_await updateQuietly(&m_db, schema::invite(*code), rename);
+                }
             }
-        }
-    } catch (...) {
-        co_return FirebaseErrorMapper::mapCurrent();
-    }
-    co_return Result<void>();
+            co_return Result<void>();
+        });
 }
 
 QCoro::Task<Result<QString>> GroupAdministration::updateCoverPhoto(QString groupId, QUrl url)
 {
-    const auto user = m_auth.currentUser();
-    if (!user)
-        co_return AppError::notAuthenticated();
-    const QString uid = user->uid;
-    const QString gid = groupId;
-    const QUrl file = url;
-    try {
-        co_await requireAdmin(gid, uid);
-        const QString coverUrl = co_await uploadCoverOrThrow(gid, file);
-        co_return coverUrl;
-    } catch (...) {
-        co_return FirebaseErrorMapper::mapCurrent();
-    }
+    return repository::asSignedInUser(m_auth,
+                                      [this, gid = groupId, url](auth::AuthUser user) -> QCoro::Task<Result<QString>> {
+                                          co_await requireAdmin(gid, user.uid);
+                                          const QString coverUrl = co_await uploadCoverOrThrow(gid, url);
+                                          co_return coverUrl;
+                                      });
 }
 
 QCoro::Task<Result<QString>> GroupAdministration::uploadCover(QString groupId, QUrl url)
 {
-    const QString gid = groupId;
-    const QUrl file = url;
-    try {
-        const QString coverUrl = co_await uploadCoverOrThrow(gid, file);
+    return repository::mapFailures([this, gid = groupId, url]() -> QCoro::Task<Result<QString>> {
+        const QString coverUrl = co_await uploadCoverOrThrow(gid, url);
         co_return coverUrl;
-    } catch (...) {
-        co_return FirebaseErrorMapper::mapCurrent();
-    }
+    });
 }
 
 QCoro::Task<QString> GroupAdministration::uploadCoverOrThrow(QString groupId, QUrl url)
@@ -469,18 +448,12 @@ QCoro::Task<QString> GroupAdministration::uploadCoverOrThrow(QString groupId, QU
 
 QCoro::Task<Result<void>> GroupAdministration::removeMember(QString groupId, QString uid)
 {
-    const auto user = m_auth.currentUser();
-    if (!user)
-        co_return AppError::notAuthenticated();
-    const QString callerUid = user->uid;
-    if (uid == callerUid)
-        co_return AppError::validation(QStringLiteral("Use Leave group instead"));
-    try {
-        co_await m_db.runTransactionBody(removalBody(groupId, callerUid, uid));
-    } catch (...) {
-        co_return FirebaseErrorMapper::mapCurrent();
-    }
-    co_return Result<void>();
+    return repository::asSignedInUser(m_auth, [=, this](auth::AuthUser user) -> QCoro::Task<Result<void>> {
+        if (uid == user.uid)
+            co_return AppError::validation(QStringLiteral("Use Leave group instead"));
+        co_await m_db.runTransactionBody(removalBody(groupId, user.uid, uid));
+        co_return Result<void>();
+    });
 }
 
 QCoro::Task<QString> GroupAdministration::reserveInviteCode()
@@ -496,56 +469,42 @@ QCoro::Task<QString> GroupAdministration::reserveInviteCode()
 
 QCoro::Task<Result<QString>> GroupAdministration::regenerateInviteCode(QString groupId, std::optional<qint64> expiresAt)
 {
-    const auto user = m_auth.currentUser();
-    if (!user)
-        co_return AppError::notAuthenticated();
-    const QString uid = user->uid;
-    const QString gid = groupId;
-    const std::optional<qint64> expiry = expiresAt;
+    return repository::asSignedInUser(
+        m_auth, [this, gid = groupId, expiry = expiresAt](auth::AuthUser user) -> QCoro::Task<Result<QString>> {
+            const QString uid = user.uid;
+            co_await requireAdmin(gid, uid);
+            const DocumentSnapshot roll = co_await m_db.get(schema::group(gid));
+            const auto oldCode = readers::str(roll, field::inviteCode);
+            const QString code = co_await reserveInviteCode();
 
-    try {
-        co_await requireAdmin(gid, uid);
-        const DocumentSnapshot roll = co_await m_db.get(schema::group(gid));
-        const auto oldCode = readers::str(roll, field::inviteCode);
-        const QString code = co_await reserveInviteCode();
+            // Exact milliseconds: going through a double could shift the expiry by one.
+            const Value expiryValue = expiry ? Value(Timestamp::fromMillis(*expiry)) : Value();
+            const auto description = readers::str(roll, field::description);
+            const auto cover = readers::str(roll, field::coverPhotoUrl);
 
-        // Exact milliseconds: going through a double could shift the expiry by one.
-        const Value expiryValue = expiry ? Value(Timestamp::fromMillis(*expiry)) : Value();
-        const auto description = readers::str(roll, field::description);
-        const auto cover = readers::str(roll, field::coverPhotoUrl);
-
-        docdb::WriteBatch batch = m_db.batch();
-        batch.set(schema::invite(code),
-                  {{field::groupId, gid},
-                   {field::groupName, readers::str(roll, field::name).value_or(QString())},
-                   {field::description, description ? Value(*description) : Value()},
-                   {field::coverPhotoUrl, cover ? Value(*cover) : Value()},
-                   {field::memberCount, readers::longInteger(roll, field::memberCount, 0)},
-                   {field::photoCount, readers::longInteger(roll, field::photoCount, 0)},
-                   {field::createdBy, uid},
-                   {field::createdAt, Value::serverTimestamp()},
-                   {field::expiresAt, expiryValue},
-                   {field::revoked, false}});
-        batch.update(schema::group(gid),
-                     {{field::inviteCode, code}, {field::inviteExpiresAt, expiryValue}});
-        if (oldCode)
-            batch.update(schema::invite(*oldCode), {{field::revoked, true}});
-        co_await batch.commit();
-        co_return code;
-    } catch (...) {
-        co_return FirebaseErrorMapper::mapCurrent();
-    }
+            docdb::WriteBatch batch = m_db.batch();
+            batch.set(schema::invite(code), {{field::groupId, gid},
+                                             {field::groupName, readers::str(roll, field::name).value_or(QString())},
+                                             {field::description, description ? Value(*description) : Value()},
+                                             {field::coverPhotoUrl, cover ? Value(*cover) : Value()},
+                                             {field::memberCount, readers::longInteger(roll, field::memberCount, 0)},
+                                             {field::photoCount, readers::longInteger(roll, field::photoCount, 0)},
+                                             {field::createdBy, uid},
+                                             {field::createdAt, Value::serverTimestamp()},
+                                             {field::expiresAt, expiryValue},
+                                             {field::revoked, false}});
+            batch.update(schema::group(gid), {{field::inviteCode, code}, {field::inviteExpiresAt, expiryValue}});
+            if (oldCode)
+                batch.update(schema::invite(*oldCode), {{field::revoked, true}});
+            co_await batch.commit();
+            co_return code;
+        });
 }
 
 QCoro::Task<Result<void>> GroupAdministration::revokeInvite(QString groupId)
 {
-    const auto user = m_auth.currentUser();
-    if (!user)
-        co_return AppError::notAuthenticated();
-    const QString uid = user->uid;
-    const QString gid = groupId;
-    try {
-        co_await requireAdmin(gid, uid);
+    return repository::asSignedInUser(m_auth, [this, gid = groupId](auth::AuthUser user) -> QCoro::Task<Result<void>> {
+        co_await requireAdmin(gid, user.uid);
         const DocumentSnapshot roll = co_await m_db.get(schema::group(gid));
         const auto code = readers::str(roll, field::inviteCode);
         if (!code)
@@ -555,10 +514,8 @@ QCoro::Task<Result<void>> GroupAdministration::revokeInvite(QString groupId)
         batch.update(schema::group(gid),
                      {{field::inviteCode, QString()}, {field::inviteExpiresAt, Value()}});
         co_await batch.commit();
-    } catch (...) {
-        co_return FirebaseErrorMapper::mapCurrent();
-    }
-    co_return Result<void>();
+        co_return Result<void>();
+    });
 }
 
 } // namespace brelic

@@ -68,12 +68,17 @@ public:
 private:
     using Departure = QPair<QString, QString>; // uid, roll id
     void setDeparting(const Departure &departure, bool departing);
+    // Runs a departure's steps for the signed-in account, which counts as
+    // departing from before the first write until the steps fail.
+    using DepartureSteps = std::function<QCoro::Task<void>(QString uid, QString groupId)>;
+    QCoro::Task<Result<void>> depart(QString groupId, DepartureSteps steps);
 
     // callerUid: whose member document goes with the roll document in the
     // last batch, so that a deletion that stopped can be run again by them.
     // Every membership entry goes in the last batches: until then the roll
     // stays on its members' home screens.
     QCoro::Task<void> deleteGroupInternal(QString groupId, QString callerUid);
+    QCoro::Task<void> leaveOrThrow(QString callerUid, QString groupId);
     QCoro::Task<QString> uploadCoverOrThrow(QString groupId, QUrl url);
     // Throws permissionDenied unless uid's member document holds the admin role.
     QCoro::Task<void> requireAdmin(QString groupId, QString uid);

@@ -1,17 +1,18 @@
 #include "Data/Repository/Photo/FirestorePhotoRepository.h"
 
+#include "Backend/Auth/AuthClient.h"
+#include "Backend/DocumentDb/DocumentDatabase.h"
 #include "Core/FirebaseErrorMapper.h"
+#include "Core/PlatformError.h"
+#include "Core/Reactive/Combine.h"
 #include "Core/Text.h"
 #include "Data/DocumentReaders.h"
 #include "Data/Listeners/ServiceStreams.h"
 #include "Data/Repository/Photo/PhotoLibrary.h"
 #include "Data/Repository/Photo/PhotoPageReader.h"
+#include "Data/Repository/RepositoryCall.h"
 #include "Data/Repository/Schema.h"
 #include "Data/Storage/ImageStore.h"
-#include "Backend/Auth/AuthClient.h"
-#include "Backend/DocumentDb/DocumentDatabase.h"
-#include "Core/PlatformError.h"
-#include "Core/Reactive/Combine.h"
 
 #include <QDir>
 #include <QFuture>
@@ -235,16 +236,14 @@ QCoro::Task<Result<QString>> FirestorePhotoRepository::enqueueUpload(QString gro
 
 QCoro::Task<Result<void>> FirestorePhotoRepository::deletePhoto(QString groupId, QString photoId)
 {
-    const auto uid = currentUid();
-    if (!uid)
-        co_return AppError::notAuthenticated();
-    try {
+    return repository::asSignedInUser(m_auth, [=, this](auth::AuthUser user) -> QCoro::Task<Result<void>> {
+        const QString uid = user.uid;
         const auto doc = co_await m_db.get(schema::photo(groupId, photoId));
         if (!doc.exists)
             co_return AppError::photoNotFound();
         const auto uploadedBy = readers::str(doc, kUploadedBy);
-        if (!uploadedBy || *uploadedBy != *uid) {
-            const auto member = co_await m_db.get(schema::member(groupId, *uid));
+        if (!uploadedBy || *uploadedBy != uid) {
+            const auto member = co_await m_db.get(schema::member(groupId, uid));
             const auto role = readers::str(member, QStringLiteral("role"));
             if (!role || text::upper(*role) != QLatin1String("ADMIN"))
                 co_return AppError::permissionDenied();
@@ -280,9 +279,7 @@ QCoro::Task<Result<void>> FirestorePhotoRepository::deletePhoto(QString groupId,
             batch.update(schema::member(groupId, *uploadedBy), countDown());
         co_await batch.commit();
         co_return Result<void>();
-    } catch (...) {
-        co_return FirebaseErrorMapper::mapCurrent();
-    }
+    });
 }
 
 QCoro::Task<Result<int>> FirestorePhotoRepository::deletePhotos(QString groupId, QList<QString> photoIds)
@@ -304,58 +301,40 @@ QCoro::Task<Result<int>> FirestorePhotoRepository::deletePhotos(QString groupId,
 QCoro::Task<Result<void>> FirestorePhotoRepository::setCaption(QString groupId, QString photoId,
                                                                std::optional<QString> caption)
 {
-    if (!currentUid())
-        co_return AppError::notAuthenticated();
-    const auto stored = normalizedCaption(caption);
-    try {
-        co_await m_db.update(schema::photo(groupId, photoId), captionFields(stored));
-        co_return Result<void>();
-    } catch (...) {
-        co_return FirebaseErrorMapper::mapCurrent();
-    }
+    return repository::asSignedInUser(
+        m_auth,
+        [this, groupId, photoId, stored = normalizedCaption(caption)](auth::AuthUser) -> QCoro::Task<Result<void>> {
+            co_await m_db.update(schema::photo(groupId, photoId), captionFields(stored));
+            co_return Result<void>();
+        });
 }
 
 QCoro::Task<Result<void>> FirestorePhotoRepository::setReaction(QString groupId, QString photoId,
                                                                 std::optional<Reaction> reaction)
 {
-    const auto uid = currentUid();
-    if (!uid)
-        co_return AppError::notAuthenticated();
     std::optional<QString> newKey;
     if (reaction)
         newKey = toStored(*reaction);
-    try {
-        co_await m_db.runTransactionBody(reactionChange(groupId, photoId, *uid, newKey));
+    return repository::asSignedInUser(m_auth, [=, this](auth::AuthUser user) -> QCoro::Task<Result<void>> {
+        co_await m_db.runTransactionBody(reactionChange(groupId, photoId, user.uid, newKey));
         co_return Result<void>();
-    } catch (...) {
-        co_return FirebaseErrorMapper::mapCurrent();
-    }
+    });
 }
 
 QCoro::Task<Result<void>> FirestorePhotoRepository::setFavorite(QString groupId, QString photoId, bool favorite)
 {
-    const auto uid = currentUid();
-    if (!uid)
-        co_return AppError::notAuthenticated();
-    try {
-        co_await m_db.update(schema::photo(groupId, photoId), favoriteFields(*uid, favorite));
+    return repository::asSignedInUser(m_auth, [=, this](auth::AuthUser user) -> QCoro::Task<Result<void>> {
+        co_await m_db.update(schema::photo(groupId, photoId), favoriteFields(user.uid, favorite));
         co_return Result<void>();
-    } catch (...) {
-        co_return FirebaseErrorMapper::mapCurrent();
-    }
+    });
 }
 
 QCoro::Task<Result<void>> FirestorePhotoRepository::reportPhoto(QString groupId, QString photoId, QString reason)
 {
-    const auto uid = currentUid();
-    if (!uid)
-        co_return AppError::notAuthenticated();
-    try {
-        co_await m_db.set(schema::reports().document(), reportFields(groupId, photoId, *uid, reason));
+    return repository::asSignedInUser(m_auth, [=, this](auth::AuthUser user) -> QCoro::Task<Result<void>> {
+        co_await m_db.set(schema::reports().document(), reportFields(groupId, photoId, user.uid, reason));
         co_return Result<void>();
-    } catch (...) {
-        co_return FirebaseErrorMapper::mapCurrent();
-    }
+    });
 }
 
 // ---- saving and sharing -------------------------------------------------------
@@ -367,28 +346,25 @@ QCoro::Task<QByteArray> FirestorePhotoRepository::downloadFull(QString storagePa
 
 QCoro::Task<Result<void>> FirestorePhotoRepository::downloadToGallery(Photo photo)
 {
-    const QString photoId = photo.id;
-    if (const auto invalid = invalidPhotoId(photoId))
-        co_return *invalid;
-    QByteArray bytes;
-    try {
-        bytes = co_await downloadFull(photo.storagePath);
-    } catch (...) {
-        co_return FirebaseErrorMapper::mapCurrent();
-    }
-    // Asked only after a successful download.
-    const auto access = co_await m_library.requestAddAuthorization();
-    if (access != PhotoLibrary::Authorization::authorized && access != PhotoLibrary::Authorization::limited)
-        co_return AppError::validation(QStringLiteral("Allow Brelic to add to your photos in Settings"));
-    bool saved = true;
-    try {
-        co_await m_library.addPhoto(bytes, fileNameFor(photoId));
-    } catch (...) {
-        saved = false;
-    }
-    if (!saved)
-        co_return AppError::unknown(QStringLiteral("Couldn't save to your photos"));
-    co_return Result<void>();
+    return repository::mapFailures([this, photo]() -> QCoro::Task<Result<void>> {
+        const QString photoId = photo.id;
+        if (const auto invalid = invalidPhotoId(photoId))
+            co_return *invalid;
+        const QByteArray bytes = co_await downloadFull(photo.storagePath);
+        // Asked only after a successful download.
+        const auto access = co_await m_library.requestAddAuthorization();
+        if (access != PhotoLibrary::Authorization::authorized && access != PhotoLibrary::Authorization::limited)
+            co_return AppError::validation(QStringLiteral("Allow Brelic to add to your photos in Settings"));
+        bool saved = true;
+        try {
+            co_await m_library.addPhoto(bytes, fileNameFor(photoId));
+        } catch (...) {
+            saved = false;
+        }
+        if (!saved)
+            co_return AppError::unknown(QStringLiteral("Couldn't save to your photos"));
+        co_return Result<void>();
+    });
 }
 
 QCoro::Task<Result<int>> FirestorePhotoRepository::downloadAllToGallery(QList<Photo> photos, Progress onProgress)
@@ -415,19 +391,17 @@ QCoro::Task<Result<int>> FirestorePhotoRepository::downloadAllToGallery(QList<Ph
 
 QCoro::Task<Result<QUrl>> FirestorePhotoRepository::prepareForSharing(Photo photo)
 {
-    const QString photoId = photo.id;
-    if (const auto invalid = invalidPhotoId(photoId))
-        co_return *invalid;
-    try {
+    return repository::mapFailures([=, this]() -> QCoro::Task<Result<QUrl>> {
+        const QString photoId = photo.id;
+        if (const auto invalid = invalidPhotoId(photoId))
+            co_return *invalid;
         const QByteArray bytes = co_await downloadFull(photo.storagePath);
         const QString fileName = fileNameFor(photoId);
         const QString failure = co_await writeSharedCopyInBackground(m_sharedDir, fileName, bytes);
         if (!failure.isEmpty())
             throw PlatformError(kFileErrorDomain, kFileWriteFailed, failure);
         co_return QUrl::fromLocalFile(QDir(m_sharedDir).filePath(fileName));
-    } catch (...) {
-        co_return FirebaseErrorMapper::mapCurrent();
-    }
+    });
 }
 
 } // namespace brelic

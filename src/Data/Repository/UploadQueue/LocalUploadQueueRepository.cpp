@@ -1,8 +1,9 @@
 #include "Data/Repository/UploadQueue/LocalUploadQueueRepository.h"
 
-#include "Data/Listeners/ServiceStreams.h"
-#include "Data/Upload/Queue/GuiThread.h"
 #include "Backend/Auth/AuthClient.h"
+#include "Data/Listeners/ServiceStreams.h"
+#include "Data/Repository/RepositoryCall.h"
+#include "Data/Upload/Queue/GuiThread.h"
 
 #include <QCoroFuture>
 #include <QtConcurrent>
@@ -86,14 +87,13 @@ rx::Stream<QList<PendingUpload>> LocalUploadQueueRepository::observePendingForGr
 
 QCoro::Task<Result<void>> LocalUploadQueueRepository::retryAllFailed()
 {
-    const auto user = m_auth.currentUser();
-    if (!user)
-        co_return AppError::notAuthenticated();
-    const std::function<void()> restart = m_restartScheduler;
-    // The file write stays off the GUI thread.
-    co_await QtConcurrent::run(&requeueFailed, &m_store, user->uid);
-    runOnGuiThread(restart);
-    co_return Result<void>::ok();
+    return repository::asSignedInUser(m_auth, [this](auth::AuthUser user) -> QCoro::Task<Result<void>> {
+        const std::function<void()> restart = m_restartScheduler;
+        // The file write stays off the GUI thread.
+        co_await QtConcurrent::run(&requeueFailed, &m_store, user.uid);
+        runOnGuiThread(restart);
+        co_return Result<void>::ok();
+    });
 }
 
 QCoro::Task<void> LocalUploadQueueRepository::cancel(QString id)

@@ -1,11 +1,12 @@
 #include "Data/Upload/Queue/PhotoUploadQueueing.h"
 
+#include "Backend/Auth/AuthClient.h"
 #include "Core/FirebaseErrorMapper.h"
 #include "Core/Text.h"
+#include "Data/Repository/RepositoryCall.h"
 #include "Data/Upload/Queue/FolderSync.h"
 #include "Data/Upload/Queue/GuiThread.h"
 #include "Data/Upload/Queue/UploadQueueStore.h"
-#include "Backend/Auth/AuthClient.h"
 
 #include <QCoroFuture>
 #include <QDir>
@@ -118,27 +119,24 @@ std::optional<QString> PhotoUploadQueueing::normalizeCaption(const std::optional
 QCoro::Task<Result<QString>> PhotoUploadQueueing::enqueue(QString groupId, QUrl localUrl,
                                                            std::optional<QString> caption, qint64 capturedAt)
 {
-    const auto user = m_auth.currentUser();
-    if (!user)
-        co_return AppError::notAuthenticated();
-    const QString uid = user->uid;
+    return repository::asSignedInUser(m_auth, [=, this](auth::AuthUser user) -> QCoro::Task<Result<QString>> {
+        UploadRow row;
+        row.id = newUuidText();
+        row.groupId = groupId;
+        row.ownerUid = user.uid;
+        row.caption = normalizeCaption(caption);
+        row.capturedAt = capturedAt;
+        row.createdAt = m_now();
+        row.state = UploadState::queued;
+        const QString id = row.id;
 
-    UploadRow row;
-    row.id = newUuidText();
-    row.groupId = groupId;
-    row.ownerUid = uid;
-    row.caption = normalizeCaption(caption);
-    row.capturedAt = capturedAt;
-    row.createdAt = m_now();
-    row.state = UploadState::queued;
-    const QString id = row.id;
+        const Staged staged = co_await QtConcurrent::run(&stageAndRecord, &m_store, m_stagingDir, localUrl, row);
+        if (staged.error)
+            co_return *staged.error;
 
-    const Staged staged = co_await QtConcurrent::run(&stageAndRecord, &m_store, m_stagingDir, localUrl, row);
-    if (staged.error)
-        co_return *staged.error;
-
-    runOnGuiThread(m_startScheduler);
-    co_return QString(id);
+        runOnGuiThread(m_startScheduler);
+        co_return QString(id);
+    });
 }
 
 } // namespace brelic
