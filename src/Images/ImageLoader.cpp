@@ -122,11 +122,21 @@ std::shared_ptr<ImageDiskCache> ImageLoader::diskCache() const
     return m_disk;
 }
 
+bool ImageRequest::rounded() const
+{
+    return cornerRadius > 0 && !frame.isEmpty();
+}
+
 QString ImageLoader::cacheKey(const ImageRequest &request)
 {
+    QString shape = request.circle ? QStringLiteral("|circle|") : QStringLiteral("|");
+    if (request.rounded())
+        shape += QStringLiteral("r%1@%2x%3|")
+                     .arg(request.cornerRadius, 0, 'f', 2)
+                     .arg(request.frame.width(), 0, 'f', 2)
+                     .arg(request.frame.height(), 0, 'f', 2);
     return (request.local ? QStringLiteral("file|") : QStringLiteral("net|"))
-        + QString::number(qMax(0, request.maxPixelSize)) + (request.circle ? QStringLiteral("|circle|") : QStringLiteral("|"))
-        + request.url.toString(QUrl::FullyEncoded);
+        + QString::number(qMax(0, request.maxPixelSize)) + shape + request.url.toString(QUrl::FullyEncoded);
 }
 
 std::optional<QImage> ImageLoader::cached(const ImageRequest &request)
@@ -332,7 +342,13 @@ void ImageLoader::finishDecoded(const std::shared_ptr<Job> &job, const DecodedIm
         finish(job, ImageResult{{}, decoded.error, false});
         return;
     }
-    finish(job, ImageResult{job->request.circle ? circleCrop(decoded.image, 0) : decoded.image, {}, false});
+    const ImageRequest &request = job->request;
+    QImage image = decoded.image;
+    if (request.circle)
+        image = circleCrop(image, 0);
+    else if (request.rounded())
+        image = roundedCrop(image, request.frame, request.cornerRadius);
+    finish(job, ImageResult{image, {}, false});
 }
 
 void ImageLoader::finish(const std::shared_ptr<Job> &job, const ImageResult &result)

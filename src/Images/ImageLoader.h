@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QImage>
 #include <QObject>
+#include <QSizeF>
 #include <QThread>
 #include <QThreadPool>
 #include <QUrl>
@@ -27,6 +28,11 @@ struct ImageRequest {
     int maxPixelSize = 0; // longer side after decoding; 0 keeps the full size
     bool local = false;   // a file of the app's own: memory cache only, never the disk cache
     bool circle = false;  // cut to the inscribed circle after decoding (avatars)
+    // Above 0: cut to what fills `frame`, with continuous corners of this radius
+    // (in frame units), so a view draws rounded photos without a mask of its own.
+    qreal cornerRadius = 0;
+    QSizeF frame = {};
+    bool rounded() const;
 };
 
 struct ImageResult {

@@ -57,6 +57,12 @@ qint64 ImageMemoryCache::totalBytes() const
     return m_cache.totalCost();
 }
 
+int ImageMemoryCache::count() const
+{
+    std::lock_guard lock(m_mutex);
+    return int(m_cache.count());
+}
+
 qint64 ImageMemoryCache::maxBytes() const
 {
     std::lock_guard lock(m_mutex);

@@ -24,6 +24,7 @@ public:
     void clear();
 
     qint64 totalBytes() const;
+    int count() const;
     qint64 maxBytes() const;
     bool contains(const QString &key) const;
 

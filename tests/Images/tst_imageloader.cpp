@@ -200,6 +200,54 @@ private slots:
         QCOMPARE(m_server->requests(QStringLiteral("/a.png")), 1);
     }
 
+    // A rounded request gets what fills its frame at the decoded resolution, with
+    // transparent corners and an opaque inside, and is cached apart from the
+    // plain bitmap of the same address and from other frames.
+    void roundedRequestsCutTheirFrame_data()
+    {
+        QTest::addColumn<QSize>("source");
+        QTest::addColumn<QSizeF>("frame");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("wide into a square tile") << QSize(480, 360) << QSizeF(112.67, 112.67) << QSize(360, 360);
+        QTest::newRow("tall into a wide hero") << QSize(600, 800) << QSizeF(350, 350 / 1.71) << QSize(600, 351);
+        QTest::newRow("same aspect keeps all") << QSize(300, 200) << QSizeF(150, 100) << QSize(300, 200);
+    }
+    void roundedRequestsCutTheirFrame()
+    {
+        QFETCH(QSize, source);
+        QFETCH(QSizeF, frame);
+        QFETCH(QSize, expected);
+        m_server->serve(QStringLiteral("/r.png"),
+                        TestImageServer::encode(TestImageServer::picture(source.width(), source.height()), "png"));
+        ImageLoader loader(settings());
+        ImageRequest plain{m_server->url(QStringLiteral("/r.png")), 0};
+        ImageRequest rounded = plain;
+        rounded.cornerRadius = 8;
+        rounded.frame = frame;
+
+        Results results;
+        loader.load(rounded, &results, results.callback());
+        QTRY_COMPARE(results.list.size(), 1);
+        const QImage image = results.list[0].image;
+        QCOMPARE(image.size(), expected);
+        QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+        QCOMPARE(qAlpha(image.pixel(image.width() - 1, image.height() - 1)), 0);
+        QCOMPARE(qAlpha(image.pixel(image.width() / 2, image.height() / 2)), 255);
+        QCOMPARE(qAlpha(image.pixel(image.width() / 2, 0)), 255);
+
+        QVERIFY(loader.cached(rounded));
+        QVERIFY(!loader.cached(plain));
+        ImageRequest otherRadius = rounded;
+        otherRadius.cornerRadius = 6;
+        QVERIFY(!loader.cached(otherRadius));
+        ImageRequest otherFrame = rounded;
+        otherFrame.frame = frame * 0.9;
+        QVERIFY(!loader.cached(otherFrame));
+        // The cache counts the cut bitmap it holds, not the decode it came from.
+        QCOMPARE(loader.memoryCache().totalBytes(), image.sizeInBytes());
+        QCOMPARE(loader.memoryCache().count(), 1);
+    }
+
     void sameAddressSharesOneDownload()
     {
         m_server->serve(QStringLiteral("/b.jpg"), TestImageServer::encode(TestImageServer::picture(800, 600), "jpeg"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Images/ImageFraming.h"
+
 #include <QColor>
 #include <QPainterPath>
 #include <QQuickItem>
@@ -9,10 +11,7 @@
 
 namespace brelic::ui {
 
-// A rounded rectangle with continuous (curvature-smoothed) corners. A radius
-// below 0 means a capsule (half the shorter side). Corners are smoothed as far
-// as the sides leave room, so a capsule ends in plain half circles.
-QPainterPath continuousRectPath(const QRectF &rect, qreal radius);
+using brelic::continuousRectPath;
 
 // Fill (colour or linear gradient) and a stroke centred on the outline. The
 // item's frame is the shape's frame; `margin` is the room drawn around it so a

@@ -14,6 +14,8 @@ Item {
     property real duration: 1.1
     property real delay: 0
     property real downsample: 0
+    // Rounds the photo's own corners (continuous, in points); no mask needed.
+    property real radius: 0
     // Development progress, 0 to 1.
     property real p: 0
 
@@ -41,6 +43,7 @@ Item {
         anchors.fill: parent
         contentMode: root.contentMode
         downsample: root.downsample
+        radius: root.radius
         fade: false
         // Drawn through the effects below until fully developed.
         visible: !root.developing
@@ -51,6 +54,9 @@ Item {
     // drawn as it is.
     Loader {
         anchors.fill: remote
+        // The blur spreads past the photo's edge; a plain clip keeps it inside
+        // without a layer.
+        clip: true
         active: root.developing
         sourceComponent: Item {
             Desaturate {

@@ -80,6 +80,15 @@ void LoaderImage::setCircle(bool circle)
     reload();
 }
 
+void LoaderImage::setRadius(qreal radius)
+{
+    if (qFuzzyCompare(radius + 1, m_radius + 1))
+        return;
+    m_radius = radius;
+    emit radiusChanged();
+    reload(true);
+}
+
 void LoaderImage::componentComplete()
 {
     QQuickItem::componentComplete();
@@ -109,16 +118,19 @@ void LoaderImage::show(const QImage &image, bool fromMemory)
     emit loaded();
 }
 
-void LoaderImage::reload()
+void LoaderImage::reload(bool keepShown)
 {
     if (!isComponentComplete())
         return;
     cancelTicket();
     if (!m_image.isNull()) {
-        m_image = QImage();
-        m_textureDirty = true;
+        if (!keepShown) {
+            m_image = QImage();
+            m_textureDirty = true;
+        }
         update();
     }
+    const bool showing = !m_image.isNull();
     m_fromMemory = false;
     if (m_source.isEmpty()) {
         setStatus(Null);
@@ -129,25 +141,44 @@ void LoaderImage::reload()
     request.local = m_local;
     request.circle = m_circle;
     request.maxPixelSize = m_downsample > 0 ? int(std::ceil(m_downsample)) : 0;
+    if (m_radius > 0) {
+        // The cut depends on the frame: wait until there is one.
+        if (width() <= 0 || height() <= 0) {
+            if (!showing)
+                setStatus(Loading);
+            return;
+        }
+        request.cornerRadius = m_radius;
+        request.frame = size();
+    }
     ImageLoader *imageLoader = loader();
     if (std::optional<QImage> hit = imageLoader->cached(request)) {
         show(*hit, true);
         return;
     }
-    setStatus(Loading);
+    if (!showing)
+        setStatus(Loading);
     m_ticket = imageLoader->load(request, this, [this](const ImageResult &result) {
         m_ticket = 0;
-        if (result.ok())
+        if (result.ok()) {
             show(result.image, result.fromMemory);
-        else
-            setStatus(Error);
+            return;
+        }
+        m_image = QImage();
+        m_textureDirty = true;
+        update();
+        setStatus(Error);
     });
 }
 
 void LoaderImage::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size())
+    if (newGeometry.size() == oldGeometry.size())
+        return;
+    if (m_radius > 0)
+        reload(true);
+    else
         update();
 }
 

@@ -34,6 +34,9 @@ class LoaderImage : public QQuickItem {
     Q_PROPERTY(qreal downsample READ downsample WRITE setDownsample NOTIFY downsampleChanged)
     Q_PROPERTY(int contentMode READ contentMode WRITE setContentMode NOTIFY contentModeChanged)
     Q_PROPERTY(bool circle READ circle WRITE setCircle NOTIFY circleChanged)
+    // Above 0: the loader cuts the image to this item's frame with continuous
+    // corners of this radius, so a rounded photo needs no mask or layer.
+    Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
     Q_PROPERTY(Status status READ status NOTIFY statusChanged)
     Q_PROPERTY(bool fromMemory READ fromMemory NOTIFY statusChanged)
     Q_PROPERTY(QSize imageSize READ imageSize NOTIFY statusChanged)
@@ -55,6 +58,8 @@ public:
     void setContentMode(int mode);
     bool circle() const { return m_circle; }
     void setCircle(bool circle);
+    qreal radius() const { return m_radius; }
+    void setRadius(qreal radius);
     Status status() const { return m_status; }
     bool fromMemory() const { return m_fromMemory; }
     QSize imageSize() const { return m_image.size(); }
@@ -68,6 +73,7 @@ signals:
     void downsampleChanged();
     void contentModeChanged();
     void circleChanged();
+    void radiusChanged();
     void statusChanged();
     // After an image has been loaded and shown, never after a failure.
     void loaded();
@@ -78,7 +84,8 @@ protected:
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
 private:
-    void reload();
+    // keepShown: the same picture in another shape; the old one stays until it comes.
+    void reload(bool keepShown = false);
     void cancelTicket();
     void show(const QImage &image, bool fromMemory);
     void setStatus(Status status);
@@ -89,6 +96,7 @@ private:
     qreal m_downsample = 0;
     int m_contentMode = ContentMode::Fill;
     bool m_circle = false;
+    qreal m_radius = 0;
     Status m_status = Null;
     bool m_fromMemory = false;
     QImage m_image;

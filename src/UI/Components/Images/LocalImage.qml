@@ -9,6 +9,8 @@ Item {
     property url url
     property int contentMode: ContentMode.Fill
     required property real downsample
+    // Rounds the image's own corners (continuous, in points); no mask needed.
+    property real radius: 0
     readonly property int status: image.status
 
     LoaderImage {
@@ -18,5 +20,6 @@ Item {
         local: true
         contentMode: root.contentMode
         downsample: root.downsample
+        radius: root.radius
     }
 }

@@ -12,6 +12,8 @@ Item {
     // Pixels of the square the image is decoded down to; 0 leaves it full size.
     property real downsample: 0
     property bool fade: false
+    // Rounds the image's own corners (continuous, in points); no mask needed.
+    property real radius: 0
     readonly property int status: image.status
 
     // Runs after the image has loaded (never after a failure): handle with onReady.
@@ -25,6 +27,7 @@ Item {
         source: root.url
         contentMode: root.contentMode
         downsample: root.downsample
+        radius: root.radius
         opacity: 0
 
         onLoaded: {

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Brelic.Theme
 import Brelic.Components
 import Brelic.Screens.Roll
@@ -25,34 +24,33 @@ Item {
     Accessible.name: RollTexts.photoLabel(photoCaption, uploaderName)
     Accessible.onPressAction: root.clicked()
 
-    ContinuousShape {
-        id: mask
-        anchors.fill: parent
-        radius: 12
-        fillColor: Theme.surface
-        visible: false
-    }
-
+    // The corners are cut into the photo's own pixels (no mask, no layer): the
+    // ground shows only while it loads or develops.
     Item {
         anchors.fill: parent
-        layer.enabled: true
-        layer.effect: OpacityMask { maskSource: mask }
 
         Rectangle {
             anchors.fill: parent
+            visible: heroImage.status !== LoaderImage.Ready || heroImage.developing
+            radius: 12
+            antialiasing: true
             color: Theme.surface
         }
         DevelopingImage {
+            id: heroImage
             objectName: "heroImage"
             anchors.fill: parent
             url: root.imageUrl
             contentMode: ContentMode.Fill
+            radius: 12
             duration: 1.1
             delay: 0
             downsample: 1400
         }
         Rectangle {
             anchors.fill: parent
+            radius: 12
+            antialiasing: true
             gradient: Gradient {
                 GradientStop { position: 0.5; color: Theme.clear }
                 GradientStop { position: 1.0; color: Theme.withOpacity(Theme.ink, 0.85) }

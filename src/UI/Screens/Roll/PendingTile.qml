@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Brelic.Theme
 import Brelic.Components
 import Brelic.Screens.Roll
@@ -20,21 +19,14 @@ Item {
     implicitWidth: 112
     implicitHeight: width
 
-    ContinuousShape {
-        id: mask
-        anchors.fill: parent
-        radius: 8
-        fillColor: Theme.surface
-        visible: false
-    }
-
+    // The corners are cut into the preview's own pixels (no mask, no layer).
     Item {
         anchors.fill: parent
-        layer.enabled: true
-        layer.effect: OpacityMask { maskSource: mask }
 
         Rectangle {
             anchors.fill: parent
+            radius: 8
+            antialiasing: true
             color: Theme.surface
         }
         LocalImage {
@@ -42,10 +34,13 @@ Item {
             anchors.fill: parent
             url: root.localUri
             contentMode: ContentMode.Fill
+            radius: 8
             downsample: 400
         }
         Rectangle {
             anchors.fill: parent
+            radius: 8
+            antialiasing: true
             color: Theme.withOpacity(Theme.ink, 0.55)
         }
         Readout {

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Brelic.Theme
 import Brelic.Components
 import Brelic.Screens.Roll
@@ -31,21 +30,16 @@ Item {
     Accessible.name: RollTexts.photoLabel(photoCaption, uploaderName)
     Accessible.onPressAction: root.clicked()
 
-    ContinuousShape {
-        id: tileMask
-        anchors.fill: parent
-        radius: 8
-        fillColor: Theme.surface
-        visible: false
-    }
-
+    // The corners are cut into the photo's own pixels (no mask, no layer): the
+    // ground shows only while it loads or develops, and around a selected photo.
     Item {
         anchors.fill: parent
-        layer.enabled: true
-        layer.effect: OpacityMask { maskSource: tileMask }
 
         Rectangle {
             anchors.fill: parent
+            visible: root.isSelected || tileImage.status !== LoaderImage.Ready || tileImage.developing
+            radius: 8
+            antialiasing: true
             color: Theme.surface
         }
 
@@ -54,22 +48,15 @@ Item {
             objectName: "imageFrame"
             anchors.fill: parent
             anchors.margins: root.isSelected ? 6 : 0
-            ContinuousShape {
-                id: imageMask
-                anchors.fill: parent
-                radius: 6
-                fillColor: Theme.surface
-                visible: false
-            }
             DevelopingImage {
+                id: tileImage
                 objectName: "tileImage"
                 anchors.fill: parent
                 url: root.thumbnailUrl
                 contentMode: ContentMode.Fill
+                radius: root.isSelected ? 6 : 8
                 duration: 1.1
                 delay: 0
-                layer.enabled: true
-                layer.effect: OpacityMask { maskSource: imageMask }
             }
         }
 

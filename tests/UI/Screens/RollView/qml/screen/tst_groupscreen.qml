@@ -408,6 +408,20 @@ Item {
             tryVerify(function() { return view.itemAtIndex(view.count - 1).kind === "tiles" }, 10000)
         }
 
+        // In a screen tall enough for every row, the loading row is made inside
+        // the view and stays there as pages come in: each page still follows.
+        function test_loadingRowMadeInViewKeepsPaging() {
+            const roll = RollFixture.myRoll("Tall")
+            for (let i = 0; i < 121; ++i)
+                RollFixture.addPhoto(roll.id, { minutesAgo: i, bare: true })
+            const screen = open(roll.id)
+            // Taller before any row arrives, so every row is made inside the view.
+            screen.height = 12000
+            loaded(screen)
+            tryVerify(function() { return vm(screen).state.photoTotal === 121 }, 30000)
+            tryVerify(function() { return !vm(screen).state.hasMore }, 20000)
+        }
+
         function test_bottomBarButtons() {
             const roll = RollFixture.myRoll("Bottom bar")
             const screen = open(roll.id)
