@@ -2,7 +2,7 @@
 
 #include "Domain/ActivityEvent.h"
 #include "Core/Reactive/Cancellable.h"
-#include "UI/Screens/KeyedListModel.h"
+#include "UI/Screens/Common/KeyedListModel.h"
 
 #include <QObject>
 #include <QVariantMap>

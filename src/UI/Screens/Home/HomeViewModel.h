@@ -4,7 +4,7 @@
 #include "Domain/PendingUpload.h"
 #include "Domain/User.h"
 #include "Core/Reactive/Cancellable.h"
-#include "UI/Screens/KeyedListModel.h"
+#include "UI/Screens/Common/KeyedListModel.h"
 
 #include <QCoroTask>
 #include <QObject>

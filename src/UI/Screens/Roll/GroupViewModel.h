@@ -2,7 +2,7 @@
 
 #include "Core/Reactive/Cancellable.h"
 #include "Core/Reactive/Subjects.h"
-#include "UI/Screens/KeyedListModel.h"
+#include "UI/Screens/Common/KeyedListModel.h"
 #include "UI/Screens/Roll/GroupRows.h"
 #include "UI/Screens/Roll/GroupUiState.h"
 

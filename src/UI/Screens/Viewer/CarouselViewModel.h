@@ -5,7 +5,7 @@
 #include "Domain/Photo.h"
 #include "Core/Reactive/Cancellable.h"
 #include "Core/Reactive/Subjects.h"
-#include "UI/Screens/KeyedListModel.h"
+#include "UI/Screens/Common/KeyedListModel.h"
 
 #include <QCoroTask>
 #include <QList>
