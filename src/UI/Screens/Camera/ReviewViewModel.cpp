@@ -27,23 +27,6 @@ QCoro::Task<Result<QString>> queueAndDelete(PhotoRepository *photos, QString gro
 
 } // namespace
 
-QString ReviewUiState::errorMessage() const
-{
-    if (!error)
-        return {};
-    return error->message().value_or(QStringLiteral("Couldn't queue that photo"));
-}
-
-int ReviewUiState::charactersLeft() const
-{
-    return kCaptionLimit - int(text::graphemeLength(caption));
-}
-
-QString ReviewUiState::counterText() const
-{
-    return QString::number(charactersLeft()) + QStringLiteral(" left");
-}
-
 ReviewViewModel::ReviewViewModel(QObject *parent) : ReviewViewModel(Services::instance(), parent) {}
 
 ReviewViewModel::ReviewViewModel(const Services &services, QObject *parent)
@@ -106,8 +89,7 @@ void ReviewViewModel::shareToGroup()
     submit(m_groupId, m_photoUrl, std::move(caption), m_capturedAt);
 }
 
-QCoro::Task<> ReviewViewModel::submit(QString groupId, QUrl photoUrl, std::optional<QString> caption,
-                                      qint64 capturedAt)
+QCoro::Task<> ReviewViewModel::submit(QString groupId, QUrl photoUrl, std::optional<QString> caption, qint64 capturedAt)
 {
     QPointer<ReviewViewModel> self(this);
     Result<QString> queued = co_await queueAndDelete(&m_photos, groupId, photoUrl, caption, capturedAt);
