@@ -3,9 +3,9 @@
 #include "Core/Text.h"
 #include "Domain/Repositories/PhotoRepository.h"
 #include "Domain/Services.h"
+#include "UI/Screens/Common/WhileAlive.h"
 
 #include <QFile>
-#include <QPointer>
 
 #include <cmath>
 
@@ -91,10 +91,11 @@ void ReviewViewModel::shareToGroup()
 
 QCoro::Task<> ReviewViewModel::submit(QString groupId, QUrl photoUrl, std::optional<QString> caption, qint64 capturedAt)
 {
-    QPointer<ReviewViewModel> self(this);
-    Result<QString> queued = co_await queueAndDelete(&m_photos, groupId, photoUrl, caption, capturedAt);
-    if (!self)
+    const std::optional<Result<QString>> outcome =
+        co_await whileAlive(this, queueAndDelete(&m_photos, groupId, photoUrl, caption, capturedAt));
+    if (!outcome)
         co_return;
+    const Result<QString> &queued = *outcome;
     m_submitting = false;
     m_state.isSubmitting = false;
     publish();

@@ -4,8 +4,7 @@
 #include "Core/Text.h"
 #include "Domain/Repositories/GroupRepository.h"
 #include "Domain/Services.h"
-
-#include <QPointer>
+#include "UI/Screens/Common/WhileAlive.h"
 
 namespace brelic::ui {
 
@@ -90,15 +89,15 @@ void JoinGroupViewModel::lookUp()
 
 QCoro::Task<> JoinGroupViewModel::runLookUp(QString code)
 {
-    QPointer<JoinGroupViewModel> self(this);
     ++m_lookUps[code];
     if (m_state.code == code)
         m_state.error.reset();
     publish();
 
-    Result<GroupPreview> result = co_await m_groups.previewByInviteCode(code);
-    if (!self)
+    const std::optional<Result<GroupPreview>> outcome = co_await whileAlive(this, m_groups.previewByInviteCode(code));
+    if (!outcome)
         co_return;
+    const Result<GroupPreview> &result = *outcome;
 
     if (--m_lookUps[code] <= 0)
         m_lookUps.remove(code);
@@ -127,14 +126,14 @@ void JoinGroupViewModel::join()
 
 QCoro::Task<> JoinGroupViewModel::runJoin(QString code)
 {
-    QPointer<JoinGroupViewModel> self(this);
     m_state.isJoining = true;
     m_state.error.reset();
     publish();
 
-    Result<Group> result = co_await m_groups.joinByInviteCode(code);
-    if (!self)
+    const std::optional<Result<Group>> outcome = co_await whileAlive(this, m_groups.joinByInviteCode(code));
+    if (!outcome)
         co_return;
+    const Result<Group> &result = *outcome;
 
     m_state.isJoining = false;
     if (result)
