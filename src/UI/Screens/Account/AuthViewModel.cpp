@@ -1,38 +1,17 @@
 #include "UI/Screens/Account/AuthViewModel.h"
 
-#include "Core/Text.h"
 #include "Domain/Repositories/AuthRepository.h"
 #include "Domain/Services.h"
+#include "UI/Screens/Common/WhileAlive.h"
 
 #include <QPointer>
 
 namespace brelic::ui {
 
-bool AuthUiState::canSubmit() const
-{
-    if (isSubmitting)
-        return false;
-    if (!email.contains(u'@'))
-        return false;
-    if (text::graphemeLength(password) <= 5)
-        return false;
-    if (mode == AuthMode::signIn)
-        return true;
-    return !text::trimSpaces(name).isEmpty();
-}
-
-QString AuthUiState::errorText() const
-{
-    if (!error)
-        return {};
-    return error->message().value_or(QStringLiteral("Something went wrong"));
-}
-
 AuthViewModel::AuthViewModel(QObject *parent) : AuthViewModel(Services::instance(), parent) {}
 
 AuthViewModel::AuthViewModel(const Services &services, QObject *parent)
-    : QObject(parent), m_auth(*services.auth),
-      m_tokens([services] { return GoogleSignInHelper::getTokens(services); })
+    : QObject(parent), m_auth(*services.auth), m_tokens([services] { return GoogleSignInHelper::getTokens(services); })
 {
 }
 
@@ -113,7 +92,10 @@ QCoro::Task<void> AuthViewModel::runSubmit(AuthMode mode, QString name, QString 
     apply(failure);
 }
 
-void AuthViewModel::signInWithGoogle() { runGoogle(); }
+void AuthViewModel::signInWithGoogle()
+{
+    runGoogle();
+}
 
 QCoro::Task<void> AuthViewModel::runGoogle()
 {
@@ -134,34 +116,36 @@ QCoro::Task<void> AuthViewModel::runGoogle()
     apply(result ? std::nullopt : std::optional(result.error()));
 }
 
-void AuthViewModel::continueAsGuest() { runGuest(); }
+void AuthViewModel::continueAsGuest()
+{
+    runGuest();
+}
 
 QCoro::Task<void> AuthViewModel::runGuest()
 {
-    QPointer<AuthViewModel> self(this);
     begin();
-    AuthRepository &auth = m_auth;
-    const Result<User> result = co_await auth.signInAnonymously();
-    if (!self)
+    const std::optional<Result<User>> result = co_await whileAlive(this, m_auth.signInAnonymously());
+    if (!result)
         co_return;
-    apply(result ? std::nullopt : std::optional(result.error()));
+    apply(*result ? std::nullopt : std::optional(result->error()));
 }
 
-void AuthViewModel::sendPasswordReset() { runReset(m_state.email); }
+void AuthViewModel::sendPasswordReset()
+{
+    runReset(m_state.email);
+}
 
 QCoro::Task<void> AuthViewModel::runReset(QString email)
 {
-    QPointer<AuthViewModel> self(this);
     begin();
-    AuthRepository &auth = m_auth;
-    const Result<void> result = co_await auth.sendPasswordReset(std::move(email));
-    if (!self)
+    const std::optional<Result<void>> result = co_await whileAlive(this, m_auth.sendPasswordReset(std::move(email)));
+    if (!result)
         co_return;
     write([](AuthUiState &s) { s.isSubmitting = false; });
-    if (result)
+    if (*result)
         write([](AuthUiState &s) { s.passwordResetSent = true; });
     else
-        write([&](AuthUiState &s) { s.error = result.error(); });
+        write([&](AuthUiState &s) { s.error = result->error(); });
 }
 
 } // namespace brelic::ui

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Core/AppError.h"
 #include "Core/Result.h"
+#include "UI/Screens/Account/AuthUiState.h"
 #include "UI/Screens/Account/GoogleSignInHelper.h"
 
 #include <QCoroTask>
@@ -18,54 +18,6 @@ class AuthRepository;
 } // namespace brelic
 
 namespace brelic::ui {
-
-// Which e-mail flow the sign-in form runs.
-class AuthModes : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Only names the modes")
-public:
-    enum class AuthMode { signIn, signUp };
-    Q_ENUM(AuthMode)
-};
-using AuthMode = AuthModes::AuthMode;
-
-// What the sign-in screen shows. Never written to a log: it holds the password.
-struct AuthUiState {
-    Q_GADGET
-    Q_PROPERTY(bool signUpMode READ signUpMode)
-    Q_PROPERTY(QString name MEMBER name)
-    Q_PROPERTY(QString email MEMBER email)
-    Q_PROPERTY(QString password MEMBER password)
-    Q_PROPERTY(bool isSubmitting MEMBER isSubmitting)
-    Q_PROPERTY(bool hasError READ hasError)
-    // The error's own sentence, else "Something went wrong".
-    Q_PROPERTY(QString errorText READ errorText)
-    Q_PROPERTY(bool passwordResetSent MEMBER passwordResetSent)
-    Q_PROPERTY(bool signedIn MEMBER signedIn)
-    Q_PROPERTY(bool canSubmit READ canSubmit)
-    // "Forgot password?" follows the e-mail alone.
-    Q_PROPERTY(bool canRequestReset READ canRequestReset)
-    QML_VALUE_TYPE(authUiState)
-
-public:
-    AuthMode mode = AuthMode::signIn;
-    QString name;
-    QString email;
-    QString password;
-    bool isSubmitting = false;
-    std::optional<AppError> error;
-    bool passwordResetSent = false;
-    bool signedIn = false;
-
-    bool canSubmit() const;
-    bool canRequestReset() const { return email.contains(u'@'); }
-    bool signUpMode() const { return mode == AuthMode::signUp; }
-    bool hasError() const { return error.has_value(); }
-    QString errorText() const;
-
-    bool operator==(const AuthUiState &) const = default;
-};
 
 // The sign-in screen's state and its four commands. It never moves the app
 // on by itself: a sign-in changes the current user, which the root follows.

@@ -1,7 +1,7 @@
 #include "UI/Screens/Camera/CameraContentModel.h"
 
-#include "Domain/Services.h"
 #include "Device/PhotoPicking/PhotoPicking.h"
+#include "Domain/Services.h"
 
 #include <QFile>
 #include <QPointer>
@@ -38,43 +38,17 @@ CameraContentModel::~CameraContentModel()
         m_camera->stop();
 }
 
-bool CameraContentModel::shutterReady() const
+CameraUiState CameraContentModel::state() const
 {
-    return !m_isCapturing && m_countdown == 0 && m_camera->isAvailable();
-}
-
-QString CameraContentModel::zoomText() const
-{
-    return QString::asprintf("%.1f", double(m_zoomRatio)) + QChar(0x00D7);
-}
-
-QString CameraContentModel::flashSymbol() const
-{
-    switch (m_flashMode) {
-    case FlashMode::on:
-        return QStringLiteral("bolt.fill");
-    case FlashMode::automatic:
-        return QStringLiteral("bolt.badge.automatic");
-    case FlashMode::off:
-        break;
-    }
-    return QStringLiteral("bolt.slash");
-}
-
-QString CameraContentModel::gridLabel() const
-{
-    return m_showGrid ? QStringLiteral("Hide grid") : QStringLiteral("Show grid");
-}
-
-QString CameraContentModel::timerText() const
-{
-    return m_timerSeconds == 0 ? QString() : QString::number(m_timerSeconds) + QLatin1Char('s');
+    CameraUiState state = m_state;
+    state.cameraAvailable = m_camera->isAvailable();
+    return state;
 }
 
 void CameraContentModel::appear()
 {
     m_shown = true;
-    m_camera->configure(m_lensBack ? CameraPosition::back : CameraPosition::front);
+    m_camera->configure(m_state.lensBack ? CameraPosition::back : CameraPosition::front);
 }
 
 void CameraContentModel::disappear()
@@ -82,73 +56,73 @@ void CameraContentModel::disappear()
     m_shown = false;
     m_camera->stop();
     // A countdown would otherwise end in a photo asked of a stopped session.
-    if (m_countdown > 0) {
+    if (m_state.countdown > 0) {
         m_countdownTimer.stop();
-        m_countdown = 0;
+        m_state.countdown = 0;
         emit changed();
     }
 }
 
 void CameraContentModel::toggleGrid()
 {
-    m_showGrid = !m_showGrid;
+    m_state.showGrid = !m_state.showGrid;
     emit changed();
 }
 
 void CameraContentModel::cycleTimer()
 {
-    m_timerSeconds = m_timerSeconds == 0 ? 3 : m_timerSeconds == 3 ? 10 : 0;
+    m_state.timerSeconds = m_state.timerSeconds == 0 ? 3 : m_state.timerSeconds == 3 ? 10 : 0;
     emit changed();
 }
 
 void CameraContentModel::cycleFlash()
 {
-    m_flashMode = m_flashMode == FlashMode::off ? FlashMode::on
-                  : m_flashMode == FlashMode::on ? FlashMode::automatic
-                                                 : FlashMode::off;
+    m_state.flashMode = m_state.flashMode == FlashMode::off  ? FlashMode::on
+                        : m_state.flashMode == FlashMode::on ? FlashMode::automatic
+                                                             : FlashMode::off;
     emit changed();
 }
 
 void CameraContentModel::flipLens()
 {
-    m_lensBack = !m_lensBack;
-    m_zoomRatio = 1.0;
-    m_pinchStart = 1.0;
+    m_state.lensBack = !m_state.lensBack;
+    m_state.zoomRatio = 1.0;
+    m_state.pinchStart = 1.0;
     emit changed();
-    m_camera->configure(m_lensBack ? CameraPosition::back : CameraPosition::front);
+    m_camera->configure(m_state.lensBack ? CameraPosition::back : CameraPosition::front);
 }
 
 void CameraContentModel::pinchChanged(qreal magnification)
 {
-    qreal zoom = magnification * m_pinchStart;
+    qreal zoom = magnification * m_state.pinchStart;
     if (zoom <= m_camera->minZoom())
         zoom = m_camera->minZoom();
     if (zoom > m_camera->maxZoom())
         zoom = m_camera->maxZoom();
-    m_zoomRatio = zoom;
+    m_state.zoomRatio = zoom;
     emit changed();
-    m_camera->setZoom(m_zoomRatio);
+    m_camera->setZoom(m_state.zoomRatio);
 }
 
 void CameraContentModel::pinchEnded()
 {
-    m_pinchStart = m_zoomRatio;
+    m_state.pinchStart = m_state.zoomRatio;
     emit changed();
 }
 
 void CameraContentModel::tap(QPointF p)
 {
     // The same point as the marker already shown is no change.
-    if (!(m_hasFocusPoint && m_focusPoint == p)) {
-        m_hasFocusPoint = true;
-        m_focusPoint = p;
+    if (!(m_state.hasFocusPoint && m_state.focusPoint == p)) {
+        m_state.hasFocusPoint = true;
+        m_state.focusPoint = p;
         emit changed();
         // Cleared unconditionally: a marker moved by a later tap still goes
         // when the earlier tap's time is up.
         QTimer::singleShot(m_focusMarkerMs, this, [this] {
-            if (!m_hasFocusPoint)
+            if (!m_state.hasFocusPoint)
                 return;
-            m_hasFocusPoint = false;
+            m_state.hasFocusPoint = false;
             emit changed();
         });
     }
@@ -159,23 +133,23 @@ void CameraContentModel::shutterPressed()
 {
     if (!shutterReady())
         return;
-    if (m_timerSeconds == 0) {
+    if (m_state.timerSeconds == 0) {
         capture();
         return;
     }
-    m_countdown = m_timerSeconds;
+    m_state.countdown = m_state.timerSeconds;
     emit changed();
     m_countdownTimer.start();
 }
 
 void CameraContentModel::tick()
 {
-    if (m_countdown <= 0) {
+    if (m_state.countdown <= 0) {
         m_countdownTimer.stop();
         return;
     }
-    --m_countdown;
-    if (m_countdown > 0) {
+    --m_state.countdown;
+    if (m_state.countdown > 0) {
         emit changed();
         return;
     }
@@ -186,13 +160,13 @@ void CameraContentModel::tick()
 
 void CameraContentModel::capture()
 {
-    m_isCapturing = true;
+    m_state.isCapturing = true;
     emit changed();
     QPointer<CameraContentModel> self(this);
-    m_camera->capture(m_flashMode, [self](Result<QUrl> result) {
+    m_camera->capture(m_state.flashMode, [self](Result<QUrl> result) {
         if (!self)
             return;
-        self->m_isCapturing = false;
+        self->m_state.isCapturing = false;
         emit self->changed();
         if (result.isOk())
             emit self->photoCaptured(result.value(), qreal(self->m_now()));
@@ -209,9 +183,9 @@ void CameraContentModel::setUploads(CameraViewModel *uploads)
 
 void CameraContentModel::stagePicks(const QList<QUrl> &picks)
 {
-    if (picks.isEmpty() || m_staging)
+    if (picks.isEmpty() || m_state.staging)
         return;
-    m_staging = true;
+    m_state.staging = true;
     emit changed();
     stage(picks);
 }
@@ -227,7 +201,7 @@ QCoro::Task<> CameraContentModel::stage(QList<QUrl> picks)
     for (const QString &file : files)
         urls.append(QUrl::fromLocalFile(file));
     if (self) {
-        m_staging = false;
+        m_state.staging = false;
         emit changed();
         if (!urls.isEmpty())
             emit pickFromGallery(urls);

@@ -2,6 +2,7 @@
 
 #include "Core/Clock.h"
 #include "Device/Camera/CameraController.h"
+#include "UI/Screens/Camera/CameraUiState.h"
 #include "UI/Screens/Camera/CameraViewModel.h"
 
 #include <QCoroTask>
@@ -29,6 +30,7 @@ class CameraContentModel : public QObject {
     QML_ELEMENT
 
     Q_PROPERTY(brelic::camera::CameraController *camera READ camera CONSTANT)
+    Q_PROPERTY(brelic::ui::CameraUiState state READ state NOTIFY changed)
     Q_PROPERTY(bool lensBack READ lensBack NOTIFY changed)
     // 0 off, 1 on, 2 auto.
     Q_PROPERTY(int flashMode READ flashMode NOTIFY changed)
@@ -64,25 +66,27 @@ public:
     ~CameraContentModel() override;
 
     camera::CameraController *camera() const { return m_camera.get(); }
-    bool lensBack() const { return m_lensBack; }
-    int flashMode() const { return int(m_flashMode); }
-    bool isCapturing() const { return m_isCapturing; }
-    bool showGrid() const { return m_showGrid; }
-    int timerSeconds() const { return m_timerSeconds; }
-    int countdown() const { return m_countdown; }
-    qreal zoomRatio() const { return m_zoomRatio; }
-    qreal pinchStart() const { return m_pinchStart; }
-    bool hasFocusPoint() const { return m_hasFocusPoint; }
-    QPointF focusPoint() const { return m_focusPoint; }
-    bool staging() const { return m_staging; }
+    CameraUiState state() const;
+    // The state's fields one by one, for the bars' bindings.
+    bool lensBack() const { return m_state.lensBack; }
+    int flashMode() const { return m_state.flashModeValue(); }
+    bool isCapturing() const { return m_state.isCapturing; }
+    bool showGrid() const { return m_state.showGrid; }
+    int timerSeconds() const { return m_state.timerSeconds; }
+    int countdown() const { return m_state.countdown; }
+    qreal zoomRatio() const { return m_state.zoomRatio; }
+    qreal pinchStart() const { return m_state.pinchStart; }
+    bool hasFocusPoint() const { return m_state.hasFocusPoint; }
+    QPointF focusPoint() const { return m_state.focusPoint; }
+    bool staging() const { return m_state.staging; }
+    bool shutterReady() const { return state().shutterReady(); }
+    bool showsZoomReadout() const { return m_state.showsZoomReadout(); }
+    QString zoomText() const { return m_state.zoomText(); }
+    QString flashSymbol() const { return m_state.flashSymbol(); }
+    QString gridLabel() const { return m_state.gridLabel(); }
+    QString timerText() const { return m_state.timerText(); }
     CameraViewModel *uploads() const { return m_uploads; }
     void setUploads(CameraViewModel *uploads);
-    bool shutterReady() const;
-    bool showsZoomReadout() const { return m_zoomRatio > 1.05; }
-    QString zoomText() const;
-    QString flashSymbol() const;
-    QString gridLabel() const;
-    QString timerText() const;
 
     // Comes on screen: configures the camera with the current lens.
     Q_INVOKABLE void appear();
@@ -125,17 +129,8 @@ private:
     int m_focusMarkerMs = kFocusMarkerMs;
     bool m_shown = false;
 
-    bool m_lensBack = true;
-    camera::FlashMode m_flashMode = camera::FlashMode::off;
-    bool m_isCapturing = false;
-    bool m_showGrid = false;
-    int m_timerSeconds = 0;
-    int m_countdown = 0;
-    qreal m_zoomRatio = 1.0;
-    qreal m_pinchStart = 1.0;
-    bool m_hasFocusPoint = false;
-    QPointF m_focusPoint;
-    bool m_staging = false;
+    // The camera's availability is read when the state is.
+    CameraUiState m_state;
     QPointer<CameraViewModel> m_uploads;
 };
 

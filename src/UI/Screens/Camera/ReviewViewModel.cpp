@@ -3,9 +3,9 @@
 #include "Core/Text.h"
 #include "Domain/Repositories/PhotoRepository.h"
 #include "Domain/Services.h"
+#include "UI/Screens/Common/WhileAlive.h"
 
 #include <QFile>
-#include <QPointer>
 
 #include <cmath>
 
@@ -26,23 +26,6 @@ QCoro::Task<Result<QString>> queueAndDelete(PhotoRepository *photos, QString gro
 }
 
 } // namespace
-
-QString ReviewUiState::errorMessage() const
-{
-    if (!error)
-        return {};
-    return error->message().value_or(QStringLiteral("Couldn't queue that photo"));
-}
-
-int ReviewUiState::charactersLeft() const
-{
-    return kCaptionLimit - int(text::graphemeLength(caption));
-}
-
-QString ReviewUiState::counterText() const
-{
-    return QString::number(charactersLeft()) + QStringLiteral(" left");
-}
 
 ReviewViewModel::ReviewViewModel(QObject *parent) : ReviewViewModel(Services::instance(), parent) {}
 
@@ -106,13 +89,13 @@ void ReviewViewModel::shareToGroup()
     submit(m_groupId, m_photoUrl, std::move(caption), m_capturedAt);
 }
 
-QCoro::Task<> ReviewViewModel::submit(QString groupId, QUrl photoUrl, std::optional<QString> caption,
-                                      qint64 capturedAt)
+QCoro::Task<> ReviewViewModel::submit(QString groupId, QUrl photoUrl, std::optional<QString> caption, qint64 capturedAt)
 {
-    QPointer<ReviewViewModel> self(this);
-    Result<QString> queued = co_await queueAndDelete(&m_photos, groupId, photoUrl, caption, capturedAt);
-    if (!self)
+    const std::optional<Result<QString>> outcome =
+        co_await whileAlive(this, queueAndDelete(&m_photos, groupId, photoUrl, caption, capturedAt));
+    if (!outcome)
         co_return;
+    const Result<QString> &queued = *outcome;
     m_submitting = false;
     m_state.isSubmitting = false;
     publish();

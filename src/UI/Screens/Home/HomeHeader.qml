@@ -39,7 +39,7 @@ Item {
                         objectName: "readout"
                         width: parent.width
                         // Computed afresh whenever the header is (re)built.
-                        text: HomeFormat.headerReadout(root.rollCount)
+                        text: HomeTexts.headerReadout(root.rollCount)
                         color: Theme.gold
                     }
                     QuorText {

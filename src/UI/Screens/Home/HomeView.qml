@@ -17,8 +17,8 @@ Item {
     // Rows with the roles of RollListModel.
     property var rolls: null
 
-    readonly property bool showsList: HomeFormat.showsList(isLoading, rollCount)
-    readonly property int topSlot: HomeFormat.topSlot(failedCount, pendingCount)
+    readonly property bool showsList: HomeTexts.showsList(isLoading, rollCount)
+    readonly property int topSlot: HomeTexts.topSlot(failedCount, pendingCount)
 
     signal rollTapped(string rollId)
     signal createGroup()
@@ -64,15 +64,15 @@ Item {
                 InlineError {
                     objectName: "failedUploads"
                     width: parent.width
-                    visible: root.topSlot === HomeFormat.Failed
-                    message: HomeFormat.failedUploads(root.failedCount)
+                    visible: root.topSlot === HomeTexts.Failed
+                    message: HomeTexts.failedUploads(root.failedCount)
                     actionLabel: "Retry"
                     action: function() { root.retry() }
                 }
                 PendingBanner {
                     objectName: "pendingBanner"
                     width: parent.width
-                    visible: root.topSlot === HomeFormat.Pending
+                    visible: root.topSlot === HomeTexts.Pending
                     count: root.pendingCount
                 }
             }
@@ -97,7 +97,7 @@ Item {
                 x: 24
                 width: parent.width - 48
                 height: parent.height
-                delay: HomeFormat.entranceDelay(row.index)
+                delay: HomeTexts.entranceDelay(row.index)
                 distance: 22
                 RollCard {
                     objectName: "rollCard_" + row.rollId

@@ -34,7 +34,7 @@ Item {
             objectName: "text"
             width: parent.width - 17
             anchors.verticalCenter: parent.verticalCenter
-            text: HomeFormat.pendingUploads(root.count)
+            text: HomeTexts.pendingUploads(root.count)
             color: Theme.ivoryMuted
         }
     }

@@ -19,7 +19,7 @@ ButtonBase {
     readonly property bool hasCover: coverPhotoUrl.length > 0
     // The list's delivery count: a new state retakes the time; no timer does.
     property int listRevision: 0
-    readonly property string activityText: listRevision, HomeFormat.lastActivity(lastActivityAt)
+    readonly property string activityText: listRevision, HomeTexts.lastActivity(lastActivityAt)
     readonly property bool hasAvatars: recentMemberPhotos !== undefined && recentMemberPhotos !== null
                                        && recentMemberPhotos.length > 0
 
@@ -165,7 +165,7 @@ ButtonBase {
                     Readout {
                         objectName: "counts"
                         width: parent.width
-                        text: HomeFormat.rollCounts(root.photoCount, root.memberCount)
+                        text: HomeTexts.rollCounts(root.photoCount, root.memberCount)
                         color: Theme.ivoryMuted
                     }
                 }

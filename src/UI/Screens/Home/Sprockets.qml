@@ -5,7 +5,7 @@ import Brelic.Screens.Home
 // Film perforations down both sides of a card; decoration only.
 Canvas {
     id: root
-    readonly property var dotRows: HomeFormat.sprocketRows(height)
+    readonly property var dotRows: HomeTexts.sprocketRows(height)
 
     enabled: false
     renderStrategy: Canvas.Immediate

@@ -1,14 +1,12 @@
 #include "UI/Screens/Profile/ProfileViewModel.h"
 
-#include "Core/Text.h"
-#include "Core/TimeFormat.h"
+#include "Core/Reactive/Combine.h"
+#include "Device/PhotoPicking/PhotoPicking.h"
 #include "Domain/Repositories/AuthRepository.h"
 #include "Domain/Repositories/UserRepository.h"
 #include "Domain/Services.h"
-#include "Device/PhotoPicking/PhotoPicking.h"
-#include "Core/Reactive/Combine.h"
+#include "UI/Screens/Common/WhileAlive.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QPointer>
 
@@ -37,26 +35,6 @@ QCoro::Task<Result<void>> linkGuest(AuthRepository *auth, QString name, QString 
 
 } // namespace
 
-QString ProfileUiState::photoLinkText() const
-{
-    return photoUrl().isEmpty() ? QStringLiteral("Add a photo") : QStringLiteral("Change photo");
-}
-
-QString ProfileUiState::memberSinceText() const
-{
-    if (!user || user->createdAt < 1)
-        return {};
-    return QStringLiteral("On Brelic since ")
-           + TimeFormat::absoluteDate(user->createdAt, QDateTime::currentMSecsSinceEpoch());
-}
-
-QString ProfileUiState::errorMessage() const
-{
-    return error ? error->message().value_or(QStringLiteral("Something went wrong")) : QString();
-}
-
-// ---- the view model -------------------------------------------------------------
-
 ProfileViewModel::ProfileViewModel(QObject *parent) : ProfileViewModel(Services::instance(), parent) {}
 
 ProfileViewModel::ProfileViewModel(const Services &services, QObject *parent)
@@ -82,7 +60,7 @@ void ProfileViewModel::start()
     });
     auto prefs = m_users.observeNotificationPrefs().orElse(NotificationPrefs{});
     auto partial = rx::combineLatest(
-        profile, prefs, m_saving.stream(), m_errors.stream(),
+        profile, prefs, m_status.busy(), m_status.error(),
         [](std::optional<User> user, NotificationPrefs prefs, bool saving, std::optional<AppError> error) {
             ProfileUiState state;
             state.user = std::move(user);
@@ -103,15 +81,12 @@ void ProfileViewModel::start()
 
 QCoro::Task<> ProfileViewModel::run(std::function<QCoro::Task<Result<void>>()> operation)
 {
-    QPointer<ProfileViewModel> self(this);
-    m_saving.send(true);
-    m_errors.send(std::nullopt);
-    Result<void> result = co_await operation();
-    if (!self)
-        co_return;
+    m_status.begin();
+    const std::optional<Result<void>> result = co_await whileAlive(this, operation());
     if (!result)
-        m_errors.send(result.error());
-    m_saving.send(false);
+        co_return;
+    m_status.record(*result);
+    m_status.setBusy(false);
 }
 
 void ProfileViewModel::updateName(const QString &name)
@@ -167,12 +142,10 @@ void ProfileViewModel::signOut()
 
 QCoro::Task<> ProfileViewModel::runSignOut()
 {
-    QPointer<ProfileViewModel> self(this);
     // The outcome does not matter: the person asked to leave.
-    co_await m_auth.signOut();
-    if (!self)
-        co_return;
-    m_signedOut.send(true);
+    const std::optional<Result<void>> done = co_await whileAlive(this, m_auth.signOut());
+    if (done)
+        m_signedOut.send(true);
 }
 
 void ProfileViewModel::deleteAccount()
@@ -182,21 +155,20 @@ void ProfileViewModel::deleteAccount()
 
 QCoro::Task<> ProfileViewModel::runDeletion()
 {
-    QPointer<ProfileViewModel> self(this);
-    m_saving.send(true);
-    Result<void> result = co_await m_auth.deleteAccount();
-    if (!self)
+    m_status.setBusy(true);
+    const std::optional<Result<void>> result = co_await whileAlive(this, m_auth.deleteAccount());
+    if (!result)
         co_return;
-    if (result)
+    if (*result)
         m_signedOut.send(true);
     else
-        m_errors.send(result.error());
-    m_saving.send(false);
+        m_status.fail(result->error());
+    m_status.setBusy(false);
 }
 
 void ProfileViewModel::dismissError()
 {
-    m_errors.send(std::nullopt);
+    m_status.clearError();
 }
 
 void ProfileViewModel::onPhotoPicked(const QList<QUrl> &items)
@@ -218,51 +190,6 @@ QCoro::Task<> ProfileViewModel::stageAndUpload(QList<QUrl> items)
     // A photo that could not be read is dropped without a word.
     if (!staged.isEmpty())
         updatePhoto(QUrl::fromLocalFile(staged.first()));
-}
-
-// ---- the dialog drafts ----------------------------------------------------------
-
-void NameDraft::setName(const QString &name)
-{
-    if (name == m_name)
-        return;
-    m_name = name;
-    emit changed();
-}
-
-bool NameDraft::canSave() const
-{
-    return !text::isBlank(m_name);
-}
-
-void GuestDraft::setName(const QString &value)
-{
-    if (value == m_name)
-        return;
-    m_name = value;
-    emit changed();
-}
-
-void GuestDraft::setEmail(const QString &value)
-{
-    if (value == m_email)
-        return;
-    m_email = value;
-    emit changed();
-}
-
-void GuestDraft::setPassword(const QString &value)
-{
-    if (value == m_password)
-        return;
-    m_password = value;
-    emit changed();
-}
-
-bool GuestDraft::canSubmit() const
-{
-    return !text::isBlank(m_name) && m_email.contains(QLatin1Char('@'))
-           && text::graphemeLength(m_password) >= kMinPasswordLength;
 }
 
 } // namespace brelic::ui

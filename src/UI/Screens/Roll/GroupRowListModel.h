@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UI/Screens/KeyedListModel.h"
+#include "UI/Screens/Common/KeyedListModel.h"
 #include "UI/Screens/Roll/GroupRowItem.h"
 #include "UI/Screens/Roll/GroupUiState.h"
 

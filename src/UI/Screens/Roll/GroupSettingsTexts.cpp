@@ -1,6 +1,7 @@
 #include "UI/Screens/Roll/GroupSettingsTexts.h"
 
 #include "Core/Text.h"
+#include "UI/Screens/Common/CommandStatus.h"
 
 namespace brelic::ui::settingsText {
 
@@ -22,9 +23,7 @@ QString deleteMessage(qint64 memberCount)
 
 QString errorMessage(const std::optional<AppError> &error)
 {
-    if (!error)
-        return {};
-    return error->message().value_or(QStringLiteral("Something went wrong"));
+    return CommandStatus::text(error, QStringLiteral("Something went wrong"));
 }
 
 bool canSaveName(const QString &name)

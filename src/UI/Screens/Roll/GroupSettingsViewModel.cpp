@@ -1,11 +1,11 @@
 #include "UI/Screens/Roll/GroupSettingsViewModel.h"
 
+#include "Core/Reactive/Combine.h"
+#include "Device/PhotoPicking/PhotoPicking.h"
 #include "Domain/Member.h"
 #include "Domain/Repositories/GroupRepository.h"
 #include "Domain/Services.h"
-#include "Device/PhotoPicking/PhotoPicking.h"
-#include "Core/Reactive/Combine.h"
-#include "UI/Screens/Roll/GroupSettingsTexts.h"
+#include "UI/Screens/Common/WhileAlive.h"
 
 #include <QFile>
 #include <QPointer>
@@ -44,30 +44,7 @@ QCoro::Task<> runDetached(GroupSettingsViewModel::Operation operation)
 
 } // namespace
 
-QString GroupSettingsUiState::errorMessage() const
-{
-    return settingsText::errorMessage(error);
-}
-
-QString GroupSettingsUiState::membersSubtitle() const
-{
-    return settingsText::membersSubtitle(memberCount());
-}
-
-QString GroupSettingsUiState::deleteTitle() const
-{
-    return settingsText::deleteTitle(groupName());
-}
-
-QString GroupSettingsUiState::deleteMessage() const
-{
-    return settingsText::deleteMessage(memberCount());
-}
-
-// ---- the view model -------------------------------------------------------------
-
-GroupSettingsViewModel::GroupSettingsViewModel(QObject *parent)
-    : GroupSettingsViewModel(Services::instance(), parent)
+GroupSettingsViewModel::GroupSettingsViewModel(QObject *parent) : GroupSettingsViewModel(Services::instance(), parent)
 {
 }
 
@@ -104,7 +81,7 @@ void GroupSettingsViewModel::start()
                                       state.isAdmin = own && own->role == MemberRole::admin;
                                       return state;
                                   });
-    auto partial = rx::combineLatest(roll, m_saving.stream(), m_errors.stream(),
+    auto partial = rx::combineLatest(roll, m_status.busy(), m_status.error(),
                                      [](GroupSettingsUiState state, bool saving, std::optional<AppError> error) {
                                          state.isSaving = saving;
                                          state.error = std::move(error);
@@ -122,7 +99,7 @@ void GroupSettingsViewModel::start()
 
 void GroupSettingsViewModel::run(bool finishOnSuccess, Operation operation)
 {
-    if (m_groupId.isEmpty() || m_saving.value())
+    if (m_groupId.isEmpty() || m_status.isBusy())
         return;
     if (m_pending.isEmpty())
         QTimer::singleShot(0, this, &GroupSettingsViewModel::startPending);
@@ -134,25 +111,22 @@ void GroupSettingsViewModel::startPending()
     const QList<Pending> batch = std::exchange(m_pending, {});
     // Every command of the turn is under way before any outcome lands, even
     // one the repository refuses at once.
-    for (qsizetype i = 0; i < batch.size(); ++i) {
-        m_saving.send(true);
-        m_errors.send(std::nullopt);
-    }
+    for (qsizetype i = 0; i < batch.size(); ++i)
+        m_status.begin();
     for (const Pending &pending : batch)
         runTask(pending.finishOnSuccess, pending.operation);
 }
 
 QCoro::Task<> GroupSettingsViewModel::runTask(bool finishOnSuccess, Operation operation)
 {
-    QPointer<GroupSettingsViewModel> self(this);
-    Result<void> result = co_await operation();
-    if (!self)
-        co_return;
+    const std::optional<Result<void>> result = co_await whileAlive(this, operation());
     if (!result)
-        m_errors.send(result.error());
+        co_return;
+    if (!*result)
+        m_status.fail(result->error());
     else if (finishOnSuccess)
         m_finished.send(true);
-    m_saving.send(false);
+    m_status.setBusy(false);
 }
 
 void GroupSettingsViewModel::rename(const QString &name)
@@ -206,7 +180,7 @@ void GroupSettingsViewModel::deleteGroup()
 
 void GroupSettingsViewModel::clearError()
 {
-    m_errors.send(std::nullopt);
+    m_status.clearError();
 }
 
 void GroupSettingsViewModel::onCoverPicked(const QList<QUrl> &items)
@@ -221,35 +195,12 @@ QCoro::Task<> GroupSettingsViewModel::stageCover(QList<QUrl> items)
     QPointer<GroupSettingsViewModel> self(this);
     const QStringList staged = co_await PhotoPicking::stage(std::move(items), m_capturesDir);
     // A staged copy nobody will upload is not left in the captures folder.
-    if (!self || staged.isEmpty() || m_saving.value()) {
+    if (!self || staged.isEmpty() || m_status.isBusy()) {
         for (const QString &path : staged)
             QFile::remove(path);
         co_return;
     }
     updateCover(QUrl::fromLocalFile(staged.first()));
-}
-
-// ---- the dialog draft -----------------------------------------------------------
-
-void GroupDraft::setName(const QString &name)
-{
-    if (name == m_name)
-        return;
-    m_name = name;
-    emit changed();
-}
-
-void GroupDraft::setDescription(const QString &description)
-{
-    if (description == m_description)
-        return;
-    m_description = description;
-    emit changed();
-}
-
-bool GroupDraft::canSave() const
-{
-    return settingsText::canSaveName(m_name);
 }
 
 } // namespace brelic::ui

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Core/AppError.h"
-#include "Core/Result.h"
-#include "Domain/Group.h"
 #include "Core/Reactive/Cancellable.h"
 #include "Core/Reactive/Subjects.h"
+#include "Core/Result.h"
+#include "UI/Screens/Common/CommandStatus.h"
+#include "UI/Screens/Roll/GroupSettingsUiState.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -22,53 +22,6 @@ class GroupRepository;
 } // namespace brelic
 
 namespace brelic::ui {
-
-// What the roll settings show: the roll, whether the person runs it, and how
-// the last command went.
-struct GroupSettingsUiState {
-    Q_GADGET
-    QML_VALUE_TYPE(groupSettingsUiState)
-    Q_PROPERTY(bool hasGroup READ hasGroup)
-    Q_PROPERTY(QString groupName READ groupName)
-    Q_PROPERTY(QString groupDescription READ groupDescription)
-    Q_PROPERTY(qint64 memberCount READ memberCount)
-    Q_PROPERTY(QString inviteCode READ inviteCode)
-    Q_PROPERTY(bool showsInvite READ showsInvite)
-    Q_PROPERTY(bool isAdmin READ getIsAdmin)
-    Q_PROPERTY(bool isSaving READ getIsSaving)
-    Q_PROPERTY(bool hasError READ hasError)
-    Q_PROPERTY(QString errorMessage READ errorMessage)
-    Q_PROPERTY(bool finished READ getFinished)
-    Q_PROPERTY(QString membersSubtitle READ membersSubtitle)
-    Q_PROPERTY(QString deleteTitle READ deleteTitle)
-    Q_PROPERTY(QString deleteMessage READ deleteMessage)
-
-public:
-    std::optional<Group> group;
-    bool isAdmin = false;
-    bool isSaving = false;
-    std::optional<AppError> error;
-    bool finished = false;
-
-    bool operator==(const GroupSettingsUiState &) const = default;
-
-    bool hasGroup() const { return group.has_value(); }
-    QString groupName() const { return group ? group->name : QString(); }
-    QString groupDescription() const { return group ? group->description.value_or(QString()) : QString(); }
-    // 0 while there is no roll.
-    qint64 memberCount() const { return group ? group->memberCount : 0; }
-    QString inviteCode() const { return group ? group->inviteCode : QString(); }
-    // The invite can be used now (a code, not expired).
-    bool showsInvite() const { return group && group->isInviteActive(); }
-    bool getIsAdmin() const { return isAdmin; }
-    bool getIsSaving() const { return isSaving; }
-    bool hasError() const { return error.has_value(); }
-    QString errorMessage() const;
-    bool getFinished() const { return finished; }
-    QString membersSubtitle() const;
-    QString deleteTitle() const;
-    QString deleteMessage() const;
-};
 
 // One roll's settings: follows the roll and the person's own member record,
 // and runs the roll's commands one at a time. Shows nothing itself.
@@ -129,35 +82,10 @@ private:
     QString m_capturesDir;
     QString m_groupId;
     GroupSettingsUiState m_state;
-    rx::CurrentValueSubject<bool> m_saving{false};
-    rx::CurrentValueSubject<std::optional<AppError>> m_errors{std::nullopt};
+    CommandStatus m_status;
     rx::CurrentValueSubject<bool> m_finished{false};
     QList<Pending> m_pending;
     rx::Cancellable m_subscription;
-};
-
-// The name and description being typed in the edit dialog.
-class GroupDraft : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-    Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed)
-    Q_PROPERTY(QString description READ description WRITE setDescription NOTIFY changed)
-    Q_PROPERTY(bool canSave READ canSave NOTIFY changed)
-
-public:
-    explicit GroupDraft(QObject *parent = nullptr) : QObject(parent) {}
-    QString name() const { return m_name; }
-    QString description() const { return m_description; }
-    void setName(const QString &name);
-    void setDescription(const QString &description);
-    bool canSave() const;
-
-signals:
-    void changed();
-
-private:
-    QString m_name;
-    QString m_description;
 };
 
 } // namespace brelic::ui

@@ -1,39 +1,14 @@
 #include "UI/Screens/Rolls/CreateGroupViewModel.h"
 
 #include "Core/Text.h"
+#include "Device/PhotoPicking/PhotoPicking.h"
 #include "Domain/Repositories/GroupRepository.h"
 #include "Domain/Services.h"
-#include "Device/PhotoPicking/PhotoPicking.h"
 
 #include <QFile>
 #include <QPointer>
 
 namespace brelic::ui {
-
-QString CreateGroupUiState::errorMessage() const
-{
-    if (!error)
-        return {};
-    return error->message().value_or(QStringLiteral("Couldn't create the roll"));
-}
-
-bool CreateGroupUiState::canSubmit() const
-{
-    return !isCreating && !text::isBlank(name);
-}
-
-QString CreateGroupUiState::nameSupportingText() const
-{
-    const qsizetype left = kMaxName - text::graphemeLength(name);
-    if (left > kCounterFrom)
-        return {};
-    return QStringLiteral("%1 left").arg(left);
-}
-
-QString CreateGroupUiState::descriptionCounter() const
-{
-    return QStringLiteral("%1/%2").arg(text::graphemeLength(description)).arg(kMaxDescription);
-}
 
 CreateGroupViewModel::CreateGroupViewModel(QObject *parent) : CreateGroupViewModel(Services::instance(), parent) {}
 

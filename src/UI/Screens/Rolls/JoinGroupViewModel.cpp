@@ -4,57 +4,9 @@
 #include "Core/Text.h"
 #include "Domain/Repositories/GroupRepository.h"
 #include "Domain/Services.h"
-
-#include <QPointer>
+#include "UI/Screens/Common/WhileAlive.h"
 
 namespace brelic::ui {
-
-namespace {
-
-QString counted(qint64 count, const QString &noun)
-{
-    return QStringLiteral("%1 %2%3").arg(count).arg(noun, count == 1 ? QString() : QStringLiteral("s"));
-}
-
-} // namespace
-
-QString JoinGroupUiState::previewDescription() const
-{
-    return preview ? preview->description.value_or(QString()) : QString();
-}
-
-QString JoinGroupUiState::previewCoverUrl() const
-{
-    return preview ? preview->coverPhotoUrl.value_or(QString()) : QString();
-}
-
-QString JoinGroupUiState::previewCounts() const
-{
-    if (!preview)
-        return {};
-    return counted(preview->memberCount, QStringLiteral("member")) + QStringLiteral(" · ")
-        + counted(preview->photoCount, QStringLiteral("photo"));
-}
-
-QString JoinGroupUiState::primaryLabel() const
-{
-    return alreadyMember() ? QStringLiteral("Open roll") : QStringLiteral("Join roll");
-}
-
-QString JoinGroupUiState::codeErrorMessage() const
-{
-    return error ? error->message().value_or(QStringLiteral("That code didn't work")) : QString();
-}
-
-QString JoinGroupUiState::previewErrorMessage() const
-{
-    return error ? error->message().value_or(QStringLiteral("Couldn't join")) : QString();
-}
-
-bool JoinGroupUiState::canFind() const
-{
-    return !isLookingUp && !isJoining && text::graphemeLength(code) >= kMinFindCode;
-}
 
 JoinGroupViewModel::JoinGroupViewModel(QObject *parent) : JoinGroupViewModel(Services::instance(), parent) {}
 
@@ -137,15 +89,15 @@ void JoinGroupViewModel::lookUp()
 
 QCoro::Task<> JoinGroupViewModel::runLookUp(QString code)
 {
-    QPointer<JoinGroupViewModel> self(this);
     ++m_lookUps[code];
     if (m_state.code == code)
         m_state.error.reset();
     publish();
 
-    Result<GroupPreview> result = co_await m_groups.previewByInviteCode(code);
-    if (!self)
+    const std::optional<Result<GroupPreview>> outcome = co_await whileAlive(this, m_groups.previewByInviteCode(code));
+    if (!outcome)
         co_return;
+    const Result<GroupPreview> &result = *outcome;
 
     if (--m_lookUps[code] <= 0)
         m_lookUps.remove(code);
@@ -174,14 +126,14 @@ void JoinGroupViewModel::join()
 
 QCoro::Task<> JoinGroupViewModel::runJoin(QString code)
 {
-    QPointer<JoinGroupViewModel> self(this);
     m_state.isJoining = true;
     m_state.error.reset();
     publish();
 
-    Result<Group> result = co_await m_groups.joinByInviteCode(code);
-    if (!self)
+    const std::optional<Result<Group>> outcome = co_await whileAlive(this, m_groups.joinByInviteCode(code));
+    if (!outcome)
         co_return;
+    const Result<Group> &result = *outcome;
 
     m_state.isJoining = false;
     if (result)

@@ -1,5 +1,6 @@
 #include "UI/Screens/Viewer/CarouselViewModel.h"
 
+#include "Core/Reactive/Combine.h"
 #include "Domain/BuildTimeline.h"
 #include "Domain/Member.h"
 #include "Domain/PhotoFilterCodec.h"
@@ -7,172 +8,9 @@
 #include "Domain/Repositories/GroupRepository.h"
 #include "Domain/Repositories/PhotoRepository.h"
 #include "Domain/Services.h"
-#include "Core/Reactive/Combine.h"
-
-#include <QPointer>
+#include "UI/Screens/Common/WhileAlive.h"
 
 namespace brelic::ui {
-
-// ---- the state --------------------------------------------------------------
-
-int CarouselUiState::indexOf(const QString &photoId) const
-{
-    for (qsizetype i = 0; i < photos.size(); ++i) {
-        if (photos.at(i).id == photoId)
-            return int(i);
-    }
-    return -1;
-}
-
-QString CarouselUiState::idAt(int index) const
-{
-    return index >= 0 && index < photos.size() ? photos.at(index).id : QString();
-}
-
-const Photo *CarouselUiState::current(const QString &photoId) const
-{
-    if (photos.isEmpty())
-        return nullptr;
-    const int at = indexOf(photoId);
-    return &photos.at(at >= 0 ? at : 0);
-}
-
-QString CarouselUiState::seedId(const QString &initialPhotoId) const
-{
-    if (photos.isEmpty())
-        return {};
-    return !initialPhotoId.isEmpty() && indexOf(initialPhotoId) >= 0 ? initialPhotoId : photos.first().id;
-}
-
-bool CarouselUiState::canDelete(const Photo &photo) const
-{
-    return (myUid && *myUid == photo.uploadedBy) || isAdmin;
-}
-
-bool CarouselUiState::canEditCaption(const Photo &photo) const
-{
-    return myUid && *myUid == photo.uploadedBy;
-}
-
-bool CarouselUiState::isFavorite(const Photo &photo) const
-{
-    return myUid && photo.favoritedBy.contains(*myUid);
-}
-
-QVariantMap CarouselUiState::currentPhoto(const QString &photoId) const
-{
-    const Photo *photo = current(photoId);
-    if (!photo)
-        return {{QStringLiteral("present"), false}};
-    QVariantMap counts;
-    for (auto it = photo->reactionCounts.cbegin(); it != photo->reactionCounts.cend(); ++it)
-        counts.insert(it.key(), it.value());
-    const int position = indexOf(photo->id);
-    return {
-        {QStringLiteral("present"), true},
-        {QStringLiteral("id"), photo->id},
-        {QStringLiteral("imageUrl"), photo->imageUrl},
-        {QStringLiteral("thumbnailUrl"), photo->thumbnailUrl},
-        {QStringLiteral("uploadedBy"), photo->uploadedBy},
-        {QStringLiteral("uploaderName"), photo->uploaderName},
-        {QStringLiteral("uploaderPhotoUrl"), photo->uploaderPhotoUrl.value_or(QString())},
-        {QStringLiteral("caption"), photo->caption.value_or(QString())},
-        // Untrimmed on purpose: a caption of spaces is a caption.
-        {QStringLiteral("hasCaption"), photo->caption && !photo->caption->isEmpty()},
-        {QStringLiteral("shownAt"), photo->capturedAt.value_or(photo->createdAt)},
-        {QStringLiteral("reactionCounts"), counts},
-        {QStringLiteral("starCount"), int(photo->favoritedBy.size())},
-        {QStringLiteral("isFavorite"), isFavorite(*photo)},
-        {QStringLiteral("canDelete"), canDelete(*photo)},
-        {QStringLiteral("canEditCaption"), canEditCaption(*photo)},
-        {QStringLiteral("position"), position < 0 ? 0 : position},
-        {QStringLiteral("total"), count()},
-    };
-}
-
-// ---- the event --------------------------------------------------------------
-
-QString CarouselEvent::kindName() const
-{
-    switch (kind) {
-    case Kind::none:
-        return {};
-    case Kind::saved:
-        return QStringLiteral("saved");
-    case Kind::shareReady:
-        return QStringLiteral("shareReady");
-    case Kind::failed:
-        return QStringLiteral("failed");
-    case Kind::deleted:
-        return QStringLiteral("deleted");
-    }
-    return {};
-}
-
-QString CarouselEvent::snackText() const
-{
-    if (kind == Kind::saved)
-        return text;
-    if (kind == Kind::failed)
-        return (error ? error->message() : std::nullopt).value_or(QStringLiteral("That didn't work"));
-    return {};
-}
-
-// ---- the pages --------------------------------------------------------------
-
-CarouselPhotoModel::CarouselPhotoModel(QObject *parent)
-    : KeyedListModel<Photo>([](const Photo &p) { return p.id; }, parent)
-{
-    connect(this, &QAbstractItemModel::rowsInserted, this, &CarouselPhotoModel::countChanged);
-    connect(this, &QAbstractItemModel::rowsRemoved, this, &CarouselPhotoModel::countChanged);
-}
-
-QUrl CarouselPhotoModel::address(const QString &text)
-{
-    if (text.isEmpty())
-        return {};
-    const QUrl url(text, QUrl::StrictMode);
-    return url.isValid() && !url.isRelative() ? url : QUrl();
-}
-
-QString CarouselPhotoModel::accessibleName(const Photo &photo)
-{
-    if (photo.caption && !photo.caption->isEmpty())
-        return *photo.caption;
-    return QStringLiteral("Photo by ") + photo.uploaderName;
-}
-
-QVariant CarouselPhotoModel::data(const QModelIndex &index, int role) const
-{
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const Photo &photo = at(index.row());
-    switch (role) {
-    case PhotoIdRole:
-        return photo.id;
-    case ImageUrlRole:
-        return address(photo.imageUrl);
-    case ThumbnailUrlRole:
-        return address(photo.thumbnailUrl);
-    case Qt::DisplayRole:
-    case AccessibleNameRole:
-        return accessibleName(photo);
-    default:
-        return {};
-    }
-}
-
-QHash<int, QByteArray> CarouselPhotoModel::roleNames() const
-{
-    return {
-        {PhotoIdRole, "photoId"},
-        {ImageUrlRole, "imageUrl"},
-        {ThumbnailUrlRole, "thumbnailUrl"},
-        {AccessibleNameRole, "accessibleName"},
-    };
-}
-
-// ---- the view model ---------------------------------------------------------
 
 CarouselViewModel::CarouselViewModel(QObject *parent) : CarouselViewModel(Services::instance(), parent) {}
 
@@ -250,8 +88,7 @@ void CarouselViewModel::start()
                                         state.hasMoreToLoad = page.hasMore;
                                         return state;
                                     });
-    m_stateSubscription =
-        states.receiveOn(this).subscribe([this](CarouselUiState state) { assign(std::move(state)); });
+    m_stateSubscription = states.receiveOn(this).subscribe([this](CarouselUiState state) { assign(std::move(state)); });
 
     PhotoRepository *photos = &m_photos;
     const QString groupId = m_groupId;
@@ -361,11 +198,11 @@ void CarouselViewModel::deletePhoto(const QString &photoId)
 
 QCoro::Task<> CarouselViewModel::runDelete(QString photoId)
 {
-    QPointer<CarouselViewModel> self(this);
-    const Result<void> result = co_await m_photos.deletePhoto(m_groupId, std::move(photoId));
-    if (!self)
+    const std::optional<Result<void>> result =
+        co_await whileAlive(this, m_photos.deletePhoto(m_groupId, std::move(photoId)));
+    if (!result)
         co_return;
-    raise(result ? CarouselEvent::deleted() : CarouselEvent::failed(result.error()));
+    raise(*result ? CarouselEvent::deleted() : CarouselEvent::failed(result->error()));
 }
 
 void CarouselViewModel::download(const QString &photoId)
@@ -376,11 +213,10 @@ void CarouselViewModel::download(const QString &photoId)
 
 QCoro::Task<> CarouselViewModel::runDownload(Photo photo)
 {
-    QPointer<CarouselViewModel> self(this);
-    const Result<void> result = co_await m_photos.downloadToGallery(std::move(photo));
-    if (!self)
+    const std::optional<Result<void>> result = co_await whileAlive(this, m_photos.downloadToGallery(std::move(photo)));
+    if (!result)
         co_return;
-    raise(result ? CarouselEvent::saved(QString::fromUtf8(kSavedText)) : CarouselEvent::failed(result.error()));
+    raise(*result ? CarouselEvent::saved(QString::fromUtf8(kSavedText)) : CarouselEvent::failed(result->error()));
 }
 
 void CarouselViewModel::share(const QString &photoId)
@@ -391,12 +227,11 @@ void CarouselViewModel::share(const QString &photoId)
 
 QCoro::Task<> CarouselViewModel::runShare(Photo photo)
 {
-    QPointer<CarouselViewModel> self(this);
     const std::optional<QString> caption = photo.caption;
-    const Result<QUrl> result = co_await m_photos.prepareForSharing(std::move(photo));
-    if (!self)
+    const std::optional<Result<QUrl>> result = co_await whileAlive(this, m_photos.prepareForSharing(std::move(photo)));
+    if (!result)
         co_return;
-    raise(result ? CarouselEvent::shareReady(result.value(), caption) : CarouselEvent::failed(result.error()));
+    raise(*result ? CarouselEvent::shareReady(result->value(), caption) : CarouselEvent::failed(result->error()));
 }
 
 void CarouselViewModel::toggleFavorite(const QString &photoId)
@@ -421,12 +256,12 @@ void CarouselViewModel::report(const QString &photoId, const QString &reason)
 
 QCoro::Task<> CarouselViewModel::runReport(QString photoId, QString reason)
 {
-    QPointer<CarouselViewModel> self(this);
-    const Result<void> result = co_await m_photos.reportPhoto(m_groupId, std::move(photoId), std::move(reason));
-    if (!self)
+    const std::optional<Result<void>> result =
+        co_await whileAlive(this, m_photos.reportPhoto(m_groupId, std::move(photoId), std::move(reason)));
+    if (!result)
         co_return;
     // A report that was not recorded must not thank the person for it.
-    raise(result ? CarouselEvent::saved(QString::fromUtf8(kReportedText)) : CarouselEvent::failed(result.error()));
+    raise(*result ? CarouselEvent::saved(QString::fromUtf8(kReportedText)) : CarouselEvent::failed(result->error()));
 }
 
 } // namespace brelic::ui

@@ -1,6 +1,7 @@
 // The activity feed's sentences and times, and its view model over the real
 // roll repository of a temporary backend with two phones.
 #include "UI/Screens/Activity/ActivityViewModel.h"
+#include "UI/Screens/Activity/ActivityTexts.h"
 
 #include "Core/Clock.h"
 #include "Data/Repository/Schema.h"

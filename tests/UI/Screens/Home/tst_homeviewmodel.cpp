@@ -1,6 +1,6 @@
 // The home view model over the real account, roll and upload-queue
 // repositories of a temporary backend, and the home texts and rules.
-#include "UI/Screens/Home/HomeFormat.h"
+#include "UI/Screens/Home/HomeTexts.h"
 #include "UI/Screens/Home/HomeViewModel.h"
 
 #include "Data/Repository/Schema.h"
@@ -83,7 +83,7 @@ private slots:
     {
         QTest::addColumn<QString>("actual");
         QTest::addColumn<QString>("expected");
-        using namespace homeFormat;
+        using namespace homeTexts;
         QTest::newRow("readout 0") << headerReadout(QStringLiteral("Monday"), 0) << QStringLiteral("Monday · 0 rolls");
         QTest::newRow("readout 1") << headerReadout(QStringLiteral("Monday"), 1) << QStringLiteral("Monday · 1 roll");
         QTest::newRow("readout 3") << headerReadout(QStringLiteral("Monday"), 3) << QStringLiteral("Monday · 3 rolls");
@@ -114,37 +114,37 @@ private slots:
         QTest::addColumn<int>("failed");
         QTest::addColumn<int>("pending");
         QTest::addColumn<int>("slot");
-        QTest::newRow("none") << 0 << 0 << int(homeFormat::TopSlot::none);
-        QTest::newRow("pending only") << 0 << 1 << int(homeFormat::TopSlot::pending);
-        QTest::newRow("failed only") << 1 << 0 << int(homeFormat::TopSlot::failed);
-        QTest::newRow("failed before pending") << 1 << 3 << int(homeFormat::TopSlot::failed);
+        QTest::newRow("none") << 0 << 0 << int(homeTexts::TopSlot::none);
+        QTest::newRow("pending only") << 0 << 1 << int(homeTexts::TopSlot::pending);
+        QTest::newRow("failed only") << 1 << 0 << int(homeTexts::TopSlot::failed);
+        QTest::newRow("failed before pending") << 1 << 3 << int(homeTexts::TopSlot::failed);
     }
     void rules()
     {
         QFETCH(int, failed);
         QFETCH(int, pending);
         QFETCH(int, slot);
-        QCOMPARE(int(homeFormat::topSlot(failed, pending)), slot);
-        HomeFormat qml;
+        QCOMPARE(int(homeTexts::topSlot(failed, pending)), slot);
+        HomeTexts qml;
         QCOMPARE(qml.topSlot(failed, pending),
-                 slot == int(homeFormat::TopSlot::failed)    ? int(HomeFormat::Failed)
-                 : slot == int(homeFormat::TopSlot::pending) ? int(HomeFormat::Pending)
-                                                             : int(HomeFormat::None));
+                 slot == int(homeTexts::TopSlot::failed)    ? int(HomeTexts::Failed)
+                 : slot == int(homeTexts::TopSlot::pending) ? int(HomeTexts::Pending)
+                                                             : int(HomeTexts::None));
     }
 
     void layoutRules()
     {
-        QVERIFY(homeFormat::showsList(true, 0));
-        QVERIFY(homeFormat::showsList(false, 1));
-        QVERIFY(!homeFormat::showsList(false, 0));
+        QVERIFY(homeTexts::showsList(true, 0));
+        QVERIFY(homeTexts::showsList(false, 1));
+        QVERIFY(!homeTexts::showsList(false, 0));
 
         const QList<double> delays{0.24, 0.36, 0.48, 0.60, 0.72, 0.72, 0.72};
         for (int i = 0; i < delays.size(); ++i)
-            QVERIFY2(qFuzzyCompare(homeFormat::entranceDelay(i), delays[i]), qPrintable(QString::number(i)));
+            QVERIFY2(qFuzzyCompare(homeTexts::entranceDelay(i), delays[i]), qPrintable(QString::number(i)));
 
-        QVERIFY(homeFormat::sprocketRows(8).isEmpty());
-        QCOMPARE(homeFormat::sprocketRows(9), QList<qreal>{8});
-        const auto card = homeFormat::sprocketRows(214);
+        QVERIFY(homeTexts::sprocketRows(8).isEmpty());
+        QCOMPARE(homeTexts::sprocketRows(9), QList<qreal>{8});
+        const auto card = homeTexts::sprocketRows(214);
         QCOMPARE(card.size(), 13);
         QCOMPARE(card.first(), 8.0);
         QCOMPARE(card.last(), 200.0);
@@ -221,7 +221,7 @@ private slots:
         queue.upsert(row(QStringLiteral("someone-else"), UploadState::failed, 6));
         QTRY_COMPARE_WITH_TIMEOUT(vm.state().pendingCount, 2, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(vm.state().failedCount, 1, kWait);
-        QCOMPARE(homeFormat::topSlot(vm.state().failedCount, vm.state().pendingCount), homeFormat::TopSlot::failed);
+        QCOMPARE(homeTexts::topSlot(vm.state().failedCount, vm.state().pendingCount), homeTexts::TopSlot::failed);
         QCOMPARE(resets.count(), 0);
     }
 

@@ -1,7 +1,7 @@
 // The keyed list model applies each delivered list as removals, moves,
 // insertions and changes: checked against Qt's model tester, against what a
 // view that only follows the signals would hold, and for never resetting.
-#include "UI/Screens/KeyedListModel.h"
+#include "UI/Screens/Common/KeyedListModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QRandomGenerator>

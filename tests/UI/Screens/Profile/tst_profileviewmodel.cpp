@@ -11,6 +11,8 @@
 #include "Support/TaskSync.h"
 #include "Support/TestBackend.h"
 #include "UI/Screens/Profile/ProfileViewModel.h"
+#include "UI/Screens/Profile/GuestDraft.h"
+#include "UI/Screens/Profile/NameDraft.h"
 
 #include <QCoroSignal>
 #include <QDir>

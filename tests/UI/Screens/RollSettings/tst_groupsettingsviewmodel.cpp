@@ -16,6 +16,7 @@
 #include "Support/TestBackend.h"
 #include "UI/Screens/Roll/GroupSettingsTexts.h"
 #include "UI/Screens/Roll/GroupSettingsViewModel.h"
+#include "UI/Screens/Roll/GroupDraft.h"
 
 #include <QBuffer>
 #include <QCoroSignal>

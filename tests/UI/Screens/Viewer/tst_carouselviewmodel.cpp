@@ -106,11 +106,11 @@ QStringList idsOf(const QList<Photo> &photos)
     return ids;
 }
 
-QStringList modelIds(const CarouselPhotoModel &model)
+QStringList modelIds(const CarouselListModel &model)
 {
     QStringList ids;
     for (int row = 0; row < model.rowCount(); ++row)
-        ids.append(model.data(model.index(row), CarouselPhotoModel::PhotoIdRole).toString());
+        ids.append(model.data(model.index(row), CarouselListModel::PhotoIdRole).toString());
     return ids;
 }
 

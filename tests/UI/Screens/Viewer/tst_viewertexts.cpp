@@ -327,15 +327,15 @@ private slots:
     {
         Photo p = photo("p");
         p.uploaderName = "Ana";
-        QCOMPARE(CarouselPhotoModel::accessibleName(p), QStringLiteral("Photo by Ana"));
+        QCOMPARE(CarouselListModel::accessibleName(p), QStringLiteral("Photo by Ana"));
         p.caption = QString();
-        QCOMPARE(CarouselPhotoModel::accessibleName(p), QStringLiteral("Photo by Ana"));
+        QCOMPARE(CarouselListModel::accessibleName(p), QStringLiteral("Photo by Ana"));
         p.caption = QStringLiteral("<b>Tram</b>");
-        QCOMPARE(CarouselPhotoModel::accessibleName(p), QStringLiteral("<b>Tram</b>"));
-        QCOMPARE(CarouselPhotoModel::address("https://img.example/a.jpg"), QUrl("https://img.example/a.jpg"));
-        QCOMPARE(CarouselPhotoModel::address(""), QUrl());
-        QCOMPARE(CarouselPhotoModel::address("not a url"), QUrl());
-        QCOMPARE(CarouselPhotoModel::address("http://exa mple.com/a.jpg"), QUrl());
+        QCOMPARE(CarouselListModel::accessibleName(p), QStringLiteral("<b>Tram</b>"));
+        QCOMPARE(CarouselListModel::address("https://img.example/a.jpg"), QUrl("https://img.example/a.jpg"));
+        QCOMPARE(CarouselListModel::address(""), QUrl());
+        QCOMPARE(CarouselListModel::address("not a url"), QUrl());
+        QCOMPARE(CarouselListModel::address("http://exa mple.com/a.jpg"), QUrl());
     }
 
     // The bars' own photo map: a caption of spaces is a caption; an empty one is none.

@@ -1,4 +1,4 @@
-#include "UI/Screens/Home/HomeFormat.h"
+#include "UI/Screens/Home/HomeTexts.h"
 
 #include "Core/Clock.h"
 #include "Core/TimeFormat.h"
@@ -9,7 +9,7 @@
 
 namespace brelic::ui {
 
-namespace homeFormat {
+namespace homeTexts {
 
 QString counted(qint64 count, const QString &noun)
 {
@@ -76,34 +76,34 @@ QList<qreal> sprocketRows(qreal height)
     return rows;
 }
 
-} // namespace homeFormat
+} // namespace homeTexts
 
-QString HomeFormat::headerReadout(qint64 rollCount) const
+QString HomeTexts::headerReadout(qint64 rollCount) const
 {
-    return homeFormat::headerReadout(homeFormat::weekday(QDate::currentDate()), rollCount);
+    return homeTexts::headerReadout(homeTexts::weekday(QDate::currentDate()), rollCount);
 }
 
-QString HomeFormat::lastActivity(qint64 lastActivityAt) const
+QString HomeTexts::lastActivity(qint64 lastActivityAt) const
 {
-    return homeFormat::lastActivity(lastActivityAt, deviceNowMillis());
+    return homeTexts::lastActivity(lastActivityAt, deviceNowMillis());
 }
 
-QVariantList HomeFormat::sprocketRows(qreal height) const
+QVariantList HomeTexts::sprocketRows(qreal height) const
 {
     QVariantList rows;
-    for (qreal y : homeFormat::sprocketRows(height))
+    for (qreal y : homeTexts::sprocketRows(height))
         rows.append(y);
     return rows;
 }
 
-int HomeFormat::topSlot(qint64 failedCount, qint64 pendingCount) const
+int HomeTexts::topSlot(qint64 failedCount, qint64 pendingCount) const
 {
-    switch (homeFormat::topSlot(failedCount, pendingCount)) {
-    case homeFormat::TopSlot::failed:
+    switch (homeTexts::topSlot(failedCount, pendingCount)) {
+    case homeTexts::TopSlot::failed:
         return Failed;
-    case homeFormat::TopSlot::pending:
+    case homeTexts::TopSlot::pending:
         return Pending;
-    case homeFormat::TopSlot::none:
+    case homeTexts::TopSlot::none:
         break;
     }
     return None;

@@ -1,16 +1,16 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
 #include <QObject>
 #include <QString>
-#include <QList>
 #include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 namespace brelic::ui {
 
-namespace homeFormat {
+namespace homeTexts {
 
 // "1 roll", "0 rolls", "12 photos": the count in plain digits, the noun, and
 // "s" unless the count is exactly 1.
@@ -39,10 +39,10 @@ double entranceDelay(int position);
 // Centres (y) of the perforation dots down each side of a card `height` high.
 QList<qreal> sprocketRows(qreal height);
 
-} // namespace homeFormat
+} // namespace homeTexts
 
 // The home texts and rules for QML, so views (and picture fixtures) stay thin.
-class HomeFormat : public QObject {
+class HomeTexts : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
@@ -51,24 +51,24 @@ public:
     enum TopSlot { None, Failed, Pending };
     Q_ENUM(TopSlot)
 
-    explicit HomeFormat(QObject *parent = nullptr) : QObject(parent) {}
+    explicit HomeTexts(QObject *parent = nullptr) : QObject(parent) {}
 
     // Reads today's weekday at each call: the header computes it when drawn.
     Q_INVOKABLE QString headerReadout(qint64 rollCount) const;
-    Q_INVOKABLE QString failedUploads(qint64 count) const { return homeFormat::failedUploads(count); }
-    Q_INVOKABLE QString pendingUploads(qint64 count) const { return homeFormat::pendingUploads(count); }
+    Q_INVOKABLE QString failedUploads(qint64 count) const { return homeTexts::failedUploads(count); }
+    Q_INVOKABLE QString pendingUploads(qint64 count) const { return homeTexts::pendingUploads(count); }
     Q_INVOKABLE QString rollCounts(qint64 photoCount, qint64 memberCount) const
     {
-        return homeFormat::rollCounts(photoCount, memberCount);
+        return homeTexts::rollCounts(photoCount, memberCount);
     }
     // Against the device clock at the time of the call.
     Q_INVOKABLE QString lastActivity(qint64 lastActivityAt) const;
     Q_INVOKABLE int topSlot(qint64 failedCount, qint64 pendingCount) const;
     Q_INVOKABLE bool showsList(bool isLoading, qint64 rollCount) const
     {
-        return homeFormat::showsList(isLoading, rollCount);
+        return homeTexts::showsList(isLoading, rollCount);
     }
-    Q_INVOKABLE double entranceDelay(int position) const { return homeFormat::entranceDelay(position); }
+    Q_INVOKABLE double entranceDelay(int position) const { return homeTexts::entranceDelay(position); }
     Q_INVOKABLE QVariantList sprocketRows(qreal height) const;
 };
 
