@@ -1,5 +1,5 @@
-// Qt Quick tests of the camera flow and its review (the qml/ folder), over
-// the real view models on a temporary backend. Most tests send the camera
+// Qt Quick tests of the camera flow and its review (the qml/flow folder),
+// over the real view models on a temporary backend. Most tests send the camera
 // screen's signals themselves; one goes through the viewfinder over the
 // still-image camera.
 #include "../ScreenFixtureHooks.h"

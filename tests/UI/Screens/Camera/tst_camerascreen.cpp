@@ -1,4 +1,4 @@
-// Qt Quick tests of the camera screen and the QR scanner (the qml/ folder),
+// Qt Quick tests of the camera screen and the QR scanner (the qml/camera folder),
 // over the app-wide container on a temporary backend and the still-image camera.
 #include "../ScreenFixtureHooks.h"
 #include "UI/Screens/Camera/CameraTypes.h"

@@ -1,5 +1,5 @@
-// Qt Quick tests of the roll settings screen and its dialogs (the qml/
-// folder), over the real view model on a temporary backend.
+// Qt Quick tests of the roll settings screen and its dialogs (the
+// qml/settings folder), over the real view model on a temporary backend.
 #include "../ScreenFixtureHooks.h"
 #include "SettingsFixture.h"
 
