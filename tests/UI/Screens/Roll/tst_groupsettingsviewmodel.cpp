@@ -54,27 +54,11 @@ public:
 
     QCoro::Task<Result<void>> leaveGroup(QString gid) override
     {
-        ++startedCalls;
-        co_await gate.pass();
-        Result<void> result;
-        if (failWith)
-            result = *failWith;
-        else
-            result = co_await m_real.leaveGroup(gid);
-        ++finishedCalls;
-        co_return result;
+        return ending([this, gid] { return m_real.leaveGroup(gid); });
     }
     QCoro::Task<Result<void>> deleteGroup(QString gid) override
     {
-        ++startedCalls;
-        co_await gate.pass();
-        Result<void> result;
-        if (failWith)
-            result = *failWith;
-        else
-            result = co_await m_real.deleteGroup(gid);
-        ++finishedCalls;
-        co_return result;
+        return ending([this, gid] { return m_real.deleteGroup(gid); });
     }
     QCoro::Task<Result<void>> updateGroup(QString gid, std::optional<QString> name,
                                           std::optional<QString> description) override
@@ -108,6 +92,23 @@ public:
         if (failWith)
             co_return *failWith;
         Result<void> result = co_await m_real.revokeInvite(gid);
+        co_return result;
+    }
+
+private:
+    // A command that ends the screen: held at the gate, counted as it starts
+    // and as it ends.
+    template <typename Call>
+    QCoro::Task<Result<void>> ending(Call call)
+    {
+        ++startedCalls;
+        co_await gate.pass();
+        Result<void> result;
+        if (failWith)
+            result = *failWith;
+        else
+            result = co_await call();
+        ++finishedCalls;
         co_return result;
     }
 };
