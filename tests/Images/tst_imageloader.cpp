@@ -1,3 +1,4 @@
+#include "Support/Barrier.h"
 #include "TestImageServer.h"
 
 #include "Images/ImageDecoder.h"
@@ -81,6 +82,18 @@ class TestImageLoader : public QObject {
         f.open(QIODevice::WriteOnly);
         f.write(TestImageServer::encode(image, format));
         return path;
+    }
+
+    // A later download through the same loader, its callback come back, and
+    // the loop settled after it: a callback still owed from before has had
+    // its chance.
+    bool loadedAfter(ImageLoader &loader, const QString &path)
+    {
+        m_server->serve(path, TestImageServer::encode(TestImageServer::picture(16, 16), "png"));
+        Results later;
+        loader.load({m_server->url(path), 0}, &later, later.callback());
+        return QTest::qWaitFor([&] { return !later.list.isEmpty(); }, 20000) && later.list[0].ok()
+               && brelic::testing::settled();
     }
 
 private slots:
@@ -387,7 +400,7 @@ private slots:
         QTRY_COMPARE(m_server->hungUp(), 1);
         QCOMPARE(loader.pendingJobs(), 0);
         m_server->hold(false);
-        QTest::qWait(50);
+        QVERIFY(loadedAfter(loader, QStringLiteral("/f-after.png")));
         QCOMPARE(r.list.size(), 0);
         QVERIFY(!loader.cached({m_server->url(QStringLiteral("/f.png")), 0}));
     }
@@ -408,7 +421,7 @@ private slots:
         m_server->hold(false);
         QTRY_COMPARE(kept.list.size(), 1);
         QVERIFY(kept.list[0].ok());
-        QTest::qWait(20);
+        QVERIFY(loadedAfter(loader, QStringLiteral("/g-after.png")));
         QCOMPARE(gone.list.size(), 0);
         QCOMPARE(otherSize.list.size(), 0);
         QCOMPARE(m_server->hungUp(), 0);

@@ -4,6 +4,7 @@
 // `brelic` executable finds it (so a second launch reaches this window), the
 // process-wide container, the instance that receives forwarded links, and the
 // root view model with the real root view in a shown, active window.
+#include "ScreenNames.h"
 #include "App/AppContainer.h"
 #include "App/Launch/AppLaunch.h"
 #include "Device/Links/AppInstance.h"
@@ -98,7 +99,7 @@ public:
     bool passIntroduction() const
     {
         for (int page = 0; page < 3; ++page) {
-            if (!ui->tap(QStringLiteral("primaryButton")))
+            if (!ui->tap(names::account::primaryButton))
                 return false;
         }
         return phaseIs(RootViewModel::Phase::auth);

@@ -2,6 +2,7 @@
 // backend with the object store on loopback, the real root view in a window,
 // driven by taps and typing on named items. A second launch of the real
 // `brelic` executable hands a roll link to this running window.
+#include "ScreenNames.h"
 #include "App/AppContainer.h"
 #include "App/Launch/AppLaunch.h"
 #include "AppUnderTest.h"
@@ -24,6 +25,7 @@ using namespace brelic;
 using brelic::testing::AppUnderTest;
 using brelic::testing::TestBackend;
 using brelic::testing::WindowDriver;
+namespace names = brelic::testing::names;
 
 namespace {
 
@@ -119,39 +121,39 @@ private slots:
     {
         QVERIFY(phaseIs(RootViewModel::Phase::onboarding));
         QVERIFY(shot(QStringLiteral("AppOnboarding1"), QStringLiteral("page_0")));
-        QVERIFY(tap(QStringLiteral("primaryButton")));
+        QVERIFY(tap(names::account::primaryButton));
         QVERIFY(shot(QStringLiteral("AppOnboarding2"), QStringLiteral("page_1")));
-        QVERIFY(tap(QStringLiteral("primaryButton")));
+        QVERIFY(tap(names::account::primaryButton));
         QVERIFY(shot(QStringLiteral("AppOnboarding3"), QStringLiteral("page_2")));
-        QVERIFY(tap(QStringLiteral("primaryButton"))); // Get started
+        QVERIFY(tap(names::account::primaryButton)); // Get started
         QVERIFY(phaseIs(RootViewModel::Phase::auth));
-        QVERIFY(waitFor(QStringLiteral("guestButton")));
-        QVERIFY(shot(QStringLiteral("AppSignIn"), QStringLiteral("guestButton")));
+        QVERIFY(waitFor(names::account::guestButton));
+        QVERIFY(shot(QStringLiteral("AppSignIn"), names::account::guestButton));
 
-        QVERIFY(tap(QStringLiteral("useEmailButton")));
-        QVERIFY(tap(QStringLiteral("modeSwitch")));
-        QVERIFY(typeInto(QStringLiteral("nameField"), QStringLiteral("Maya")));
-        QVERIFY(typeInto(QStringLiteral("emailField"), QStringLiteral("maya@example.com")));
-        QVERIFY(typeInto(QStringLiteral("passwordField"), QStringLiteral("correct horse")));
-        QVERIFY(shot(QStringLiteral("AppSignUp"), QStringLiteral("submitButton")));
-        QVERIFY(tap(QStringLiteral("submitButton")));
+        QVERIFY(tap(names::account::useEmailButton));
+        QVERIFY(tap(names::account::modeSwitch));
+        QVERIFY(typeInto(names::account::nameField, QStringLiteral("Maya")));
+        QVERIFY(typeInto(names::account::emailField, QStringLiteral("maya@example.com")));
+        QVERIFY(typeInto(names::account::passwordField, QStringLiteral("correct horse")));
+        QVERIFY(shot(QStringLiteral("AppSignUp"), names::account::submitButton));
+        QVERIFY(tap(names::account::submitButton));
         QVERIFY(phaseIs(RootViewModel::Phase::home));
-        QVERIFY(waitFor(QStringLiteral("tabBar")));
-        QVERIFY(shot(QStringLiteral("AppShellHome"), QStringLiteral("homeTabScreen")));
+        QVERIFY(waitFor(names::root::tabBar));
+        QVERIFY(shot(QStringLiteral("AppShellHome"), names::root::homeTabScreen));
     }
 
     void tabsAndRoutes()
     {
         for (const QString &tab : {QStringLiteral("Camera"), QStringLiteral("Activity"), QStringLiteral("You"),
                                    QStringLiteral("Home")}) {
-            QVERIFY(tap(QStringLiteral("tab_") + tab));
-            QVERIFY(shot(QStringLiteral("AppShell") + tab, QStringLiteral("tabContent")));
+            QVERIFY(tap(names::shell::tab_ + tab));
+            QVERIFY(shot(QStringLiteral("AppShell") + tab, names::root::tabContent));
             if (tab == QStringLiteral("You"))
-                QVERIFY2(redPixels(QStringLiteral("credit")) > 20, "the credit's heart is not drawn in colour");
+                QVERIFY2(redPixels(names::profile::credit) > 20, "the credit's heart is not drawn in colour");
         }
         // Back does nothing on the tab root; a pushed screen covers the tab bar.
         QTest::keyClick(m_view, Qt::Key_Escape);
-        QVERIFY(item(QStringLiteral("tabBar"))->isVisible());
+        QVERIFY(item(names::root::tabBar)->isVisible());
     }
 
     // A dialog and a snackbar over the shell; the share sheet over the dialog,
@@ -165,15 +167,15 @@ private slots:
                                   Q_ARG(QString, QStringLiteral("Remove")), Q_ARG(QString, QStringLiteral("Cancel")),
                                   Q_ARG(QJSValue, QJSValue()));
         QMetaObject::invokeMethod(overlays, "snack", Q_ARG(QString, QStringLiteral("Copied the invite code")));
-        QVERIFY(waitFor(QStringLiteral("dialogCard")));
-        QVERIFY(shot(QStringLiteral("AppConfirmWithSnackbar"), QStringLiteral("dialogCard")));
+        QVERIFY(waitFor(names::shell::dialogCard));
+        QVERIFY(shot(QStringLiteral("AppConfirmWithSnackbar"), names::shell::dialogCard));
 
         brelic::ui::Sharing::shareInvite(QStringLiteral("Ski Trip"), QStringLiteral("ABC234"),
                                          QStringLiteral("https://brelic.app/join/ABC234"));
-        QVERIFY(waitFor(QStringLiteral("sharePanel")));
-        QVERIFY(shot(QStringLiteral("AppSharePanelOverDialog"), QStringLiteral("sharePanel")));
-        QVERIFY(tap(QStringLiteral("shareClose")));
-        QVERIFY(QTest::qWaitFor([&] { return !item(QStringLiteral("systemDim"))->isVisible(); }, 5000));
+        QVERIFY(waitFor(names::shell::sharePanel));
+        QVERIFY(shot(QStringLiteral("AppSharePanelOverDialog"), names::shell::sharePanel));
+        QVERIFY(tap(names::shell::shareClose));
+        QVERIFY(QTest::qWaitFor([&] { return !item(names::shell::systemDim)->isVisible(); }, 5000));
         QVERIFY(overlays->property("hasDialog").toBool());
         // Back is blocked while the dialog shows.
         QVERIFY(!goBack());
@@ -197,51 +199,51 @@ private slots:
         QCOMPARE(second.exitCode(), 0);
 
         QVERIFY(waitFor(QStringLiteral("route_0")));
-        QVERIFY(!item(QStringLiteral("tabBar"))->isVisible());
+        QVERIFY(!item(names::root::tabBar)->isVisible());
         QVERIFY(shot(QStringLiteral("AppPushedRoute"), QStringLiteral("route_0")));
         QVERIFY(goBack());
         QVERIFY(QTest::qWaitFor([&] { return !item(QStringLiteral("route_0")); }, 5000));
-        QVERIFY(waitFor(QStringLiteral("tabBar")));
+        QVERIFY(waitFor(names::root::tabBar));
     }
 
     void signOutThenSignIn()
     {
         // From the "You" tab, as a person signs out.
-        QVERIFY(tap(QStringLiteral("tab_You")));
-        QVERIFY(tap(QStringLiteral("signOutButton")));
+        QVERIFY(tap(names::shell::tab_ + QStringLiteral("You")));
+        QVERIFY(tap(names::profile::signOutButton));
         QVERIFY(phaseIs(RootViewModel::Phase::auth));
 
         // The Google sheet, cancelled: an inline error, still signed out.
-        QVERIFY(tap(QStringLiteral("googleButton")));
-        if (!waitFor(QStringLiteral("accountChooser"))) {
-            QQuickItem *shown = item(QStringLiteral("authError"));
+        QVERIFY(tap(names::account::googleButton));
+        if (!waitFor(names::shell::accountChooser)) {
+            QQuickItem *shown = item(names::account::authError);
             QFAIL(qPrintable(QStringLiteral("no account chooser; inline error: ")
                              + (shown && shown->isVisible() ? shown->property("message").toString() : QStringLiteral("none"))));
         }
-        QVERIFY(shot(QStringLiteral("AppGoogleChooser"), QStringLiteral("accountChooser")));
-        QVERIFY(tap(QStringLiteral("chooserCancel")));
-        QQuickItem *error = waitFor(QStringLiteral("authError"));
+        QVERIFY(shot(QStringLiteral("AppGoogleChooser"), names::shell::accountChooser));
+        QVERIFY(tap(names::shell::chooserCancel));
+        QQuickItem *error = waitFor(names::account::authError);
         QVERIFY(error);
         QCOMPARE(error->property("message").toString(), QStringLiteral("Sign-in cancelled"));
         QCOMPARE(m_root->phase(), RootViewModel::Phase::auth);
 
-        QVERIFY(tap(QStringLiteral("useEmailButton")));
-        QVERIFY(typeInto(QStringLiteral("emailField"), QStringLiteral("maya@example.com")));
-        QVERIFY(tap(QStringLiteral("forgotPassword")));
+        QVERIFY(tap(names::account::useEmailButton));
+        QVERIFY(typeInto(names::account::emailField, QStringLiteral("maya@example.com")));
+        QVERIFY(tap(names::account::forgotPassword));
         QObject *overlays = m_view->rootObject()->property("overlays").value<QObject *>();
         QVERIFY(QTest::qWaitFor([&] { return overlays->property("hasSnackbar").toBool(); }, 10000));
         QCOMPARE(overlays->property("snackbar").toString(), QStringLiteral("Check your inbox for a reset link"));
-        QVERIFY(shot(QStringLiteral("AppResetSnackbar"), QStringLiteral("forgotPassword")));
-        QVERIFY(typeInto(QStringLiteral("passwordField"), QStringLiteral("wrong password")));
-        QVERIFY(tap(QStringLiteral("submitButton")));
-        QVERIFY(waitFor(QStringLiteral("authError")));
-        QVERIFY(shot(QStringLiteral("AppSignInError"), QStringLiteral("authError")));
-        QVERIFY(tap(QStringLiteral("passwordField")));
+        QVERIFY(shot(QStringLiteral("AppResetSnackbar"), names::account::forgotPassword));
+        QVERIFY(typeInto(names::account::passwordField, QStringLiteral("wrong password")));
+        QVERIFY(tap(names::account::submitButton));
+        QVERIFY(waitFor(names::account::authError));
+        QVERIFY(shot(QStringLiteral("AppSignInError"), names::account::authError));
+        QVERIFY(tap(names::account::passwordField));
         QTest::keyClick(m_view, Qt::Key_A, Qt::ControlModifier);
         typeText(QStringLiteral("correct horse"));
         QTest::keyClick(m_view, Qt::Key_Return); // the done key submits
         QVERIFY(phaseIs(RootViewModel::Phase::home));
-        QVERIFY(waitFor(QStringLiteral("tabBar")));
+        QVERIFY(waitFor(names::root::tabBar));
     }
 };
 

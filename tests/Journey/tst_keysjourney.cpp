@@ -4,12 +4,14 @@
 // screen under it); the viewer pages with the arrow keys and the camera has
 // the keyboard while it is shown; a double click is one press; library picks
 // still being copied when the camera closes reach the roll all the same.
+#include "ScreenNames.h"
 #include "App/AppContainer.h"
 #include "AppUnderTest.h"
 #include "Domain/Repositories/GroupRepository.h"
 #include "Domain/Repositories/PhotoRepository.h"
 #include "Core/Reactive/Cancellable.h"
 #include "Support/GatedFile.h"
+#include "Support/Barrier.h"
 #include "Support/Pictures.h"
 #include "Support/Seed.h"
 #include "Support/TestBackend.h"
@@ -20,7 +22,6 @@
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QStyleHints>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -30,6 +31,7 @@ using brelic::testing::GatedFile;
 using brelic::testing::sync;
 using brelic::testing::TestBackend;
 using brelic::testing::WindowDriver;
+namespace names = brelic::testing::names;
 
 namespace {
 
@@ -70,7 +72,7 @@ class TestKeysJourney : public QObject {
     int depth() const
     {
         int n = 0;
-        while (m_ui->item(QStringLiteral("route_") + QString::number(n)))
+        while (m_ui->item(names::root::route_ + QString::number(n)))
             ++n;
         return n;
     }
@@ -80,7 +82,7 @@ class TestKeysJourney : public QObject {
     }
     QQuickItem *viewer() const
     {
-        QQuickItem *loader = m_ui->item(QStringLiteral("viewerLoader"));
+        QQuickItem *loader = m_ui->item(names::roll::viewerLoader);
         return loader ? loader->property("item").value<QQuickItem *>() : nullptr;
     }
     bool isWithin(const QQuickItem *item, const QQuickItem *ancestor) const
@@ -102,17 +104,17 @@ class TestKeysJourney : public QObject {
         }
     }
     // Two clicks as close together as a person makes them: the second one
-    // comes once the first one's effect is on screen, and Qt reads the pair
-    // as a double click.
+    // comes once the first one has been handled, and Qt reads the pair as a
+    // double click.
     void doubleClick(QQuickItem *item)
     {
         QVERIFY(WindowDriver::shown(item));
         const QPointF at = WindowDriver::settledCentre(item);
         // Through the platform's path, which makes the second press a
-        // double click when it comes soon enough after the first.
+        // double click when its time stamp comes soon enough after the first.
         QTest::mouseClick(view(), Qt::LeftButton, {}, at.toPoint());
         QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
-        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() / 4);
+        QVERIFY(testing::settled());
         QTest::mouseClick(view(), Qt::LeftButton, {}, at.toPoint());
     }
 
@@ -125,27 +127,27 @@ class TestKeysJourney : public QObject {
             QMetaObject::invokeMethod(view()->rootObject(), "back", Q_RETURN_ARG(QVariant, popped));
             QVERIFY(depthIs(n - 1));
         }
-        QVERIFY(m_ui->tap(QStringLiteral("rollCard_") + m_roll.id));
-        QVERIFY(m_ui->waitFor(QStringLiteral("groupHeader"), 15000));
+        QVERIFY(m_ui->tap(names::home::rollCard_ + m_roll.id));
+        QVERIFY(m_ui->waitFor(names::roll::groupHeader, 15000));
         QVERIFY(depthIs(1));
     }
     void openMembers()
     {
         openRoll();
-        QVERIFY(m_ui->tap(QStringLiteral("membersButton")));
+        QVERIFY(m_ui->tap(names::roll::membersButton));
         QVERIFY(depthIs(2));
-        QVERIFY(m_ui->waitFor(QStringLiteral("memberRow_") + m_benUid, 15000));
+        QVERIFY(m_ui->waitFor(names::members::memberRow_ + m_benUid, 15000));
     }
     // The roll's newest photo in the viewer, its bars settled.
     QQuickItem *openViewer()
     {
         openRoll();
         QQuickItem *hero = m_ui->waitFor(
-            [&] { return m_ui->find([](QQuickItem *i) { return i->objectName().startsWith(QStringLiteral("hero_")); }); },
+            [&] { return m_ui->find([](QQuickItem *i) { return i->objectName().startsWith(names::roll::hero_); }); },
             30000);
         if (!m_ui->tap(hero))
             return nullptr;
-        QQuickItem *more = m_ui->waitFor(QStringLiteral("moreButton"), 15000);
+        QQuickItem *more = m_ui->waitFor(names::viewer::moreButton, 15000);
         QQuickItem *shown = viewer();
         if (!more || !shown || !QTest::qWaitFor([&] { return !shown->property("currentId").toString().isEmpty(); }, 15000))
             return nullptr;
@@ -153,26 +155,26 @@ class TestKeysJourney : public QObject {
     }
     bool viewerClosed() const
     {
-        return QTest::qWaitFor([&] { return !m_ui->item(QStringLiteral("viewerLoader")); }, 10000);
+        return QTest::qWaitFor([&] { return !m_ui->item(names::roll::viewerLoader); }, 10000);
     }
     // The camera over the roll, past the access prompt the first time.
     QQuickItem *openCamera()
     {
         openRoll();
-        if (!m_ui->tap(m_ui->waitFor(QStringLiteral("shutter"))))
+        if (!m_ui->tap(m_ui->waitFor(names::roll::shutter)))
             return nullptr;
-        QQuickItem *flow = m_ui->waitFor(QStringLiteral("cameraFlow"));
+        QQuickItem *flow = m_ui->waitFor(names::camera::cameraFlow);
         if (!flow)
             return nullptr;
-        if (shownItem(QStringLiteral("cameraGate"), flow) || m_ui->waitFor(QStringLiteral("cameraGate"), 2000)) {
-            if (!m_ui->tap(m_ui->item(QStringLiteral("gateButton"), flow)) || !m_ui->tap(QStringLiteral("allowAccess")))
+        if (shownItem(names::camera::cameraGate, flow) || m_ui->waitFor(names::camera::cameraGate, 2000)) {
+            if (!m_ui->tap(m_ui->item(names::camera::gateButton, flow)) || !m_ui->tap(names::camera::allowAccess))
                 return nullptr;
         }
-        return m_ui->waitFor([&] { return m_ui->item(QStringLiteral("cameraContent"), flow); }, 15000) ? flow : nullptr;
+        return m_ui->waitFor([&] { return m_ui->item(names::camera::cameraContent, flow); }, 15000) ? flow : nullptr;
     }
     bool cameraClosed() const
     {
-        return QTest::qWaitFor([&] { return !m_ui->item(QStringLiteral("cameraFlow")); }, 10000);
+        return QTest::qWaitFor([&] { return !m_ui->item(names::camera::cameraFlow); }, 10000);
     }
 
     // The roll's photos as the database has them, kept up to date.
@@ -202,16 +204,16 @@ private slots:
     void aDoubleClickOnNextTurnsOnePage()
     {
         QVERIFY(m_app.phaseIs(RootViewModel::Phase::onboarding));
-        QQuickItem *screen = m_ui->waitFor(QStringLiteral("onboardingScreen"));
+        QQuickItem *screen = m_ui->waitFor(names::account::onboardingScreen);
         QVERIFY(screen);
-        doubleClick(m_ui->waitFor(QStringLiteral("primaryButton")));
+        doubleClick(m_ui->waitFor(names::account::primaryButton));
         QTRY_COMPARE_WITH_TIMEOUT(screen->property("page").toInt(), 1, 5000);
         QVERIFY(m_ui->waitFor(QStringLiteral("mark_1")));
         QCOMPARE(screen->property("page").toInt(), 1);
 
-        QVERIFY(m_ui->tap(QStringLiteral("primaryButton")));
+        QVERIFY(m_ui->tap(names::account::primaryButton));
         QTRY_COMPARE_WITH_TIMEOUT(screen->property("page").toInt(), 2, 5000);
-        QVERIFY(m_ui->tap(QStringLiteral("primaryButton")));
+        QVERIFY(m_ui->tap(names::account::primaryButton));
         QVERIFY(m_app.phaseIs(RootViewModel::Phase::auth));
         testing::signUp(*m_app.container, QStringLiteral("Maya"), QStringLiteral("maya@example.com"));
         QVERIFY(m_app.phaseIs(RootViewModel::Phase::home));
@@ -254,28 +256,28 @@ private slots:
         QFETCH(QString, from);
         if (from == QStringLiteral("viewer")) {
             QVERIFY(openViewer());
-            QQuickItem *topControls = m_ui->waitFor(QStringLiteral("topControls"));
-            doubleClick(m_ui->item(QStringLiteral("closeButton"), topControls));
+            QQuickItem *topControls = m_ui->waitFor(names::viewer::topControls);
+            doubleClick(m_ui->item(names::viewer::closeButton, topControls));
             QVERIFY(viewerClosed());
-            QVERIFY(m_ui->waitFor(QStringLiteral("groupHeader")));
+            QVERIFY(m_ui->waitFor(names::roll::groupHeader));
             QCOMPARE(depth(), 1);
             return;
         }
         openRoll();
         if (from == QStringLiteral("settingsMembers")) {
-            QVERIFY(m_ui->tap(QStringLiteral("settingsButton")));
+            QVERIFY(m_ui->tap(names::roll::settingsButton));
             QVERIFY(depthIs(2));
         }
         const int below = depth();
-        const QString opener = from == QStringLiteral("members") ? QStringLiteral("membersButton") : QStringLiteral("membersRow");
+        const QString opener = from == QStringLiteral("members") ? names::roll::membersButton : names::roll::membersRow;
         QVERIFY(m_ui->tap(m_ui->waitFor(opener)));
         QVERIFY(depthIs(below + 1));
-        QQuickItem *top = m_ui->item(QStringLiteral("route_") + QString::number(below));
-        QVERIFY(m_ui->waitFor([&] { return m_ui->item(QStringLiteral("backButton"), top); }));
-        doubleClick(m_ui->item(QStringLiteral("backButton"), top));
+        QQuickItem *top = m_ui->item(names::root::route_ + QString::number(below));
+        QVERIFY(m_ui->waitFor([&] { return m_ui->item(names::components::backButton, top); }));
+        doubleClick(m_ui->item(names::components::backButton, top));
         QVERIFY(depthIs(below));
         // Nothing more comes of it later.
-        QVERIFY(m_ui->waitFor(QStringLiteral("route_") + QString::number(below - 1)));
+        QVERIFY(m_ui->waitFor(names::root::route_ + QString::number(below - 1)));
         QCOMPARE(depth(), below);
     }
 
@@ -298,20 +300,20 @@ private slots:
         QFETCH(Press, how);
         if (menu == QStringLiteral("member")) {
             openMembers();
-            QVERIFY(m_ui->tap(m_ui->item(QStringLiteral("menuButton"), m_ui->item(QStringLiteral("memberRow_") + m_benUid))));
-            QVERIFY(m_ui->waitFor(QStringLiteral("removeItem")));
+            QVERIFY(m_ui->tap(m_ui->item(names::members::menuButton, m_ui->item(names::members::memberRow_ + m_benUid))));
+            QVERIFY(m_ui->waitFor(names::members::removeItem));
             press(how);
-            QVERIFY(QTest::qWaitFor([&] { return !shownItem(QStringLiteral("removeItem")); }, 5000));
+            QVERIFY(QTest::qWaitFor([&] { return !shownItem(names::members::removeItem); }, 5000));
             QCOMPARE(depth(), 2);
-            QVERIFY(shownItem(QStringLiteral("memberList")));
+            QVERIFY(shownItem(names::members::memberList));
             press(how);
             QVERIFY(depthIs(1));
             return;
         }
         QQuickItem *shown = openViewer();
         QVERIFY(shown);
-        QVERIFY(m_ui->tap(QStringLiteral("moreButton")));
-        QQuickItem *moreMenu = m_ui->item(QStringLiteral("moreMenu"));
+        QVERIFY(m_ui->tap(names::viewer::moreButton));
+        QQuickItem *moreMenu = m_ui->item(names::viewer::moreMenu);
         QVERIFY(QTest::qWaitFor([&] { return moreMenu->property("shown").toBool(); }, 5000));
         press(how);
         QVERIFY(QTest::qWaitFor([&] { return !moreMenu->property("shown").toBool(); }, 5000));
@@ -357,12 +359,12 @@ private slots:
 
         QQuickItem *flow = openCamera();
         QVERIFY(flow);
-        QQuickItem *content = m_ui->item(QStringLiteral("cameraContent"), flow);
-        auto *model = content->findChild<QObject *>(QStringLiteral("viewfinderModel"));
+        QQuickItem *content = m_ui->item(names::camera::cameraContent, flow);
+        auto *model = content->findChild<QObject *>(names::camera::viewfinderModel);
         QVERIFY(model);
         QMetaObject::invokeMethod(model, "stagePicks", Q_ARG(QList<QUrl>, QList<QUrl>{pick.url()}));
         QVERIFY(model->property("staging").toBool());
-        QVERIFY(m_ui->tap(m_ui->item(QStringLiteral("closeButton"), content)));
+        QVERIFY(m_ui->tap(m_ui->item(names::camera::closeButton, content)));
         QVERIFY(cameraClosed());
 
         QVERIFY(pick.release(jpeg(QColor(0x4e, 0x6b, 0x3a))));

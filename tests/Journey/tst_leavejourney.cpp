@@ -2,6 +2,7 @@
 // window, with the roll screen under the settings screen as a person opens
 // them: the app goes home without a word. When an admin on another phone
 // removes the person or deletes the roll instead, the roll screen says so.
+#include "ScreenNames.h"
 #include "App/AppContainer.h"
 #include "AppUnderTest.h"
 #include "Data/Repository/Schema.h"
@@ -22,6 +23,7 @@ using brelic::testing::AppUnderTest;
 using brelic::testing::sync;
 using brelic::testing::TestBackend;
 using brelic::testing::WindowDriver;
+namespace names = brelic::testing::names;
 
 namespace {
 const QString kRemovedTitle = QStringLiteral("You're no longer in this roll");
@@ -43,12 +45,12 @@ class TestLeaveJourney : public QObject {
     // screen's header, which goes with the roll screen.
     QPointer<QQuickItem> openSettingsOf(const QString &gid)
     {
-        if (!m_ui->tap(QStringLiteral("rollCard_") + gid))
+        if (!m_ui->tap(names::home::rollCard_ + gid))
             return nullptr;
-        QQuickItem *header = m_ui->waitFor(QStringLiteral("groupHeader"), 15000);
-        if (!header || !m_ui->tap(m_ui->within(QStringLiteral("groupHeader"), QStringLiteral("settingsButton"))))
+        QQuickItem *header = m_ui->waitFor(names::roll::groupHeader, 15000);
+        if (!header || !m_ui->tap(m_ui->within(names::roll::groupHeader, names::roll::settingsButton)))
             return nullptr;
-        if (!m_ui->waitFor(QStringLiteral("leaveRow"), 15000))
+        if (!m_ui->waitFor(names::roll::leaveRow, 15000))
             return nullptr;
         return header;
     }
@@ -58,7 +60,7 @@ class TestLeaveJourney : public QObject {
     {
         if (!m_ui->tap(row))
             return false;
-        QQuickItem *button = m_ui->waitFor(QStringLiteral("confirmTextButton"));
+        QQuickItem *button = m_ui->waitFor(names::shell::confirmTextButton);
         if (!button || !m_ui->withText(confirm, button))
             return false;
         return m_ui->tap(button);
@@ -69,9 +71,9 @@ class TestLeaveJourney : public QObject {
     void endsAtHome(const QPointer<QQuickItem> &rollHeader, const QString &gid)
     {
         QVERIFY(QTest::qWaitFor([&] { return rollHeader.isNull(); }, 20000));
-        QVERIFY(m_ui->waitFor(QStringLiteral("tabBar")));
+        QVERIFY(m_ui->waitFor(names::root::tabBar));
         QVERIFY(!m_ui->item(QStringLiteral("route_0")));
-        QVERIFY(QTest::qWaitFor([&] { return !m_ui->item(QStringLiteral("rollCard_") + gid); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return !m_ui->item(names::home::rollCard_ + gid); }, 20000));
     }
 
     GroupRepository &mine() const { return m_app.container->groupRepository(); }
@@ -89,7 +91,7 @@ private slots:
         QVERIFY(m_app.phaseIs(RootViewModel::Phase::home));
         m_benUid = testing::signUp(*m_ben, QStringLiteral("Ben"), QStringLiteral("ben@example.com"));
 
-        QObject *shell = m_ui->waitFor(QStringLiteral("mainShell"));
+        QObject *shell = m_ui->waitFor(names::root::mainShell);
         QVERIFY(shell);
         auto *overlays = qobject_cast<ui::Overlays *>(shell->property("overlays").value<QObject *>());
         QVERIFY(overlays);
@@ -115,7 +117,7 @@ private slots:
         const QPointer<QQuickItem> header = openSettingsOf(roll.id);
         QVERIFY(header);
 
-        QVERIFY(confirmRow(QStringLiteral("leaveRow"), QStringLiteral("Leave")));
+        QVERIFY(confirmRow(names::roll::leaveRow, QStringLiteral("Leave")));
         endsAtHome(header, roll.id);
         QVERIFY2(!m_dialogs.contains(kRemovedTitle), qPrintable(m_dialogs.join(QStringLiteral(" | "))));
         QVERIFY(!sync(m_ben->firestore().get(schema::member(roll.id, m_mayaUid))).exists);
@@ -128,9 +130,9 @@ private slots:
         QVERIFY(sync(m_ben->groupRepository().joinByInviteCode(roll.inviteCode)).isOk());
         const QPointer<QQuickItem> header = openSettingsOf(roll.id);
         QVERIFY(header);
-        QVERIFY(m_ui->waitFor(QStringLiteral("deleteRow")));
+        QVERIFY(m_ui->waitFor(names::roll::deleteRow));
 
-        QVERIFY(confirmRow(QStringLiteral("deleteRow"), QStringLiteral("Delete everything")));
+        QVERIFY(confirmRow(names::roll::deleteRow, QStringLiteral("Delete everything")));
         endsAtHome(header, roll.id);
         QVERIFY2(!m_dialogs.contains(kRemovedTitle), qPrintable(m_dialogs.join(QStringLiteral(" | "))));
         QVERIFY(!sync(m_ben->firestore().get(schema::group(roll.id))).exists);
@@ -155,14 +157,14 @@ private slots:
         QVERIFY(sync(deletes ? bens.deleteGroup(roll.id) : bens.removeMember(roll.id, m_mayaUid)).isOk());
         QQuickItem *title = m_ui->waitFor(
             [&]() -> QQuickItem * {
-                QQuickItem *t = m_ui->item(QStringLiteral("dialogTitle"));
+                QQuickItem *t = m_ui->item(names::shell::dialogTitle);
                 return t && t->property("text").toString() == kRemovedTitle ? t : nullptr;
             },
             20000);
         QVERIFY(title);
-        QVERIFY(m_ui->withText(QStringLiteral("An admin removed you"), m_ui->item(QStringLiteral("dialogMessage"))));
-        QVERIFY(m_ui->tap(QStringLiteral("confirmTextButton")));
-        QVERIFY(QTest::qWaitFor([&] { return !WindowDriver::shown(m_ui->item(QStringLiteral("dialogTitle"))); }, 10000));
+        QVERIFY(m_ui->withText(QStringLiteral("An admin removed you"), m_ui->item(names::shell::dialogMessage)));
+        QVERIFY(m_ui->tap(names::shell::confirmTextButton));
+        QVERIFY(QTest::qWaitFor([&] { return !WindowDriver::shown(m_ui->item(names::shell::dialogTitle)); }, 10000));
         QCOMPARE(m_dialogs.count(kRemovedTitle), 1);
 
         // "OK" leaves the roll and the settings over it.

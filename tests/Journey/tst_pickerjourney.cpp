@@ -2,6 +2,7 @@
 // in the profile's Pictures folder, picked in the app's own photo library for
 // a new roll's cover, three at once into the roll, and as the profile photo;
 // each lands on the backend (documents and stored objects).
+#include "ScreenNames.h"
 #include "App/AppContainer.h"
 #include "AppUnderTest.h"
 #include "Data/Storage/ImageStore.h"
@@ -28,6 +29,7 @@ using brelic::testing::AppUnderTest;
 using brelic::testing::sync;
 using brelic::testing::TestBackend;
 using brelic::testing::WindowDriver;
+namespace names = brelic::testing::names;
 
 namespace {
 
@@ -82,15 +84,15 @@ class TestPickerJourney : public QObject {
     {
         const bool up = QTest::qWaitFor(
             [&] {
-                QQuickItem *panel = m_ui->item(QStringLiteral("pickerPanel"));
+                QQuickItem *panel = m_ui->item(names::shell::pickerPanel);
                 return panel && panel->y() == panel->property("topGap").toReal();
             },
             10000);
-        return up ? within(QStringLiteral("pickerGrid"), QStringLiteral("libraryTile_") + name) : nullptr;
+        return up ? within(names::shell::pickerGrid, names::shell::libraryTile_ + name) : nullptr;
     }
     bool sheetGone()
     {
-        return QTest::qWaitFor([&] { return !m_ui->item(QStringLiteral("photoLibrarySheet")); }, 10000);
+        return QTest::qWaitFor([&] { return !m_ui->item(names::shell::photoLibrarySheet); }, 10000);
     }
 
     // The stored object's picture; null when it cannot be read.
@@ -135,24 +137,24 @@ private slots:
     // "New roll": the cover card opens the library; one tap picks the cover.
     void pickACoverWhileMakingARoll()
     {
-        QVERIFY(m_ui->tap(QStringLiteral("newRollButton")));
-        QVERIFY(m_ui->tap(QStringLiteral("coverTap")));
+        QVERIFY(m_ui->tap(names::home::newRollButton));
+        QVERIFY(m_ui->tap(names::rolls::coverTap));
         QQuickItem *tile = tileOf(QStringLiteral("harbour.jpg"));
         QVERIFY(tile);
         // Newest first: the grid's first cell holds the newest file.
         QVERIFY(tile->y() == 0 && tile->x() == 0);
-        QVERIFY(m_ui->withText(QStringLiteral("Choose a photo"), m_ui->item(QStringLiteral("photoLibrarySheet"))));
-        QVERIFY(m_ui->picture(QStringLiteral("AppPhotoPickerCover"), m_ui->item(QStringLiteral("pickerPanel"))));
+        QVERIFY(m_ui->withText(QStringLiteral("Choose a photo"), m_ui->item(names::shell::photoLibrarySheet)));
+        QVERIFY(m_ui->picture(QStringLiteral("AppPhotoPickerCover"), m_ui->item(names::shell::pickerPanel)));
         QVERIFY(m_ui->tap(tile));
         QVERIFY(sheetGone());
-        QVERIFY(m_ui->waitFor(QStringLiteral("coverImage"), 15000));
+        QVERIFY(m_ui->waitFor(names::rolls::coverImage, 15000));
 
-        QVERIFY(m_ui->typeInto(QStringLiteral("nameField"), QStringLiteral("Harbour days")));
-        QVERIFY(m_ui->tap(QStringLiteral("createButton")));
-        QVERIFY(m_ui->waitFor(QStringLiteral("chipCode"), 15000));
-        QVERIFY(m_ui->tap(QStringLiteral("dismissButton")));
+        QVERIFY(m_ui->typeInto(names::rolls::nameField, QStringLiteral("Harbour days")));
+        QVERIFY(m_ui->tap(names::rolls::createButton));
+        QVERIFY(m_ui->waitFor(names::rolls::chipCode, 15000));
+        QVERIFY(m_ui->tap(names::shell::dismissButton));
         QVERIFY(QTest::qWaitFor(
-            [&] { return textOf(within(QStringLiteral("groupHeader"), QStringLiteral("groupName"), 100)) == QStringLiteral("Harbour days"); },
+            [&] { return textOf(within(names::roll::groupHeader, names::roll::groupName, 100)) == QStringLiteral("Harbour days"); },
             15000));
 
         QList<Group> rolls;
@@ -168,17 +170,17 @@ private slots:
     // over in the order tapped, each uploaded through the queue.
     void pickThreePhotosIntoTheRoll()
     {
-        QVERIFY(m_ui->tap(within(QStringLiteral("bottomBar"), QStringLiteral("pickerButton"))));
+        QVERIFY(m_ui->tap(within(names::roll::bottomBar, names::roll::pickerButton)));
         const QStringList order = {QStringLiteral("tower.jpg"), QStringLiteral("river.jpg"), QStringLiteral("square.png")};
         for (int i = 0; i < order.size(); ++i) {
             QQuickItem *tile = tileOf(order[i]);
             QVERIFY2(tile, qPrintable(order[i]));
             QVERIFY(m_ui->tap(tile));
-            QTRY_COMPARE_WITH_TIMEOUT(textOf(m_ui->item(QStringLiteral("order"), tile)), QString::number(i + 1), 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(textOf(m_ui->item(names::shell::order, tile)), QString::number(i + 1), 5000);
         }
         QVERIFY(m_ui->withText(QStringLiteral("Add 3 photos")));
-        QVERIFY(m_ui->picture(QStringLiteral("AppPhotoPickerThree"), m_ui->item(QStringLiteral("pickerPanel"))));
-        QVERIFY(m_ui->tap(QStringLiteral("pickerAdd")));
+        QVERIFY(m_ui->picture(QStringLiteral("AppPhotoPickerThree"), m_ui->item(names::shell::pickerPanel)));
+        QVERIFY(m_ui->tap(names::shell::pickerAdd));
         QVERIFY(sheetGone());
 
         PhotoPage page;
@@ -203,8 +205,8 @@ private slots:
     {
         // Out of the roll with the mouse's back button, as a person would.
         QTest::mouseClick(m_app.view.get(), Qt::BackButton, {}, QPoint(200, 400));
-        QVERIFY(m_ui->tap(QStringLiteral("tab_You")));
-        QVERIFY(m_ui->tap(QStringLiteral("photoLink")));
+        QVERIFY(m_ui->tap(names::shell::tab_ + QStringLiteral("You")));
+        QVERIFY(m_ui->tap(names::profile::photoLink));
         QQuickItem *tile = tileOf(QStringLiteral("me.jpg"));
         QVERIFY(tile);
         QVERIFY(m_ui->tap(tile));
@@ -216,7 +218,7 @@ private slots:
                                             }));
         QCOMPARE(storedImage(QStringLiteral("avatars/%1.jpg").arg(m_uid)).size(), QSize(512, 512));
         QVERIFY(m_ui->waitFor([&] {
-            QQuickItem *text = m_ui->item(QStringLiteral("photoLinkText"));
+            QQuickItem *text = m_ui->item(names::profile::photoLinkText);
             return textOf(text) == QStringLiteral("Change photo") ? text : nullptr;
         }, 15000));
     }

@@ -4,6 +4,7 @@
 // store; the photo opened full screen and reacted to, and selected by a long
 // press that plays a medium impact; the roll renamed in its settings; another
 // roll joined by scanning its QR code.
+#include "ScreenNames.h"
 #include "App/AppContainer.h"
 #include "AppUnderTest.h"
 #include "Core/InviteCodes.h"
@@ -22,6 +23,7 @@ using brelic::testing::AppUnderTest;
 using brelic::testing::sync;
 using brelic::testing::TestBackend;
 using brelic::testing::WindowDriver;
+namespace names = brelic::testing::names;
 
 class TestRollJourney : public QObject {
     Q_OBJECT
@@ -73,101 +75,101 @@ private slots:
 
     void makeARollAndOpenIt()
     {
-        QVERIFY(m_ui->tap(QStringLiteral("newRollButton")));
-        QVERIFY(m_ui->typeInto(QStringLiteral("nameField"), QStringLiteral("Porto")));
-        QVERIFY(m_ui->tap(QStringLiteral("createButton")));
-        QVERIFY(m_ui->waitFor(QStringLiteral("chipCode"), 15000));
-        QVERIFY(m_ui->tap(QStringLiteral("dismissButton"))); // "Later" opens the roll
-        QQuickItem *name = within(QStringLiteral("groupHeader"), QStringLiteral("groupName"));
+        QVERIFY(m_ui->tap(names::home::newRollButton));
+        QVERIFY(m_ui->typeInto(names::rolls::nameField, QStringLiteral("Porto")));
+        QVERIFY(m_ui->tap(names::rolls::createButton));
+        QVERIFY(m_ui->waitFor(names::rolls::chipCode, 15000));
+        QVERIFY(m_ui->tap(names::shell::dismissButton)); // "Later" opens the roll
+        QQuickItem *name = within(names::roll::groupHeader, names::roll::groupName);
         QVERIFY(name);
         QCOMPARE(textOf(name), QStringLiteral("Porto"));
-        QVERIFY(m_ui->waitFor(QStringLiteral("emptyRoll")));
-        QVERIFY(m_ui->picture(QStringLiteral("AppRollEmpty"), m_ui->waitFor(QStringLiteral("emptyRoll"))));
+        QVERIFY(m_ui->waitFor(names::roll::emptyRoll));
+        QVERIFY(m_ui->picture(QStringLiteral("AppRollEmpty"), m_ui->waitFor(names::roll::emptyRoll)));
     }
 
     // Shutter, camera access, the viewfinder's shutter, a caption, "Share to
     // roll": the photo goes through the queue and lands in the timeline.
     void takeAPhotoIntoTheRoll()
     {
-        QVERIFY(m_ui->tap(within(QStringLiteral("bottomBar"), QStringLiteral("shutter"))));
-        QVERIFY(m_ui->waitFor(QStringLiteral("cameraGate")));
-        QVERIFY(m_ui->picture(QStringLiteral("AppCameraGate"), m_ui->waitFor(QStringLiteral("cameraGate"))));
-        QVERIFY(m_ui->tap(within(QStringLiteral("cameraGate"), QStringLiteral("gateButton"))));
-        QVERIFY(m_ui->tap(QStringLiteral("allowAccess")));
-        QQuickItem *shutter = within(QStringLiteral("cameraContent"), QStringLiteral("shutter"), 15000);
+        QVERIFY(m_ui->tap(within(names::roll::bottomBar, names::roll::shutter)));
+        QVERIFY(m_ui->waitFor(names::camera::cameraGate));
+        QVERIFY(m_ui->picture(QStringLiteral("AppCameraGate"), m_ui->waitFor(names::camera::cameraGate)));
+        QVERIFY(m_ui->tap(within(names::camera::cameraGate, names::camera::gateButton)));
+        QVERIFY(m_ui->tap(names::camera::allowAccess));
+        QQuickItem *shutter = within(names::camera::cameraContent, names::camera::shutter, 15000);
         QVERIFY(shutter);
         QVERIFY(m_ui->picture(QStringLiteral("AppViewfinder"), shutter));
         QVERIFY(m_ui->tap(shutter));
 
-        QVERIFY(m_ui->waitFor(QStringLiteral("reviewScreen"), 15000));
-        QVERIFY(m_ui->tap(within(QStringLiteral("reviewScreen"), QStringLiteral("captionInput"))));
+        QVERIFY(m_ui->waitFor(names::camera::reviewScreen, 15000));
+        QVERIFY(m_ui->tap(within(names::camera::reviewScreen, names::camera::captionInput)));
         m_ui->typeText(QStringLiteral("Sunset on the river"));
-        QVERIFY(m_ui->picture(QStringLiteral("AppReview"), m_ui->waitFor(QStringLiteral("reviewScreen"))));
-        QVERIFY(m_ui->tap(within(QStringLiteral("reviewScreen"), QStringLiteral("shareButton"))));
-        QVERIFY(QTest::qWaitFor([&] { return !WindowDriver::shown(m_ui->item(QStringLiteral("cameraFlow"))); }, 15000));
+        QVERIFY(m_ui->picture(QStringLiteral("AppReview"), m_ui->waitFor(names::camera::reviewScreen)));
+        QVERIFY(m_ui->tap(within(names::camera::reviewScreen, names::camera::shareButton)));
+        QVERIFY(QTest::qWaitFor([&] { return !WindowDriver::shown(m_ui->item(names::camera::cameraFlow)); }, 15000));
 
         // Pending first, then the uploaded photo as the day's hero.
-        QQuickItem *hero = m_ui->waitFor([&] { return startingWith(QStringLiteral("hero_")); }, 60000);
+        QQuickItem *hero = m_ui->waitFor([&] { return startingWith(names::roll::hero_); }, 60000);
         QVERIFY(hero);
         m_photoId = hero->objectName().mid(5);
-        QVERIFY(QTest::qWaitFor([&] { return !startingWith(QStringLiteral("pending_")); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return !startingWith(names::roll::pending_); }, 20000));
         QVERIFY(m_ui->withText(QStringLiteral("Latest"), hero));
         QVERIFY(m_ui->picture(QStringLiteral("AppRollWithPhoto"), hero));
     }
 
     void openThePhotoAndReact()
     {
-        QVERIFY(m_ui->tap(startingWith(QStringLiteral("hero_"))));
-        QVERIFY(m_ui->waitFor(QStringLiteral("zoomable_") + m_photoId, 15000));
-        QQuickItem *caption = within(QStringLiteral("bottomControls"), QStringLiteral("caption"));
+        QVERIFY(m_ui->tap(startingWith(names::roll::hero_)));
+        QVERIFY(m_ui->waitFor(names::viewer::zoomable_ + m_photoId, 15000));
+        QQuickItem *caption = within(names::viewer::bottomControls, names::viewer::caption);
         QVERIFY(caption);
         QVERIFY(m_ui->withText(QStringLiteral("Sunset on the river"), caption));
 
-        QVERIFY(m_ui->tap(within(QStringLiteral("bottomControls"), QStringLiteral("reaction_heart"))));
+        QVERIFY(m_ui->tap(within(names::viewer::bottomControls, names::viewer::reaction_ + QStringLiteral("heart"))));
         QVERIFY(QTest::qWaitFor(
             [&] {
-                QQuickItem *chip = within(QStringLiteral("bottomControls"), QStringLiteral("reaction_heart"), 100);
-                QQuickItem *count = chip ? m_ui->item(QStringLiteral("count"), chip) : nullptr;
+                QQuickItem *chip = within(names::viewer::bottomControls, names::viewer::reaction_ + QStringLiteral("heart"), 100);
+                QQuickItem *count = chip ? m_ui->item(names::viewer::count, chip) : nullptr;
                 return textOf(count) == QStringLiteral("1");
             },
             15000));
 
-        QVERIFY(m_ui->picture(QStringLiteral("AppViewer"), m_ui->waitFor(QStringLiteral("zoomable_") + m_photoId)));
-        QVERIFY(m_ui->tap(within(QStringLiteral("topControls"), QStringLiteral("closeButton"))));
-        QVERIFY(QTest::qWaitFor([&] { return !WindowDriver::shown(m_ui->item(QStringLiteral("pager"))); }, 10000));
-        QVERIFY(m_ui->waitFor(QStringLiteral("groupHeader")));
+        QVERIFY(m_ui->picture(QStringLiteral("AppViewer"), m_ui->waitFor(names::viewer::zoomable_ + m_photoId)));
+        QVERIFY(m_ui->tap(within(names::viewer::topControls, names::viewer::closeButton)));
+        QVERIFY(QTest::qWaitFor([&] { return !WindowDriver::shown(m_ui->item(names::viewer::pager)); }, 10000));
+        QVERIFY(m_ui->waitFor(names::roll::groupHeader));
     }
 
     // A long press on the photo plays one medium impact, then selects it.
     void longPressPlaysAMediumImpact()
     {
         HapticsRecorder haptics;
-        QQuickItem *hero = m_ui->waitFor([&] { return startingWith(QStringLiteral("hero_")); });
-        QVERIFY(m_ui->hold(hero, [&] { return WindowDriver::shown(m_ui->item(QStringLiteral("selectionBar"))); }));
+        QQuickItem *hero = m_ui->waitFor([&] { return startingWith(names::roll::hero_); });
+        QVERIFY(m_ui->hold(hero, [&] { return WindowDriver::shown(m_ui->item(names::roll::selectionBar)); }));
         QCOMPARE(haptics.impacts(), QList<ImpactStyle>{ImpactStyle::medium});
-        QVERIFY(m_ui->tap(within(QStringLiteral("selectionBar"), QStringLiteral("clearButton"))));
-        QVERIFY(m_ui->waitFor(QStringLiteral("groupHeader")));
+        QVERIFY(m_ui->tap(within(names::roll::selectionBar, names::roll::clearButton)));
+        QVERIFY(m_ui->waitFor(names::roll::groupHeader));
         QCOMPARE(haptics.impacts().size(), 1);
     }
 
     void renameTheRollInItsSettings()
     {
-        QVERIFY(m_ui->tap(within(QStringLiteral("groupHeader"), QStringLiteral("settingsButton"))));
-        QVERIFY(m_ui->tap(QStringLiteral("detailsRow")));
-        QVERIFY(m_ui->picture(QStringLiteral("AppRollSettingsEdit"), m_ui->waitFor(QStringLiteral("dialogCard"))));
-        QQuickItem *field = within(QStringLiteral("dialogCard"), QStringLiteral("nameField"));
+        QVERIFY(m_ui->tap(within(names::roll::groupHeader, names::roll::settingsButton)));
+        QVERIFY(m_ui->tap(names::roll::detailsRow));
+        QVERIFY(m_ui->picture(QStringLiteral("AppRollSettingsEdit"), m_ui->waitFor(names::shell::dialogCard)));
+        QQuickItem *field = within(names::shell::dialogCard, names::roll::nameField);
         QVERIFY(m_ui->tap(field));
         QTest::keyClick(m_app.view.get(), Qt::Key_End);
         m_ui->typeText(QStringLiteral(" nights"));
         QQuickItem *save = m_ui->waitFor([&] {
-            QQuickItem *filled = m_ui->item(QStringLiteral("confirmFilledButton"));
-            return WindowDriver::shown(filled) ? filled : m_ui->item(QStringLiteral("confirmTextButton"));
+            QQuickItem *filled = m_ui->item(names::shell::confirmFilledButton);
+            return WindowDriver::shown(filled) ? filled : m_ui->item(names::shell::confirmTextButton);
         });
         QVERIFY(m_ui->tap(save));
-        QVERIFY(QTest::qWaitFor([&] { return !WindowDriver::shown(m_ui->item(QStringLiteral("dialogCard"))); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return !WindowDriver::shown(m_ui->item(names::shell::dialogCard)); }, 10000));
         QVERIFY(goBack());
         QVERIFY(QTest::qWaitFor(
-            [&] { return textOf(within(QStringLiteral("groupHeader"), QStringLiteral("groupName"), 100)) == QStringLiteral("Porto nights"); },
+            [&] { return textOf(within(names::roll::groupHeader, names::roll::groupName, 100)) == QStringLiteral("Porto nights"); },
             10000));
     }
 
@@ -179,23 +181,23 @@ private slots:
 
         while (goBack()) {
         }
-        QVERIFY(m_ui->tap(QStringLiteral("inviteCodeButton")));
-        QVERIFY(m_ui->tap(QStringLiteral("scanButton")));
+        QVERIFY(m_ui->tap(names::home::inviteCodeButton));
+        QVERIFY(m_ui->tap(names::rolls::scanButton));
         // Camera access was given once for this profile.
         QQuickItem *code = m_ui->waitFor(
             [&] {
-                QQuickItem *field = m_ui->item(QStringLiteral("codeField"));
+                QQuickItem *field = m_ui->item(names::rolls::codeField);
                 return textOf(field) == bens.inviteCode ? field : nullptr;
             },
             20000);
-        QVERIFY2(code, qPrintable(textOf(m_ui->item(QStringLiteral("codeField")))));
+        QVERIFY2(code, qPrintable(textOf(m_ui->item(names::rolls::codeField))));
         // A scanned code is looked up at once.
-        QQuickItem *preview = m_ui->waitFor(QStringLiteral("previewName"), 15000);
+        QQuickItem *preview = m_ui->waitFor(names::rolls::previewName, 15000);
         QCOMPARE(textOf(preview), QStringLiteral("Ben's roll"));
         QVERIFY(m_ui->picture(QStringLiteral("AppJoinScanned"), preview));
-        QVERIFY(m_ui->tap(QStringLiteral("joinButton")));
+        QVERIFY(m_ui->tap(names::rolls::joinButton));
         QVERIFY(QTest::qWaitFor(
-            [&] { return textOf(within(QStringLiteral("groupHeader"), QStringLiteral("groupName"), 100)) == QStringLiteral("Ben's roll"); },
+            [&] { return textOf(within(names::roll::groupHeader, names::roll::groupName, 100)) == QStringLiteral("Ben's roll"); },
             15000));
     }
 };

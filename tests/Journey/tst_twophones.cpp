@@ -1,6 +1,7 @@
 // Two phones on one backend. Phone A is the real app window, driven by taps;
 // phone B is a second device profile acting through its own container's real
 // repositories. What one does must reach the other without a refresh.
+#include "ScreenNames.h"
 #include "App/AppContainer.h"
 #include "App/Launch/AppLaunch.h"
 #include "AppUnderTest.h"
@@ -25,6 +26,7 @@ using brelic::testing::sync;
 using brelic::testing::AppUnderTest;
 using brelic::testing::TestBackend;
 using brelic::testing::WindowDriver;
+namespace names = brelic::testing::names;
 
 namespace {
 
@@ -59,15 +61,15 @@ class TestTwoPhones : public QObject {
     bool openMembers()
     {
         if (!m_ui->waitFor(QStringLiteral("route_0"), 1000)) {
-            if (!m_ui->tap(QStringLiteral("tab_Home")) || !m_ui->tap(QStringLiteral("rollCard_") + m_rollId))
+            if (!m_ui->tap(names::shell::tab_ + QStringLiteral("Home")) || !m_ui->tap(names::home::rollCard_ + m_rollId))
                 return false;
         }
-        return m_ui->tap(m_ui->waitFor(QStringLiteral("membersButton")));
+        return m_ui->tap(m_ui->waitFor(names::roll::membersButton));
     }
     int depth() const
     {
         int n = 0;
-        while (m_ui->item(QStringLiteral("route_") + QString::number(n)))
+        while (m_ui->item(names::root::route_ + QString::number(n)))
             ++n;
         return n;
     }
@@ -79,7 +81,7 @@ class TestTwoPhones : public QObject {
             QVERIFY(QTest::qWaitFor([&] { return depth() < n; }, 5000));
         }
         QVERIFY(QTest::qWaitFor([&] { return !m_ui->item(QStringLiteral("route_0")); }, 5000));
-        QVERIFY(m_ui->waitFor(QStringLiteral("tabBar")));
+        QVERIFY(m_ui->waitFor(names::root::tabBar));
     }
 
 private slots:
@@ -98,7 +100,7 @@ private slots:
         // Both people have accounts; A has seen the introduction.
         QVERIFY(phaseIs(RootViewModel::Phase::onboarding));
         for (int page = 0; page < 3; ++page)
-            QVERIFY(m_ui->tap(QStringLiteral("primaryButton")));
+            QVERIFY(m_ui->tap(names::account::primaryButton));
         QVERIFY(phaseIs(RootViewModel::Phase::auth));
         QVERIFY(sync(m_a->authRepository().signUpWithEmail(QStringLiteral("Maya"), QStringLiteral("maya@example.com"),
                                                            QStringLiteral("correct horse")))
@@ -126,10 +128,10 @@ private slots:
     // A makes a roll on the screen and reads the code off the ready dialog.
     void aCreatesARollAndReadsItsCode()
     {
-        QVERIFY(m_ui->tap(QStringLiteral("newRollButton")));
-        QVERIFY(m_ui->typeInto(QStringLiteral("nameField"), kRollName));
-        QVERIFY(m_ui->tap(QStringLiteral("createButton")));
-        QQuickItem *chip = m_ui->waitFor(QStringLiteral("chipCode"), 15000);
+        QVERIFY(m_ui->tap(names::home::newRollButton));
+        QVERIFY(m_ui->typeInto(names::rolls::nameField, kRollName));
+        QVERIFY(m_ui->tap(names::rolls::createButton));
+        QQuickItem *chip = m_ui->waitFor(names::rolls::chipCode, 15000);
         QVERIFY(chip);
         m_code = chip->property("text").toString();
         QVERIFY2(m_code.size() >= 6, qPrintable(m_code));
@@ -143,12 +145,12 @@ private slots:
         QCOMPARE(rolls.first().inviteCode, m_code);
         m_rollId = rolls.first().id;
 
-        QVERIFY(m_ui->tap(QStringLiteral("dismissButton"))); // "Later" opens the roll
+        QVERIFY(m_ui->tap(names::shell::dismissButton)); // "Later" opens the roll
         QVERIFY(m_ui->waitFor(QStringLiteral("route_0")));
         QVERIFY(openMembers());
-        QVERIFY(m_ui->waitFor(QStringLiteral("memberList")));
-        QVERIFY(m_ui->waitFor(QStringLiteral("inviteCode")));
-        QCOMPARE(m_ui->item(QStringLiteral("inviteCode"))->property("text").toString(), m_code);
+        QVERIFY(m_ui->waitFor(names::members::memberList));
+        QVERIFY(m_ui->waitFor(names::members::inviteCode));
+        QCOMPARE(m_ui->item(names::members::inviteCode)->property("text").toString(), m_code);
     }
 
     // B joins by the typed code; A's open members screen and activity feed
@@ -164,14 +166,14 @@ private slots:
         QVERIFY(joined.isOk());
         QVERIFY(QTest::qWaitFor([&] { return hasRoll(m_bRolls, m_rollId); }, 10000));
 
-        QQuickItem *row = m_ui->waitFor(QStringLiteral("memberRow_") + m_bUid, 10000);
+        QQuickItem *row = m_ui->waitFor(names::members::memberRow_ + m_bUid, 10000);
         QVERIFY(row);
         QVERIFY(m_ui->withText(QStringLiteral("Ben"), row));
         // Only someone else's row can be managed by the admin.
-        QVERIFY(WindowDriver::shown(m_ui->item(QStringLiteral("menuButton"), row)));
+        QVERIFY(WindowDriver::shown(m_ui->item(names::members::menuButton, row)));
 
         backToTabs();
-        QVERIFY(m_ui->tap(QStringLiteral("tab_Activity")));
+        QVERIFY(m_ui->tap(names::shell::tab_ + QStringLiteral("Activity")));
         QVERIFY(m_ui->waitFor([&] { return m_ui->withText(QStringLiteral("Ben joined ") + kRollName); }, 10000));
     }
 
@@ -179,10 +181,10 @@ private slots:
     void bSharesAPhotoAndAsRollShowsItLive()
     {
         if (!m_ui->waitFor(QStringLiteral("route_0"), 1000)) {
-            QVERIFY(m_ui->tap(QStringLiteral("tab_Home")));
-            QVERIFY(m_ui->tap(QStringLiteral("rollCard_") + m_rollId));
+            QVERIFY(m_ui->tap(names::shell::tab_ + QStringLiteral("Home")));
+            QVERIFY(m_ui->tap(names::home::rollCard_ + m_rollId));
         }
-        QVERIFY(m_ui->waitFor(QStringLiteral("emptyRoll")));
+        QVERIFY(m_ui->waitFor(names::roll::emptyRoll));
 
         QImage photo(1200, 900, QImage::Format_RGB32);
         photo.fill(QColor(200, 120, 60));
@@ -194,7 +196,7 @@ private slots:
         QVERIFY(queued.isOk());
 
         QQuickItem *hero = m_ui->waitFor(
-            [&] { return m_ui->find([](QQuickItem *i) { return i->objectName().startsWith(QStringLiteral("hero_")); }); },
+            [&] { return m_ui->find([](QQuickItem *i) { return i->objectName().startsWith(names::roll::hero_); }); },
             60000);
         QVERIFY(hero);
         QVERIFY(m_ui->withText(QStringLiteral("Ben"), hero));
@@ -205,23 +207,23 @@ private slots:
     void aRemovesBAndBLosesTheRoll()
     {
         QVERIFY(openMembers());
-        QQuickItem *row = m_ui->waitFor(QStringLiteral("memberRow_") + m_bUid, 10000);
+        QQuickItem *row = m_ui->waitFor(names::members::memberRow_ + m_bUid, 10000);
         QVERIFY(row);
-        QVERIFY(m_ui->tap(m_ui->item(QStringLiteral("menuButton"), row)));
-        QVERIFY(m_ui->tap(QStringLiteral("removeItem")));
+        QVERIFY(m_ui->tap(m_ui->item(names::members::menuButton, row)));
+        QVERIFY(m_ui->tap(names::members::removeItem));
         QQuickItem *confirm = m_ui->waitFor([&] {
-            QQuickItem *filled = m_ui->item(QStringLiteral("confirmFilledButton"));
-            return WindowDriver::shown(filled) ? filled : m_ui->item(QStringLiteral("confirmTextButton"));
+            QQuickItem *filled = m_ui->item(names::shell::confirmFilledButton);
+            return WindowDriver::shown(filled) ? filled : m_ui->item(names::shell::confirmTextButton);
         });
         QVERIFY(confirm);
         QVERIFY(m_ui->withText(QStringLiteral("Remove Ben?")));
         QVERIFY(m_ui->tap(confirm));
 
         QVERIFY(QTest::qWaitFor([&] { return !hasRoll(m_bRolls, m_rollId); }, 10000));
-        QVERIFY(QTest::qWaitFor([&] { return !WindowDriver::shown(m_ui->item(QStringLiteral("memberRow_") + m_bUid)); },
+        QVERIFY(QTest::qWaitFor([&] { return !WindowDriver::shown(m_ui->item(names::members::memberRow_ + m_bUid)); },
                                 10000));
         // The removed person no longer reaches the roll's members.
-        QVERIFY(WindowDriver::shown(m_ui->item(QStringLiteral("memberRow_") + m_a->authRepository().currentUid().value())));
+        QVERIFY(WindowDriver::shown(m_ui->item(names::members::memberRow_ + m_a->authRepository().currentUid().value())));
         backToTabs();
     }
 
@@ -249,10 +251,10 @@ private slots:
         // The screen looks the link's code up at once: A made that roll, so it
         // shows the roll (to open) in place of the code's field.
         QVERIFY(m_ui->waitFor(QStringLiteral("route_0"), 30000));
-        QQuickItem *name = m_ui->waitFor(QStringLiteral("previewName"), 30000);
+        QQuickItem *name = m_ui->waitFor(names::rolls::previewName, 30000);
         QVERIFY(name);
         QTRY_COMPARE_WITH_TIMEOUT(name->property("text").toString(), QStringLiteral("Second roll"), 10000);
-        QQuickItem *field = m_ui->item(QStringLiteral("codeField"));
+        QQuickItem *field = m_ui->item(names::rolls::codeField);
         QVERIFY(field);
         QCOMPARE(field->property("text").toString(), code);
 
@@ -269,11 +271,11 @@ private slots:
     void bRenamesThenDeletesTheAccount()
     {
         QVERIFY(!m_secondRollId.isEmpty());
-        QObject *shell = m_ui->item(QStringLiteral("mainShell"));
+        QObject *shell = m_ui->item(names::root::mainShell);
         QVERIFY(shell);
         auto *nav = shell->property("navigator").value<QObject *>();
         QVERIFY(QMetaObject::invokeMethod(nav, "openMembers", Q_ARG(QString, m_secondRollId)));
-        const QString rowName = QStringLiteral("memberRow_") + m_bUid;
+        const QString rowName = names::members::memberRow_ + m_bUid;
         QVERIFY(m_ui->waitFor(rowName, 10000));
 
         QVERIFY(sync(m_b->userRepository().updateDisplayName(QStringLiteral("Benjamin"))).isOk());

@@ -1,5 +1,6 @@
 #include "Backend/DocumentDb/Codec.h"
 #include "Backend/DocumentDb/DocumentDb.h"
+#include "Support/Barrier.h"
 #include "Support/TaskSync.h"
 
 #include <QCborStreamWriter>
@@ -1174,7 +1175,7 @@ private slots:
         QTRY_COMPARE(rec.values.size(), qsizetype(1));
         db.reset();
         reg.remove(); // the handle outlives its database safely
-        QTest::qWait(50);
+        QVERIFY(brelic::testing::settled());
         QVERIFY(rec.errors.isEmpty());
     }
 

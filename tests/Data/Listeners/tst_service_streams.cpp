@@ -1,4 +1,5 @@
 #include "Data/Listeners/ServiceStreams.h"
+#include "Support/Barrier.h"
 #include "Support/CheapHashing.h"
 #include "Domain/Repositories/AuthRepository.h"
 #include "Domain/Repositories/GroupRepository.h"
@@ -101,7 +102,7 @@ private slots:
         QTRY_COMPARE(recorder.failures, 1);
         QCOMPARE(recorder.values.size(), 0);
         QCOMPARE(db.listenersRemoved.load(), 1);
-        QTest::qWait(50);
+        QVERIFY(testing::settled());
         QCOMPARE(recorder.failures, 1);
     }
 
@@ -136,7 +137,7 @@ private slots:
         const int usersBefore = users.values.size();
         sync(client.signIn(QStringLiteral("ana@example.com"), QStringLiteral("secret-1")));
         QTRY_VERIFY(users.values.size() > usersBefore);
-        QTest::qWait(50);
+        QVERIFY(testing::settled());
         QCOMPARE(uids.values.size(), 2);
 
         client.signOut();

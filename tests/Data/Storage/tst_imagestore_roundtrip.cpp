@@ -1,6 +1,7 @@
 // The HTTPS client against the real local object store on a loopback port:
 // the whole life of an object, and the refusals the client must classify.
 #include "Data/Storage/SupabaseImageStore.h"
+#include "Support/Pictures.h"
 #include "Support/FileTree.h"
 #include "ObjectStoreServer.h"
 #include "Backend/Auth/IdToken.h"
@@ -32,14 +33,7 @@ constexpr qint64 kMaxObjectBytes = 512 * 1024;
 
 QByteArray jpeg(QColor colour, int width = 64, int height = 48)
 {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
-    QPainter(&image).fillRect(0, 0, width / 2, height / 2, Qt::white);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 90);
-    return bytes;
+    return brelic::testing::encoded(brelic::testing::markedPicture({width, height}, colour), "JPEG", 90);
 }
 
 struct Fetched {

@@ -332,8 +332,11 @@ private slots:
         QCOMPARE(*storeErrorOf(run(store->download(QStringLiteral("a.jpg"), 10)).error), expected);
         QCOMPARE(*storeErrorOf(run(store->remove(QStringLiteral("a.jpg"))).error), expected);
         QCOMPARE(expected.description(), QStringLiteral("notAuthenticated"));
-        QTest::qWait(50);
-        QCOMPARE(fake.connections, 0);
+        // A request that is sent arrives after anything the refused ones had sent.
+        fake.script = {FakeHttpServer::reply(200, "{}")};
+        QCOMPARE(describe(run(storeFor(fake)->remove(QStringLiteral("b.jpg")))), QStringLiteral("ok"));
+        QCOMPARE(fake.requests.size(), 1);
+        QCOMPARE(fake.requests.last().target, QByteArray("/storage/v1/object/quor/b.jpg"));
     }
 
     // An HTTP client resolves "." and ".." itself, so such a path would reach
@@ -347,10 +350,10 @@ private slots:
         QCOMPARE(*storeErrorOf(run(store->upload(QStringLiteral("groups/../../x.jpg"), "x")).error), expected);
         QCOMPARE(*storeErrorOf(run(store->download(QStringLiteral("groups/./x.jpg"), 10)).error), expected);
         QCOMPARE(*storeErrorOf(run(store->remove(QStringLiteral(".."))).error), expected);
-        QTest::qWait(50);
-        QCOMPARE(fake.connections, 0);
-        // Dots inside a name are ordinary characters.
+        // Dots inside a name are ordinary characters. This request, sent
+        // after the refused ones, is the only one that arrives.
         QCOMPARE(describe(run(store->remove(QStringLiteral("groups/..x/.jpg")))), QStringLiteral("ok"));
+        QCOMPARE(fake.requests.size(), 1);
         QCOMPARE(fake.requests.last().target, QByteArray("/storage/v1/object/quor/groups/..x/.jpg"));
     }
 

@@ -1,6 +1,7 @@
 // The image views and avatars in QML, against the real shared image loader and a
 // loopback HTTP server.
 
+#include "Support/QuickSetup.h"
 #include "Images/TestImageServer.h"
 
 #include "Images/ImageLoader.h"
@@ -8,10 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QQmlContext>
-#include <QQmlEngine>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
-#include <QtQuickTest/quicktest.h>
 
 Q_IMPORT_QML_PLUGIN(Brelic_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Brelic_ComponentsPlugin)
@@ -61,10 +60,8 @@ private:
     int m_counter = 0;
 };
 
-class Setup : public QObject {
-    Q_OBJECT
-public slots:
-    void applicationAvailable()
+struct Hooks : brelic::testing::QuickHooks {
+    void application() override
     {
         m_fixtures = std::make_unique<Fixtures>(m_dir.path());
         brelic::ImageLoaderSettings settings;
@@ -75,9 +72,8 @@ public slots:
         QDir().mkpath(m_fixtures->appFolder());
         brelic::ImageLoader::configureShared(settings);
     }
-    void qmlEngineAvailable(QQmlEngine *engine)
+    void engine(QQmlEngine *engine) override
     {
-        engine->addImportPath(QStringLiteral(BRELIC_QML_DIR));
         engine->rootContext()->setContextProperty(QStringLiteral("fixtures"), m_fixtures.get());
     }
 
@@ -86,6 +82,6 @@ private:
     std::unique_ptr<Fixtures> m_fixtures;
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(tst_imageviews, Setup)
+BRELIC_QUICK_TEST_MAIN_WITH(tst_imageviews, Hooks)
 
 #include "tst_imageviews.moc"

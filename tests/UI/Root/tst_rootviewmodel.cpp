@@ -5,6 +5,8 @@
 #include "Data/Repository/Account/FirebaseAuthRepository.h"
 #include "Data/Repository/Schema.h"
 #include "Domain/Services.h"
+#include "Support/Barrier.h"
+#include "Support/ForwardingAuthRepository.h"
 #include "Support/SwappedServices.h"
 #include "UI/Root/RootViewModel.h"
 
@@ -26,44 +28,16 @@ QCoro::Task<Result<void>> noRollsToLeave(QString)
 }
 
 // The real repository, counting the profile checks asked of it.
-class CountingAuth final : public AuthRepository {
+class CountingAuth final : public testing::ForwardingAuthRepository {
 public:
-    explicit CountingAuth(AuthRepository &inner) : m_inner(inner) {}
+    using ForwardingAuthRepository::ForwardingAuthRepository;
     std::atomic<int> ensureCalls{0};
 
-    rx::Stream<std::optional<User>> currentUser() const override { return m_inner.currentUser(); }
-    std::optional<QString> currentUid() const override { return m_inner.currentUid(); }
-    QCoro::Task<Result<User>> signInWithEmail(QString email, QString password) override
-    {
-        return m_inner.signInWithEmail(std::move(email), std::move(password));
-    }
-    QCoro::Task<Result<User>> signUpWithEmail(QString name, QString email, QString password) override
-    {
-        return m_inner.signUpWithEmail(std::move(name), std::move(email), std::move(password));
-    }
-    QCoro::Task<Result<User>> signInWithGoogle(QString idToken, QString accessToken) override
-    {
-        return m_inner.signInWithGoogle(std::move(idToken), std::move(accessToken));
-    }
-    QCoro::Task<Result<User>> signInAnonymously() override { return m_inner.signInAnonymously(); }
-    QCoro::Task<Result<User>> linkAnonymousToEmail(QString name, QString email, QString password) override
-    {
-        return m_inner.linkAnonymousToEmail(std::move(name), std::move(email), std::move(password));
-    }
-    QCoro::Task<Result<void>> sendPasswordReset(QString email) override
-    {
-        return m_inner.sendPasswordReset(std::move(email));
-    }
-    QCoro::Task<Result<void>> signOut() override { return m_inner.signOut(); }
-    QCoro::Task<Result<void>> deleteAccount() override { return m_inner.deleteAccount(); }
     QCoro::Task<Result<void>> ensureProfile() override
     {
         ++ensureCalls;
-        return m_inner.ensureProfile();
+        return m_real.ensureProfile();
     }
-
-private:
-    AuthRepository &m_inner;
 };
 
 struct Fixture {
@@ -269,8 +243,12 @@ private slots:
         {
             RootViewModel vm(testing::swapped(Services{}, f.auth));
         }
-        QTest::qWait(50);
-        QCOMPARE(f.auth.ensureCalls.load(), 0);
+        // One that stays gets its answer; by then the first one's was due.
+        RootViewModel kept(testing::swapped(Services{}, f.auth));
+        QTRY_COMPARE(kept.phase(), Phase::home);
+        QTRY_COMPARE(f.auth.ensureCalls.load(), 1);
+        QVERIFY(testing::settled());
+        QCOMPARE(f.auth.ensureCalls.load(), 1);
     }
 };
 

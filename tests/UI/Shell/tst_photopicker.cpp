@@ -1,16 +1,15 @@
 // Qt Quick tests of the photo picker (the picker/ folder): its library sheet
 // over real image files, the choice handed over, cancelling, and a sheet
 // that cannot be built.
+#include "Support/QuickSetup.h"
 #include "Images/TestImages.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QQmlEngine>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtQml/qqmlextensionplugin.h>
-#include <QtQuickTest>
 
 Q_IMPORT_QML_PLUGIN(Brelic_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Brelic_ComponentsPlugin)
@@ -68,12 +67,9 @@ private:
     bool m_hasHeic = false;
 };
 
-class Setup : public QObject {
-    Q_OBJECT
-public slots:
-    void qmlEngineAvailable(QQmlEngine *engine)
+struct Hooks : brelic::testing::QuickHooks {
+    void engine(QQmlEngine *) override
     {
-        engine->addImportPath(QStringLiteral(BRELIC_QML_DIR));
         qmlRegisterSingletonInstance("Brelic.PickerFixture", 1, 0, "PickerFixture", &m_fixture);
     }
 
@@ -81,6 +77,6 @@ private:
     PickerFixture m_fixture;
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(photopicker, Setup)
+BRELIC_QUICK_TEST_MAIN_WITH(photopicker, Hooks)
 
 #include "tst_photopicker.moc"

@@ -1,6 +1,7 @@
 // Share texts, the topmost presenter and the system layer's sheets.
 #include "UI/Shell/Sharing.h"
 #include "UI/Shell/SystemLayer.h"
+#include "Support/Barrier.h"
 #include "Support/TaskSync.h"
 
 #include <QClipboard>
@@ -176,7 +177,7 @@ private slots:
             QVERIFY(!layer->chooserShown());
         }
         QTRY_COMPARE_WITH_TIMEOUT(completions, 1, 5000);
-        QTest::qWait(10);
+        QVERIFY(brelic::testing::settled());
         QCOMPARE(completions, 1);
         if (how == "pick")
             QCOMPARE(result->email, QStringLiteral("maya@example.com"));

@@ -1,5 +1,6 @@
 // Roll creation, invite preview and joining against the real database, the
 // real authentication client and the real object store on a loopback port.
+#include "Support/Pictures.h"
 #include "Core/InviteCodes.h"
 #include "Data/DocumentReaders.h"
 #include "Data/Repository/Group/FirestoreGroupRepository.h"
@@ -100,12 +101,8 @@ class TestGroupCommands : public QObject {
 
     QUrl writeImage(const QString &fileName, QSize size)
     {
-        QImage image(size, QImage::Format_RGB32);
-        image.fill(QColor(200, 120, 40));
-        const QString path = testDir() + QLatin1Char('/') + fileName;
-        if (!image.save(path, "JPEG", 90))
-            qFatal("cannot write %s", qPrintable(path));
-        return QUrl::fromLocalFile(path);
+        return testing::writePicture(testing::plainPicture(size, QColor(200, 120, 40)),
+                                     testDir() + QLatin1Char('/') + fileName, "JPEG", 90);
     }
 
 private slots:

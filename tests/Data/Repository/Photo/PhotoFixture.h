@@ -8,6 +8,7 @@
 #include "Data/Repository/Photo/PhotoLibrary.h"
 #include "Data/Repository/Schema.h"
 #include "Data/Storage/AuthClientTokenSource.h"
+#include "Support/Pictures.h"
 #include "Support/CheapHashing.h"
 #include "Support/Recorder.h"
 #include "Data/Storage/SupabaseImageStore.h"
@@ -106,14 +107,7 @@ private:
 
 inline QByteArray jpegBytes(QColor colour, int width = 64, int height = 48)
 {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
-    QPainter(&image).fillRect(0, 0, width / 2, height / 2, Qt::white);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 90);
-    return bytes;
+    return testing::encoded(testing::markedPicture({width, height}, colour), "JPEG", 90);
 }
 
 class PhotoFixture {

@@ -1,4 +1,5 @@
 // The paged photo list and the single-photo view over the real database.
+#include "Support/Barrier.h"
 #include "PhotoFixture.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -174,9 +175,13 @@ private slots:
         QTRY_VERIFY(all.values.size() == 4 && mine.values.size() == 4);
         QCOMPARE(all.last(), all.values[2]);
 
-        QTest::qWait(50);
-        QCOMPARE(other.values.size(), 1);
-        QCOMPARE(other.last().photos.size(), 60);
+        // The other roll's list moves only when its own window does: its one
+        // answer since it opened comes after anything the resets asked of it.
+        sync(f.repo->loadOlder(otherGid));
+        QTRY_COMPARE(other.last().photos.size(), 70);
+        QVERIFY(testing::settled());
+        QCOMPARE(other.values.size(), 2);
+        QCOMPARE(other.values.first().photos.size(), 60);
     }
 
     void listFollowsChanges()
@@ -251,7 +256,10 @@ private slots:
 
         // Signing in later does not rebuild the stream.
         f.signInAs(QStringLiteral("ana"));
-        QTest::qWait(100);
+        Recorder<std::optional<Photo>> signedIn;
+        auto d = signedIn.subscribe(f.repo->observePhoto(gid, QStringLiteral("p")));
+        QTRY_VERIFY(!signedIn.values.isEmpty());
+        QVERIFY(testing::settled());
         QCOMPARE(signedOut.values.size(), 1);
     }
 };

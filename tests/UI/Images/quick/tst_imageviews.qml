@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import Brelic.TestBarrier
 import Brelic.Components
 
 Item {
@@ -43,7 +44,7 @@ Item {
 
         function test_noAddressDrawsNothingAndKeepsItsFrame() {
             const r = make({})
-            wait(50)
+            verify(Barrier.settled())
             compare(r.view.status, LoaderImage.Null)
             compare(r.image.opacity, 0)
             compare(r.view.width, 120)
@@ -70,7 +71,7 @@ Item {
             } else {
                 compare(r.opacityAtReady, 1)
             }
-            wait(50)
+            verify(Barrier.settled())
             compare(r.spy.count, 1)
         }
 
@@ -96,7 +97,7 @@ Item {
         function test_failuresNeverCallReady(data) {
             const r = make({ url: data.url, fade: true })
             tryCompare(r.view, "status", LoaderImage.Error, 30000)
-            wait(50)
+            verify(Barrier.settled())
             compare(r.spy.count, 0)
             compare(r.image.opacity, 0)
         }
@@ -153,8 +154,9 @@ Item {
             tryVerify(function() { return !view.developing }, 30000)
             // The same address again: nothing replays.
             view.url = String(view.url)
-            wait(100)
+            verify(Barrier.settled())
             compare(view.p, 1)
+            verify(!view.developing)
         }
 
         function test_newAddressDevelopsAgain() {
@@ -191,7 +193,7 @@ Item {
         }
         function test_textThatIsNoAddressStaysTransparent(data) {
             const view = createTemporaryObject(developingComponent, ground, { url: data.url })
-            wait(100)
+            verify(Barrier.settled())
             compare(view.status, LoaderImage.Null)
             compare(view.p, 0)
             verify(!view.developing)

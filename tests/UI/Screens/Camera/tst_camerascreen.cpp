@@ -1,12 +1,10 @@
-// Qt Quick tests of the camera screen and the QR scanner (the qml/ folder),
+// Qt Quick tests of the camera screen and the QR scanner (the qml/camera folder),
 // over the app-wide container on a temporary backend and the still-image camera.
-#include "../ScreenFixture.h"
+#include "../ScreenFixtureHooks.h"
 #include "UI/Screens/Camera/CameraTypes.h"
 
 #include <QFileInfo>
-#include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
-#include <QtQuickTest>
 
 Q_IMPORT_QML_PLUGIN(Brelic_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Brelic_ComponentsPlugin)
@@ -34,18 +32,14 @@ public:
     Q_INVOKABLE double now() const { return double(QDateTime::currentMSecsSinceEpoch()); }
 };
 
-class Setup : public QObject {
-    Q_OBJECT
-public slots:
-    void qmlEngineAvailable(QQmlEngine *engine)
+struct Hooks : brelic::testing::ScreenFixtureHooks {
+    void engine(QQmlEngine *engine) override
     {
-        engine->addImportPath(QStringLiteral(BRELIC_QML_DIR));
-        brelic::testing::ScreenFixture::registerIn(engine);
-        static CameraTest *helper = new CameraTest;
-        qmlRegisterSingletonInstance("Brelic.TestCamera", 1, 0, "CameraTest", helper);
+        ScreenFixtureHooks::engine(engine);
+        brelic::testing::registerSingleton<CameraTest>("Brelic.TestCamera", "CameraTest");
     }
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(camerascreen, Setup)
+BRELIC_QUICK_TEST_MAIN_WITH(camerascreen, Hooks)
 
 #include "tst_camerascreen.moc"

@@ -3,14 +3,10 @@
 #include "Data/Upload/Queue/UploadQueueStore.h"
 #include "Domain/Repositories/AuthRepository.h"
 #include "Domain/Repositories/GroupRepository.h"
-#include "Support/Seed.h"
-#include "Support/TestBackend.h"
+#include "Support/SeedHooks.h"
 
-#include <QQmlContext>
-#include <QQmlEngine>
 #include <QUuid>
 #include <QtQml/qqmlextensionplugin.h>
-#include <QtQuickTest>
 
 Q_IMPORT_QML_PLUGIN(Brelic_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Brelic_ComponentsPlugin)
@@ -41,21 +37,6 @@ public:
     }
 };
 
-class Setup : public QObject {
-    Q_OBJECT
-public slots:
-    void applicationAvailable() { m_backend = std::make_unique<testing::TestBackend>(); }
-    void qmlEngineAvailable(QQmlEngine *engine)
-    {
-        engine->addImportPath(QStringLiteral(BRELIC_QML_DIR));
-        AppContainer &container = m_backend->sharedContainer();
-        engine->rootContext()->setContextProperty(QStringLiteral("backend"), new Backend(container, engine));
-    }
-
-private:
-    std::unique_ptr<testing::TestBackend> m_backend;
-};
-
-QUICK_TEST_MAIN_WITH_SETUP(homescreen, Setup)
+BRELIC_QUICK_TEST_MAIN_WITH(homescreen, brelic::testing::SeedHooks<Backend>)
 
 #include "tst_homescreen.moc"

@@ -9,6 +9,7 @@
 #include "Domain/Repositories/GroupRepository.h"
 #include "Backend/DocumentDb/DocumentDb.h"
 #include "Support/Seed.h"
+#include "Support/StateLog.h"
 #include "Support/TestBackend.h"
 
 #include <QAbstractItemModelTester>
@@ -19,6 +20,7 @@
 using namespace brelic;
 using namespace brelic::ui;
 using brelic::testing::sync;
+using brelic::testing::StateLog;
 using brelic::testing::TestBackend;
 using brelic::testing::signUp;
 using brelic::testing::createRoll;
@@ -47,15 +49,6 @@ QStringList rollIds(const RollListModel &model)
         ids.append(model.data(model.index(i), RollListModel::RollIdRole).toString());
     return ids;
 }
-
-// Every state the view model announced, in order.
-struct StateLog {
-    QList<HomeUiState> states;
-    explicit StateLog(HomeViewModel &vm)
-    {
-        QObject::connect(&vm, &HomeViewModel::stateChanged, &vm, [this, &vm] { states.append(vm.state()); });
-    }
-};
 
 QList<Group> groupsWithIds(const QString &ids)
 {

@@ -1,10 +1,8 @@
 // Qt Quick tests of the profile screen and its dialogs (the qml/ folder),
 // over the real view model on a temporary backend.
-#include "../ScreenFixture.h"
+#include "../ScreenFixtureHooks.h"
 
-#include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
-#include <QtQuickTest>
 
 Q_IMPORT_QML_PLUGIN(Brelic_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Brelic_ComponentsPlugin)
@@ -45,18 +43,14 @@ private:
     int m_count = 0;
 };
 
-class Setup : public QObject {
-    Q_OBJECT
-public slots:
-    void qmlEngineAvailable(QQmlEngine *engine)
+struct Hooks : brelic::testing::ScreenFixtureHooks {
+    void engine(QQmlEngine *engine) override
     {
-        engine->addImportPath(QStringLiteral(BRELIC_QML_DIR));
-        brelic::testing::ScreenFixture::registerIn(engine);
-        static Accounts *accounts = new Accounts;
-        qmlRegisterSingletonInstance("Brelic.TestAccounts", 1, 0, "Accounts", accounts);
+        ScreenFixtureHooks::engine(engine);
+        brelic::testing::registerSingleton<Accounts>("Brelic.TestAccounts", "Accounts");
     }
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(profilescreen, Setup)
+BRELIC_QUICK_TEST_MAIN_WITH(profilescreen, Hooks)
 
 #include "tst_profilescreen.moc"

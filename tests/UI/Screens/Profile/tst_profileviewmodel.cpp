@@ -6,6 +6,9 @@
 #include "Domain/Repositories/UserRepository.h"
 #include "Backend/DocumentDb/DocumentDb.h"
 #include "Device/PhotoPicking/PhotoPicking.h"
+#include "Support/Pictures.h"
+#include "Support/ForwardingAuthRepository.h"
+#include "Support/ForwardingUserRepository.h"
 #include "Support/Gate.h"
 #include "Support/SwappedServices.h"
 #include "Support/TaskSync.h"
@@ -34,9 +37,9 @@ using brelic::testing::Gate;
 
 // The real profile repository, with a held gate, a failing upload and a
 // failing profile listener on demand.
-class FaultyUsers : public UserRepository {
+class FaultyUsers : public testing::ForwardingUserRepository {
 public:
-    explicit FaultyUsers(UserRepository &real) : m_real(real) {}
+    using ForwardingUserRepository::ForwardingUserRepository;
     Gate gate;
     bool failUpload = false;
     bool failListener = false;
@@ -46,10 +49,6 @@ public:
         if (failListener)
             return rx::fail<std::optional<User>>(std::make_exception_ptr(AppErrorException(AppError::permissionDenied())));
         return m_real.observeUser(uid);
-    }
-    rx::Stream<NotificationPrefs> observeNotificationPrefs() const override
-    {
-        return m_real.observeNotificationPrefs();
     }
     QCoro::Task<Result<void>> updateDisplayName(QString name) override
     {
@@ -71,32 +70,15 @@ public:
         Result<void> result = co_await m_real.updateNotificationPrefs(prefs);
         co_return result;
     }
-
-private:
-    UserRepository &m_real;
 };
 
 // The real account repository, with failing sign-out and deletion on demand.
-class FaultyAuth : public AuthRepository {
+class FaultyAuth : public testing::ForwardingAuthRepository {
 public:
-    explicit FaultyAuth(AuthRepository &real) : m_real(real) {}
+    using ForwardingAuthRepository::ForwardingAuthRepository;
     bool failSignOut = false;
     bool failDeletion = false;
 
-    rx::Stream<std::optional<User>> currentUser() const override { return m_real.currentUser(); }
-    std::optional<QString> currentUid() const override { return m_real.currentUid(); }
-    QCoro::Task<Result<User>> signInWithEmail(QString e, QString p) override { return m_real.signInWithEmail(e, p); }
-    QCoro::Task<Result<User>> signUpWithEmail(QString n, QString e, QString p) override
-    {
-        return m_real.signUpWithEmail(n, e, p);
-    }
-    QCoro::Task<Result<User>> signInWithGoogle(QString i, QString a) override { return m_real.signInWithGoogle(i, a); }
-    QCoro::Task<Result<User>> signInAnonymously() override { return m_real.signInAnonymously(); }
-    QCoro::Task<Result<User>> linkAnonymousToEmail(QString n, QString e, QString p) override
-    {
-        return m_real.linkAnonymousToEmail(n, e, p);
-    }
-    QCoro::Task<Result<void>> sendPasswordReset(QString e) override { return m_real.sendPasswordReset(e); }
     QCoro::Task<Result<void>> signOut() override
     {
         if (failSignOut)
@@ -111,10 +93,6 @@ public:
         Result<void> result = co_await m_real.deleteAccount();
         co_return result;
     }
-    QCoro::Task<Result<void>> ensureProfile() override { return m_real.ensureProfile(); }
-
-private:
-    AuthRepository &m_real;
 };
 
 // The real staging, counting the stagings that ended.
@@ -177,13 +155,8 @@ class TestProfileViewModel : public QObject {
     // A real image staged into the phone's captures folder, as the picker leaves it.
     QUrl stagedImage(const Phone &p)
     {
-        QDir().mkpath(p.container->capturesDir());
-        QImage image(64, 48, QImage::Format_RGB32);
-        image.fill(QColor(200, 120, 40));
-        const QString path = p.container->capturesDir() + QStringLiteral("/pick_%1.img").arg(++m_phones);
-        if (!image.save(path, "JPEG"))
-            qFatal("could not write a test image");
-        return QUrl::fromLocalFile(path);
+        return testing::writePicture(testing::plainPicture({64, 48}, QColor(200, 120, 40)),
+                                     p.container->capturesDir() + QStringLiteral("/pick_%1.img").arg(++m_phones));
     }
 
     NotificationPrefs storedPrefs(const Phone &p)
@@ -376,10 +349,8 @@ private slots:
         finn.users->failUpload = uploadFails;
 
         // Picked from outside the app: the pick is staged, and only the staged copy goes.
-        QImage image(80, 60, QImage::Format_RGB32);
-        image.fill(QColor(30, 90, 160));
         const QString source = m_files.filePath(QStringLiteral("library_%1.jpg").arg(uploadFails));
-        QVERIFY(image.save(source, "JPEG"));
+        testing::writePicture(testing::plainPicture({80, 60}, QColor(30, 90, 160)), source);
         finn.vm->onPhotoPicked({QUrl::fromLocalFile(source)});
 
         QTRY_COMPARE_WITH_TIMEOUT(*finn.stagings, 1, kWait);

@@ -10,7 +10,9 @@
 #include "Domain/Repositories/GroupRepository.h"
 #include "Domain/Repositories/PhotoRepository.h"
 #include "Backend/DocumentDb/DocumentDb.h"
+#include "Support/Pictures.h"
 #include "Support/Seed.h"
+#include "Support/StateLog.h"
 #include "Support/SwappedServices.h"
 #include "Support/TaskSync.h"
 #include "Support/TestBackend.h"
@@ -50,13 +52,7 @@ struct Phone {
 
 QByteArray jpeg(QColor colour)
 {
-    QImage image(48, 32, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 90);
-    return bytes;
+    return testing::encoded(testing::plainPicture({48, 32}, colour), "JPEG", 90);
 }
 
 // The container's photo repository, with a log of the calls the view model
@@ -159,13 +155,10 @@ private:
     mutable QStringList m_log;
 };
 
-// Every state the view model announced, in order.
-struct StateLog {
-    QList<GroupUiState> states;
-    explicit StateLog(GroupViewModel &vm)
-    {
-        QObject::connect(&vm, &GroupViewModel::stateChanged, &vm, [this, &vm] { states.append(vm.state()); });
-    }
+// Every state the view model announced, in order, and the bulk progress
+// steps among them.
+struct StateLog : testing::StateLog<GroupViewModel> {
+    using testing::StateLog<GroupViewModel>::StateLog;
     QList<std::optional<BulkProgress>> bulks() const
     {
         QList<std::optional<BulkProgress>> out;

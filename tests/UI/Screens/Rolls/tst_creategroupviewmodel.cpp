@@ -2,6 +2,7 @@
 #include "Data/Repository/Schema.h"
 #include "Domain/Repositories/AuthRepository.h"
 #include "Domain/Repositories/GroupRepository.h"
+#include "Support/Pictures.h"
 #include "Support/TaskSync.h"
 #include "Support/TestBackend.h"
 #include "UI/Screens/Rolls/CreateGroupViewModel.h"
@@ -47,12 +48,7 @@ class TestCreateGroupViewModel : public QObject {
 
     QUrl imageFile(const QString &name, QColor color)
     {
-        QImage image(64, 48, QImage::Format_RGB32);
-        image.fill(color);
-        const QString path = m_files.filePath(name);
-        if (!image.save(path, "PNG"))
-            qFatal("could not write a test image");
-        return QUrl::fromLocalFile(path);
+        return testing::writePicture(testing::plainPicture({64, 48}, color), m_files.filePath(name), "PNG");
     }
 
     QList<Group> myGroups()

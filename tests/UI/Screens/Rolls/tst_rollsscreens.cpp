@@ -1,10 +1,8 @@
 // Qt Quick tests of the new-roll and join screens (the qml/ folder), over
 // their real view models on a temporary backend.
-#include "../ScreenFixture.h"
+#include "../ScreenFixtureHooks.h"
 
-#include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
-#include <QtQuickTest>
 
 Q_IMPORT_QML_PLUGIN(Brelic_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Brelic_ComponentsPlugin)
@@ -12,16 +10,4 @@ Q_IMPORT_QML_PLUGIN(Brelic_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Brelic_Screens_CameraPlugin)
 Q_IMPORT_QML_PLUGIN(Brelic_Screens_RollsPlugin)
 
-class Setup : public QObject {
-    Q_OBJECT
-public slots:
-    void qmlEngineAvailable(QQmlEngine *engine)
-    {
-        engine->addImportPath(QStringLiteral(BRELIC_QML_DIR));
-        brelic::testing::ScreenFixture::registerIn(engine);
-    }
-};
-
-QUICK_TEST_MAIN_WITH_SETUP(rollsscreens, Setup)
-
-#include "tst_rollsscreens.moc"
+BRELIC_QUICK_TEST_MAIN_WITH(rollsscreens, brelic::testing::ScreenFixtureHooks)

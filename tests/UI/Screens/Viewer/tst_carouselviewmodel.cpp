@@ -6,6 +6,7 @@
 #include "Domain/Repositories/GroupRepository.h"
 #include "Domain/Repositories/PhotoRepository.h"
 #include "Backend/DocumentDb/DocumentDb.h"
+#include "Support/Pictures.h"
 #include "Support/ForwardingPhotoRepository.h"
 #include "Support/Seed.h"
 #include "Support/SwappedServices.h"
@@ -91,13 +92,6 @@ public:
     QList<CarouselEvent> seen;
 };
 
-bool writeJpeg(const QString &path, QColor colour)
-{
-    QImage image(96, 64, QImage::Format_RGB32);
-    image.fill(colour);
-    return image.save(path, "JPEG", 90);
-}
-
 QStringList idsOf(const QList<Photo> &photos)
 {
     QStringList ids;
@@ -131,7 +125,7 @@ class TestCarouselViewModel : public QObject {
     {
         const QString file = c.capturesDir() + QLatin1Char('/') + name + QStringLiteral(".jpg");
         QVERIFY(QDir().mkpath(c.capturesDir()));
-        QVERIFY(writeJpeg(file, colour));
+        testing::writePicture(testing::plainPicture({96, 64}, colour), file, "JPEG", 90);
         QVERIFY(sync(c.photoRepository().enqueueUpload(m_gid, QUrl::fromLocalFile(file), caption, capturedAt)));
     }
 

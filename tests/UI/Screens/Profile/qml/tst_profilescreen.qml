@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import Brelic.TestBarrier
 import Brelic.Shell
 import Brelic.Screens.Profile
 import Brelic.TestFixture
@@ -201,7 +202,7 @@ Item {
 
             mouseClick(findChild(host, "dismissButton"))
             compare(appOverlays.hasDialog, false)
-            wait(0)
+            verify(Barrier.settled())
             compare(leftSpy.count, 0)
             verify(Accounts.signedIn())
 

@@ -34,6 +34,8 @@ Item {
         when: windowShown
 
         property var screen: null
+        // The screen gone for good, not only asked to go.
+        property Item dying: null
 
         function init() {
             appOverlays.closeDialog()
@@ -121,8 +123,9 @@ Item {
             // A ready dialog left open when its screen goes does nothing but close.
             screen.showReady()
             compare(appOverlays.hasDialog, true)
+            dying = screen
             screen.destroy()
-            wait(0)
+            tryVerify(function() { return dying === null }, 5000)
             appOverlays.performDismiss()
             compare(appOverlays.hasDialog, false)
             compare(readySpy.count, 1)

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import Brelic.TestBarrier
 import Brelic.Shell
 import Brelic.Screens.Viewer
 import Brelic.ViewerFixture
@@ -110,7 +111,7 @@ Item {
             tryCompare(screen, "currentId", roll.photos[0])
             // A short, slow swipe goes back to where it was.
             drag(screen, -40, 0, 40)
-            wait(400)
+            tryVerify(function() { return !findChild(screen, "pagerHost").busy() }, 5000)
             compare(screen.currentId, roll.photos[0])
             compare(shownIndex(screen), 0)
         }
@@ -218,7 +219,7 @@ Item {
             tryCompare(findChild(host, "captionField"), "text", "Sunset over Alfama from the miradouro, the whole roll watching")
             screen.captionDraft.text = ""
             appOverlays.performDismiss()
-            wait(300)
+            verify(Barrier.settled())
             compare(screen.current.caption, "Sunset over Alfama from the miradouro, the whole roll watching")
             screen.editCaption(screen.current)
             screen.captionDraft.text = "   "

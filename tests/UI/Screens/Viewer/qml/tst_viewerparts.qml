@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import Brelic.TestBarrier
 import Brelic.Screens.Viewer
 
 Item {
@@ -23,6 +24,8 @@ Item {
 
     SignalSpy { id: zoomSpy; signalName: "zoomChanged" }
     SignalSpy { id: tapSpy; signalName: "tapped" }
+    // As long as a lone tap waits to be reported; started later, it ends later.
+    Timer { id: tapWindow; interval: ZoomMath.doubleTapInterval }
 
     TestCase {
         name: "ZoomableImage"
@@ -45,8 +48,11 @@ Item {
             tryCompare(z, "offsetY", 600)
             compare(zoomSpy.count, 1)
             compare(zoomSpy.signalArguments[0][0], true)
-            // A double tap never counts as a tap.
-            wait(ZoomMath.doubleTapInterval + 100)
+            // A double tap never counts as a tap: a tap window opened after
+            // it closes with none reported.
+            tapWindow.restart()
+            tryVerify(function() { return !tapWindow.running })
+            verify(Barrier.settled())
             compare(tapSpy.count, 0)
             mouseDoubleClickSequence(z, 200, 400)
             // The scale's comparison is fuzzy; the offsets, 300 times larger, settle last.

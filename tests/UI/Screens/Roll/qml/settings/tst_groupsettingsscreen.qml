@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import Brelic.TestBarrier
 import Brelic.Shell
 import Brelic.Screens.Roll
 import Brelic.TestFixture
@@ -50,6 +51,13 @@ Item {
             return screen
         }
         function vm() { return findChild(screen, "viewModel") }
+        // The screen gone for good, not only asked to go.
+        property Item dying: null
+        function destroyScreen() {
+            dying = screen
+            screen.destroy()
+            tryVerify(function() { return dying === null }, 5000)
+        }
         function item(name) { return findChild(screen, name) }
         function shown(name) {
             const it = item(name)
@@ -210,7 +218,8 @@ Item {
             // Cancel changes nothing.
             appOverlays.performDismiss()
             compare(appOverlays.hasDialog, false)
-            wait(100)
+            verify(Barrier.settled())
+            compare(vm().state.isSaving, false)
             compare(SettingsFixture.storedName(roll.id), "Old name")
 
             // A fresh draft each time; Save sends both.
@@ -235,7 +244,9 @@ Item {
             compare(findChild(host, "descriptionField").text, "Two lines\nof words")
             compare(screen.draft.description, "Two lines\nof words")
             appOverlays.performConfirm()
-            wait(300)
+            // The Save is under way, then over.
+            verify(Barrier.settled())
+            tryCompare(vm().state, "isSaving", false, 20000)
             compare(SettingsFixture.storedDescription(roll.id), "Two lines\nof words")
         }
 
@@ -284,7 +295,8 @@ Item {
             askToLeave()
             appOverlays.performDismiss()
             compare(appOverlays.hasDialog, false)
-            wait(100)
+            verify(Barrier.settled())
+            compare(vm().state.isSaving, false)
             compare(Fixture.memberCount(roll.id), 2)
             compare(lefts, 0)
 
@@ -309,7 +321,8 @@ Item {
             compare(appOverlays.confirmLabel, "Delete everything")
             compare(appOverlays.dismissLabel, "Cancel")
             appOverlays.performDismiss()
-            wait(100)
+            verify(Barrier.settled())
+            compare(vm().state.isSaving, false)
             verify(SettingsFixture.exists(roll.id))
 
             tap("deleteRow")
@@ -325,12 +338,11 @@ Item {
             open(roll.id)
             tryCompare(item("membersRow"), "subtitle", "2 in this roll", 20000)
             tap("leaveRow")
-            screen.destroy()
-            wait(50)
+            destroyScreen()
             // The confirmation no longer reaches the gone screen's view model.
             appOverlays.performConfirm()
             compare(appOverlays.hasDialog, false)
-            wait(300)
+            verify(Barrier.settled())
             compare(Fixture.memberCount(roll.id), 2)
         }
 
@@ -340,13 +352,12 @@ Item {
             tryCompare(vm().state, "isAdmin", true, 20000)
             tap("detailsRow")
             findChild(host, "nameField").edited("Other name")
-            screen.destroy()
-            wait(50)
+            destroyScreen()
             compare(appOverlays.confirmEnabled(), false)
             appOverlays.performConfirm()
             appOverlays.performDismiss()
             compare(appOverlays.hasDialog, false)
-            wait(300)
+            verify(Barrier.settled())
             compare(SettingsFixture.storedName(roll.id), "Kept name")
         }
     }

@@ -5,9 +5,11 @@
 #include "Domain/Repositories/AuthRepository.h"
 #include "Domain/Repositories/GroupRepository.h"
 #include "Domain/Repositories/PhotoRepository.h"
+#include "Support/Pictures.h"
 #include "Support/ForwardingPhotoRepository.h"
 #include "Support/Gate.h"
 #include "Support/Seed.h"
+#include "Support/StateLog.h"
 #include "Support/SwappedServices.h"
 #include "Support/TaskSync.h"
 #include "Support/TestBackend.h"
@@ -28,6 +30,7 @@
 using namespace brelic;
 using namespace brelic::ui;
 using brelic::testing::sync;
+using brelic::testing::StateLog;
 using brelic::testing::TestBackend;
 
 namespace {
@@ -97,23 +100,8 @@ private:
 // A real JPEG in `folder` under `name`.
 QUrl writeJpeg(const QString &folder, const QString &name, QColor color = QColor(180, 120, 60))
 {
-    QDir().mkpath(folder);
-    QImage image(96, 64, QImage::Format_RGB32);
-    image.fill(color);
-    const QString path = QDir(folder).filePath(name);
-    if (!image.save(path, "JPEG", 90))
-        qFatal("could not write %s", qPrintable(path));
-    return QUrl::fromLocalFile(path);
+    return testing::writePicture(testing::plainPicture({96, 64}, color), QDir(folder).filePath(name), "JPEG", 90);
 }
-
-// Every state the review announced, in order.
-struct StateLog {
-    QList<ReviewUiState> states;
-    explicit StateLog(ReviewViewModel &vm)
-    {
-        QObject::connect(&vm, &ReviewViewModel::stateChanged, &vm, [this, &vm] { states.append(vm.state()); });
-    }
-};
 
 QString repeated(const QString &piece, int times)
 {

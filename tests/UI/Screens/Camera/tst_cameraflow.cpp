@@ -1,14 +1,12 @@
-// Qt Quick tests of the camera flow and its review (the qml/ folder), over
-// the real view models on a temporary backend. Most tests send the camera
+// Qt Quick tests of the camera flow and its review (the qml/flow folder),
+// over the real view models on a temporary backend. Most tests send the camera
 // screen's signals themselves; one goes through the viewfinder over the
 // still-image camera.
-#include "../ScreenFixture.h"
+#include "../ScreenFixtureHooks.h"
 #include "FlowFiles.h"
 #include "UI/Screens/Camera/CameraTypes.h"
 
-#include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
-#include <QtQuickTest>
 
 Q_IMPORT_QML_PLUGIN(Brelic_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Brelic_ComponentsPlugin)
@@ -28,20 +26,15 @@ public:
     }
 };
 
-class Setup : public QObject {
-    Q_OBJECT
-public slots:
-    void qmlEngineAvailable(QQmlEngine *engine)
+struct Hooks : brelic::testing::ScreenFixtureHooks {
+    void engine(QQmlEngine *engine) override
     {
-        engine->addImportPath(QStringLiteral(BRELIC_QML_DIR));
-        brelic::testing::ScreenFixture::registerIn(engine);
-        static auto *files = new brelic::testing::FlowFiles;
-        qmlRegisterSingletonInstance("Brelic.TestFlowFiles", 1, 0, "FlowFiles", files);
-        static auto *access = new CameraAccessSwitch;
-        qmlRegisterSingletonInstance("Brelic.TestCameraAccess", 1, 0, "CameraAccess", access);
+        ScreenFixtureHooks::engine(engine);
+        brelic::testing::registerSingleton<brelic::testing::FlowFiles>("Brelic.TestFlowFiles", "FlowFiles");
+        brelic::testing::registerSingleton<CameraAccessSwitch>("Brelic.TestCameraAccess", "CameraAccess");
     }
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(cameraflow, Setup)
+BRELIC_QUICK_TEST_MAIN_WITH(cameraflow, Hooks)
 
 #include "tst_cameraflow.moc"

@@ -8,7 +8,10 @@
 #include "Domain/Repositories/AuthRepository.h"
 #include "Domain/Repositories/GroupRepository.h"
 #include "Backend/DocumentDb/DocumentDb.h"
+#include "Support/Pictures.h"
+#include "Support/Barrier.h"
 #include "Support/FaultyDatabase.h"
+#include "Support/ForwardingGroupRepository.h"
 #include "Support/Gate.h"
 #include "Support/Seed.h"
 #include "Support/SwappedServices.h"
@@ -41,58 +44,22 @@ using brelic::testing::Gate;
 
 // The real roll repository: commands wait at the gate, are counted, and fail
 // on demand.
-class FaultyGroups : public GroupRepository {
+class FaultyGroups : public testing::ForwardingGroupRepository {
 public:
-    explicit FaultyGroups(GroupRepository &real) : m_real(real) {}
+    using ForwardingGroupRepository::ForwardingGroupRepository;
     Gate gate;
     std::optional<AppError> failWith;
     int updates = 0;
+    int startedCalls = 0;
     int finishedCalls = 0;
-
-    rx::Stream<QList<Group>> observeMyGroups() const override { return m_real.observeMyGroups(); }
-    rx::Stream<std::optional<Group>> observeGroup(QString id) const override { return m_real.observeGroup(id); }
-    rx::Stream<QList<Member>> observeMembers(QString id) const override { return m_real.observeMembers(id); }
-    rx::Stream<std::optional<Member>> observeMembership(QString id) const override
-    {
-        return m_real.observeMembership(id);
-    }
-    rx::Stream<QList<ActivityEvent>> observeActivity(int limit) const override
-    {
-        return m_real.observeActivity(limit);
-    }
-    rx::Stream<bool> observeDeparture(QString id) const override { return m_real.observeDeparture(id); }
-    QCoro::Task<Result<Group>> createGroup(QString n, std::optional<QString> d, std::optional<QUrl> c) override
-    {
-        return m_real.createGroup(n, d, c);
-    }
-    QCoro::Task<Result<GroupPreview>> previewByInviteCode(QString code) override
-    {
-        return m_real.previewByInviteCode(code);
-    }
-    QCoro::Task<Result<Group>> joinByInviteCode(QString code) override { return m_real.joinByInviteCode(code); }
-    QCoro::Task<Result<void>> removeMember(QString gid, QString uid) override { return m_real.removeMember(gid, uid); }
 
     QCoro::Task<Result<void>> leaveGroup(QString gid) override
     {
-        co_await gate.pass();
-        Result<void> result;
-        if (failWith)
-            result = *failWith;
-        else
-            result = co_await m_real.leaveGroup(gid);
-        ++finishedCalls;
-        co_return result;
+        return ending([this, gid] { return m_real.leaveGroup(gid); });
     }
     QCoro::Task<Result<void>> deleteGroup(QString gid) override
     {
-        co_await gate.pass();
-        Result<void> result;
-        if (failWith)
-            result = *failWith;
-        else
-            result = co_await m_real.deleteGroup(gid);
-        ++finishedCalls;
-        co_return result;
+        return ending([this, gid] { return m_real.deleteGroup(gid); });
     }
     QCoro::Task<Result<void>> updateGroup(QString gid, std::optional<QString> name,
                                           std::optional<QString> description) override
@@ -130,7 +97,21 @@ public:
     }
 
 private:
-    GroupRepository &m_real;
+    // A command that ends the screen: held at the gate, counted as it starts
+    // and as it ends.
+    template <typename Call>
+    QCoro::Task<Result<void>> ending(Call call)
+    {
+        ++startedCalls;
+        co_await gate.pass();
+        Result<void> result;
+        if (failWith)
+            result = *failWith;
+        else
+            result = co_await call();
+        ++finishedCalls;
+        co_return result;
+    }
 };
 
 struct Phone {
@@ -185,12 +166,8 @@ class TestGroupSettingsViewModel : public QObject {
     // A real image, written where a picker or the staging would leave it.
     QString imageIn(const QString &folder)
     {
-        QDir().mkpath(folder);
-        QImage image(64, 48, QImage::Format_RGB32);
-        image.fill(QColor(200, 120, 40));
         const QString path = folder + QStringLiteral("/pick_%1.img").arg(++m_images);
-        if (!image.save(path, "JPEG"))
-            qFatal("could not write a test image");
+        testing::writePicture(testing::plainPicture({64, 48}, QColor(200, 120, 40)), path);
         return path;
     }
 
@@ -520,16 +497,17 @@ private slots:
         QVERIFY(!vm->state().hasError());
 
         // Asked for while the revoke is saving: dropped without a trace.
+        const int startedBefore = m_maya.groups->startedCalls;
         const int finishedBefore = m_maya.groups->finishedCalls;
         vm->leaveGroup();
-        QTest::qWait(50);
-        QCOMPARE(m_maya.groups->finishedCalls, finishedBefore);
+        QVERIFY(testing::settled());
+        QCOMPARE(m_maya.groups->startedCalls, startedBefore);
 
         m_maya.groups->gate.open();
         QTRY_VERIFY_WITH_TIMEOUT(!vm->state().isSaving, kWait);
         QVERIFY(!vm->state().showsInvite());
         QVERIFY(!vm->state().finished);
-        QTest::qWait(200);
+        QCOMPARE(m_maya.groups->startedCalls, startedBefore);
         QCOMPARE(m_maya.groups->finishedCalls, finishedBefore);
         QTRY_COMPARE_WITH_TIMEOUT(stored(roll.id).value(QStringLiteral("memberCount")).toInteger(), qint64(2), kWait);
 
@@ -607,14 +585,7 @@ private slots:
         FirestoreGroupRepository groups(db, c.auth(), c.imageStore(), c.imageProcessor());
 
         const Group roll = sharedRoll(QStringLiteral("Half gone"));
-        QByteArray bytes;
-        {
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            QImage image(32, 24, QImage::Format_RGB32);
-            image.fill(Qt::darkCyan);
-            image.save(&buffer, "JPEG");
-        }
+        const QByteArray bytes = testing::encoded(testing::plainPicture({32, 24}, Qt::darkCyan));
         QStringList urls;
         for (const QString &path : {schema::fullObject(roll.id, QStringLiteral("p1")),
                                     schema::thumbObject(roll.id, QStringLiteral("p1")), schema::coverObject(roll.id)})
@@ -693,7 +664,7 @@ private slots:
 
         // A pick that cannot be read is dropped without a word.
         vm->onCoverPicked({QUrl::fromLocalFile(m_files.filePath(QStringLiteral("gone.jpg")))});
-        QTest::qWait(200);
+        QVERIFY(testing::poolSettled());
         QVERIFY(!vm->state().hasError() && !vm->state().isSaving);
         QCOMPARE(filesIn(captures), before);
 
@@ -702,7 +673,7 @@ private slots:
         vm->revokeInvite();
         QTRY_VERIFY_WITH_TIMEOUT(vm->state().isSaving, kWait);
         vm->onCoverPicked({QUrl::fromLocalFile(picked)});
-        QTest::qWait(300);
+        QVERIFY(testing::poolSettled());
         QCOMPARE(filesIn(captures), before);
         m_maya.groups->gate.open();
         QTRY_VERIFY_WITH_TIMEOUT(!vm->state().isSaving, kWait);
