@@ -214,88 +214,17 @@ Column {
 
     Component {
         id: multiLine
-        Flickable {
-            id: flick
-            readonly property real lineStep: edit.lineCount > 0 ? edit.contentHeight / edit.lineCount
-                                                                 : Fonts.naturalLineHeight(root.textStyle.face, root.textStyle.size)
-            readonly property int shownLines: Math.min(root.lineLimit, Math.max(root.minLines, edit.lineCount))
-            property alias text: edit.text
-            // The spacing also follows the last line; only the space between
-            // lines counts, so the box does not grow by it.
-            implicitHeight: shownLines * lineStep - root.lineSpacing
-            height: implicitHeight
-            contentWidth: width
-            contentHeight: edit.contentHeight
-            clip: true
-            interactive: edit.lineCount > root.lineLimit
-            activeFocusOnTab: false
-            function ensureVisible(r) {
-                if (contentY >= r.y) contentY = r.y
-                else if (contentY + height <= r.y + r.height) contentY = r.y + r.height - height
-            }
-            // Focus of the edit stands for the field's focus.
-            readonly property bool fieldFocus: edit.activeFocus
-            function focusInput() { edit.forceActiveFocus() }
-            // Not from inside the edit's own change: the edit would go on
-            // with the keystroke on the text it had.
-            Timer {
-                id: deferredSync
-                interval: 0
-                onTriggered: flick.syncText()
-            }
-            property bool editing: false
-            function showText() {
-                if (editing)
-                    deferredSync.restart()
-                else
-                    syncText()
-            }
-            function syncText() {
-                if (edit.text === root.text)
-                    return
-                var at = edit.cursorPosition
-                edit.text = root.text
-                edit.cursorPosition = Math.min(at, edit.length)
-            }
-
-            TextEdit {
-                id: edit
-                objectName: "input"
-                width: flick.width
-                // Until the owner's text is in, a change is the line spacing
-                // formatting the empty document, not an edit.
-                property bool started: false
-                Component.onCompleted: {
-                    text = root.text
-                    started = true
-                }
-                wrapMode: TextEdit.Wrap
-                textFormat: TextEdit.PlainText
-                font: Fonts.font(root.textStyle.face, root.textStyle.size, root.textStyle.tracking)
-                color: root.textColor
-                selectionColor: Theme.withOpacity(Theme.gold, 0.4)
-                selectedTextColor: root.textColor
-                cursorDelegate: Rectangle { width: 2; color: Theme.gold; visible: edit.activeFocus && edit.cursorVisible }
-                horizontalAlignment: root.textAlignment
-                inputMethodHints: root.hints
-                onCursorRectangleChanged: flick.ensureVisible(cursorRectangle)
-                TextLineSpacing {
-                    document: edit.textDocument
-                    spacing: root.lineSpacing
-                }
-                onTextChanged: {
-                    if (!started || text === root.text)
-                        return
-                    flick.editing = true
-                    root.acceptEdit(text)
-                    flick.editing = false
-                }
-                Keys.onReturnPressed: function(event) { event.accepted = false; root.submit() }
-                Connections {
-                    target: root
-                    function onTextChanged() { if (edit.text !== root.text) flick.showText(root.text) }
-                }
-            }
+        MultiLineInput {
+            ownerText: root.text
+            textStyle: root.textStyle
+            textColor: root.textColor
+            textAlignment: root.textAlignment
+            hints: root.hints
+            minLines: root.minLines
+            lineLimit: root.lineLimit
+            lineSpacing: root.lineSpacing
+            onEdited: (value) => root.acceptEdit(value)
+            onSubmit: root.submit()
         }
     }
 }

@@ -269,46 +269,9 @@ Item {
                 visible: active
                 enabled: !screen.emailFormOpen
                 opacity: 1 - screen.formPresence
-                sourceComponent: Column {
-                    spacing: 12
-                    RiseIn {
-                        delay: 0.78; distance: 18
-                        width: parent.width; height: google.implicitHeight
-                        GoldButton {
-                            id: google
-                            objectName: "googleButton"
-                            width: parent.width
-                            text: "Continue with Google"
-                            isEnabled: !vm.state.isSubmitting
-                            loading: vm.state.isSubmitting
-                            onClicked: vm.signInWithGoogle()
-                        }
-                    }
-                    RiseIn {
-                        delay: 0.86; distance: 18
-                        width: parent.width; height: useEmail.implicitHeight
-                        HairlineButton {
-                            id: useEmail
-                            objectName: "useEmailButton"
-                            width: parent.width
-                            text: "Use email instead"
-                            isEnabled: !vm.state.isSubmitting
-                            onClicked: screen.openForm(true)
-                        }
-                    }
-                    RiseIn {
-                        delay: 0.94; distance: 18
-                        width: parent.width; height: guest.implicitHeight
-                        QuietButton {
-                            id: guest
-                            objectName: "guestButton"
-                            width: parent.width
-                            text: "Just looking \u2014 continue as guest"
-                            color: Theme.muted
-                            isEnabled: !vm.state.isSubmitting
-                            onClicked: vm.continueAsGuest()
-                        }
-                    }
+                sourceComponent: WaysIn {
+                    viewModel: vm
+                    onUseEmail: screen.openForm(true)
                 }
             }
         }
