@@ -4,6 +4,7 @@
 // backend with Maya signed in and a roll of hers, real captured JPEGs, and
 // reviews whose hand-over is held or refused.
 // Pages reach it as the singleton CameraFlowPictures of Brelic.CameraFlowPictures.
+#include "../PicturesFixture.h"
 #include "../ScreenFixture.h"
 #include "FlowFiles.h"
 #include "Domain/Repositories/PhotoRepository.h"
@@ -16,18 +17,13 @@
 
 namespace brelic::testing {
 
-class CameraFlowPictures : public QObject {
+class CameraFlowPictures : public PicturesFixture {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
 
 public:
-    static CameraFlowPictures *create(QQmlEngine *, QJSEngine *)
-    {
-        static CameraFlowPictures *instance = new CameraFlowPictures;
-        QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
-        return instance;
-    }
+    static CameraFlowPictures *create(QQmlEngine *, QJSEngine *) { return shared<CameraFlowPictures>(); }
 
     Q_INVOKABLE QString roll() const { return m_roll; }
     // A fresh capture, as the camera writes it.
@@ -37,6 +33,7 @@ public:
     Q_INVOKABLE brelic::ui::ReviewViewModel *refusedReview(const QUrl &photo, double capturedAt);
 
 private:
+    friend class PicturesFixture;
     CameraFlowPictures();
 
     std::unique_ptr<ScreenFixture> m_fixture;

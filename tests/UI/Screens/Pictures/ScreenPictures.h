@@ -3,6 +3,7 @@
 // Fixture data for the screen pictures: a temporary backend whose app-wide
 // container is Maya's phone, with rolls seeded through the real repositories.
 // Pages reach it as the singleton ScreenPictures of Brelic.ScreenPictures.
+#include "../PicturesFixture.h"
 #include "../ScreenFixture.h"
 
 #include <QQmlEngine>
@@ -11,29 +12,20 @@
 
 namespace brelic::testing {
 
-class ScreenPictures : public QObject {
+class ScreenPictures : public PicturesFixture {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
 
 public:
-    // One backend per process, shared by every page's engine.
-    static ScreenPictures *create(QQmlEngine *, QJSEngine *)
-    {
-        static ScreenPictures *instance = new ScreenPictures;
-        QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
-        return instance;
-    }
+    static ScreenPictures *create(QQmlEngine *, QJSEngine *) { return shared<ScreenPictures>(); }
 
     // {ready, otherRoll, myRoll, joinedRoll}: ids and codes of the seeded rolls.
     Q_INVOKABLE QVariantMap rolls() const { return m_rolls; }
-    Q_INVOKABLE QObject *find(QObject *root, const QString &name) const
-    {
-        return root ? root->findChild<QObject *>(name) : nullptr;
-    }
     Q_INVOKABLE bool signedIn(bool in);
 
 private:
+    friend class PicturesFixture;
     ScreenPictures();
 
     std::unique_ptr<ScreenFixture> m_fixture;

@@ -4,6 +4,7 @@
 // app-wide container is Maya's phone, with rolls seeded through the real
 // repositories. Pages reach it as the singleton RollSettingsPictures of
 // Brelic.RollSettingsPictures.
+#include "../PicturesFixture.h"
 #include "../ScreenFixture.h"
 
 #include <QQmlEngine>
@@ -12,28 +13,19 @@
 
 namespace brelic::testing {
 
-class RollSettingsPictures : public QObject {
+class RollSettingsPictures : public PicturesFixture {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
 
 public:
-    // One backend per process, shared by every page's engine.
-    static RollSettingsPictures *create(QQmlEngine *, QJSEngine *)
-    {
-        static RollSettingsPictures *instance = new RollSettingsPictures;
-        QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
-        return instance;
-    }
+    static RollSettingsPictures *create(QQmlEngine *, QJSEngine *) { return shared<RollSettingsPictures>(); }
 
     // {mine, joined, quiet}: the ids and codes of the seeded rolls.
     Q_INVOKABLE QVariantMap rolls() const { return m_rolls; }
-    Q_INVOKABLE QObject *find(QObject *root, const QString &name) const
-    {
-        return root ? root->findChild<QObject *>(name) : nullptr;
-    }
 
 private:
+    friend class PicturesFixture;
     RollSettingsPictures();
 
     std::unique_ptr<ScreenFixture> m_fixture;

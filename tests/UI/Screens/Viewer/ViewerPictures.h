@@ -3,6 +3,7 @@
 // Fixture for the viewer pictures: one roll of Maya's with uploaded photos,
 // a caption, reactions and stars from other members. Pages reach it as the
 // singleton ViewerPictures of Brelic.ViewerPictures.
+#include "../PicturesFixture.h"
 #include "ViewerFixture.h"
 
 #include <QQmlEngine>
@@ -10,27 +11,19 @@
 
 namespace brelic::testing {
 
-class ViewerPictures : public QObject {
+class ViewerPictures : public PicturesFixture {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
 
 public:
-    static ViewerPictures *create(QQmlEngine *, QJSEngine *)
-    {
-        static ViewerPictures *instance = new ViewerPictures;
-        QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
-        return instance;
-    }
+    static ViewerPictures *create(QQmlEngine *, QJSEngine *) { return shared<ViewerPictures>(); }
 
     // {id, photos}: made once per process.
     Q_INVOKABLE QVariantMap roll();
-    Q_INVOKABLE QObject *find(QObject *root, const QString &name) const
-    {
-        return root ? root->findChild<QObject *>(name) : nullptr;
-    }
 
 private:
+    friend class PicturesFixture;
     ViewerPictures() = default;
     QVariantMap m_roll;
 };
