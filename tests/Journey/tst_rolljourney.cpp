@@ -13,6 +13,7 @@
 #include "UI/Root/RootViewModel.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QtTest>
@@ -31,6 +32,10 @@ class TestRollJourney : public QObject {
     std::unique_ptr<AppContainer> m_ben;
     WindowDriver *m_ui = nullptr;
     QString m_photoId;
+    // The roll screen's shutter pulse.
+    QPointer<QObject> m_rollPulse;
+
+    bool rollPulseRuns() const { return m_rollPulse && m_rollPulse->property("running").toBool(); }
 
     // `name` inside the shown item called `parent`.
     QQuickItem *within(const QString &parent, const QString &name, int timeoutMs = 10000)
@@ -83,6 +88,11 @@ private slots:
         QCOMPARE(textOf(name), QStringLiteral("Porto"));
         QVERIFY(m_ui->waitFor(QStringLiteral("emptyRoll")));
         QVERIFY(m_ui->picture(QStringLiteral("AppRollEmpty"), m_ui->waitFor(QStringLiteral("emptyRoll"))));
+        QQuickItem *shutter = within(QStringLiteral("bottomBar"), QStringLiteral("shutter"));
+        QVERIFY(shutter);
+        m_rollPulse = shutter->findChild<QObject *>(QStringLiteral("pulseAnimation"));
+        QVERIFY(m_rollPulse);
+        QVERIFY(rollPulseRuns());
     }
 
     // Shutter, camera access, the viewfinder's shutter, a caption, "Share to
@@ -97,6 +107,9 @@ private slots:
         QQuickItem *shutter = within(QStringLiteral("cameraContent"), QStringLiteral("shutter"), 15000);
         QVERIFY(shutter);
         QVERIFY(m_ui->picture(QStringLiteral("AppViewfinder"), shutter));
+        // The roll's pulse stops under the camera; the viewfinder's own runs.
+        QTRY_VERIFY_WITH_TIMEOUT(!rollPulseRuns(), 10000);
+        QVERIFY(shutter->findChild<QObject *>(QStringLiteral("pulseAnimation"))->property("running").toBool());
         QVERIFY(m_ui->tap(shutter));
 
         QVERIFY(m_ui->waitFor(QStringLiteral("reviewScreen"), 15000));
@@ -105,6 +118,7 @@ private slots:
         QVERIFY(m_ui->picture(QStringLiteral("AppReview"), m_ui->waitFor(QStringLiteral("reviewScreen"))));
         QVERIFY(m_ui->tap(within(QStringLiteral("reviewScreen"), QStringLiteral("shareButton"))));
         QVERIFY(QTest::qWaitFor([&] { return !WindowDriver::shown(m_ui->item(QStringLiteral("cameraFlow"))); }, 15000));
+        QTRY_VERIFY_WITH_TIMEOUT(rollPulseRuns(), 10000);
 
         // Pending first, then the uploaded photo as the day's hero.
         QQuickItem *hero = m_ui->waitFor([&] { return startingWith(QStringLiteral("hero_")); }, 60000);
@@ -133,9 +147,12 @@ private slots:
             15000));
 
         QVERIFY(m_ui->picture(QStringLiteral("AppViewer"), m_ui->waitFor(QStringLiteral("zoomable_") + m_photoId)));
+        // Nothing pulses under the viewer; the pulse comes back with the roll.
+        QTRY_VERIFY_WITH_TIMEOUT(!rollPulseRuns(), 10000);
         QVERIFY(m_ui->tap(within(QStringLiteral("topControls"), QStringLiteral("closeButton"))));
         QVERIFY(QTest::qWaitFor([&] { return !WindowDriver::shown(m_ui->item(QStringLiteral("pager"))); }, 10000));
         QVERIFY(m_ui->waitFor(QStringLiteral("groupHeader")));
+        QTRY_VERIFY_WITH_TIMEOUT(rollPulseRuns(), 10000);
     }
 
     // A long press on the photo plays one medium impact, then selects it.
@@ -154,6 +171,8 @@ private slots:
     {
         QVERIFY(m_ui->tap(within(QStringLiteral("groupHeader"), QStringLiteral("settingsButton"))));
         QVERIFY(m_ui->tap(QStringLiteral("detailsRow")));
+        // Nor under a pushed screen.
+        QTRY_VERIFY_WITH_TIMEOUT(!rollPulseRuns(), 10000);
         QVERIFY(m_ui->picture(QStringLiteral("AppRollSettingsEdit"), m_ui->waitFor(QStringLiteral("dialogCard"))));
         QQuickItem *field = within(QStringLiteral("dialogCard"), QStringLiteral("nameField"));
         QVERIFY(m_ui->tap(field));
@@ -169,6 +188,7 @@ private slots:
         QVERIFY(QTest::qWaitFor(
             [&] { return textOf(within(QStringLiteral("groupHeader"), QStringLiteral("groupName"), 100)) == QStringLiteral("Porto nights"); },
             10000));
+        QTRY_VERIFY_WITH_TIMEOUT(rollPulseRuns(), 10000);
     }
 
     // Ben shows his roll's QR code; Maya scans it from the join screen and joins.
