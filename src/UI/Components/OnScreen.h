@@ -49,7 +49,7 @@ class OnScreen : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("OnScreen is an attached property")
-    QML_ATTACHED(OnScreenAttached)
+    QML_ATTACHED(brelic::ui::OnScreenAttached)
 public:
     static OnScreenAttached *qmlAttachedProperties(QObject *object) { return new OnScreenAttached(object); }
 };
