@@ -1,7 +1,8 @@
-// Start of the `brelic` process to its first rendered frame, on a signed-in
-// profile with a few rolls: the app is launched with
-// BRELIC_EXIT_AFTER_FIRST_FRAME=1 and reports its launch steps in ms since
-// main(); this side times the whole thing from the spawn.
+// Start of the `brelic` process to its first rendered frame, and to the first
+// frame that shows the person's roll cards, on a signed-in profile with a few
+// rolls: the app is launched with BRELIC_EXIT_AFTER_FIRST_FRAME=cards and
+// reports its launch steps in ms since main(); this side times the whole thing
+// from the spawn.
 // Run under a display: xvfb-run -a build/bench/Startup/bench_startup [RUNS]
 #include "App/AppContainer.h"
 #include "Domain/Repositories/AuthRepository.h"
@@ -66,9 +67,9 @@ int main(int argc, char *argv[])
     }
 
     appEnv.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    appEnv.insert(QStringLiteral("BRELIC_EXIT_AFTER_FIRST_FRAME"), QStringLiteral("1"));
+    appEnv.insert(QStringLiteral("BRELIC_EXIT_AFTER_FIRST_FRAME"), QStringLiteral("cards"));
     std::map<QString, std::vector<double>> steps;
-    std::vector<double> totals, exits;
+    std::vector<double> totals, cardTotals, exits;
     static const QRegularExpression mark(QStringLiteral("(\\w+)=([0-9.]+)"));
     for (int run = 0; run < runs; ++run) {
         QProcess process;
@@ -94,22 +95,27 @@ int main(int argc, char *argv[])
                     process.readAllStandardError().constData());
             return 1;
         }
-        double frame = 0;
+        double frame = 0, cards = 0;
         for (auto it = mark.globalMatch(line); it.hasNext();) {
             const auto m = it.next();
             steps[m.captured(1)].push_back(m.captured(2).toDouble());
             if (m.captured(1) == QLatin1String("frame"))
                 frame = m.captured(2).toDouble();
+            if (m.captured(1) == QLatin1String("cards"))
+                cards = m.captured(2).toDouble();
         }
-        steps[QStringLiteral("before main")].push_back(seenAt - frame);
-        totals.push_back(seenAt);
+        // The line comes out at the cards' frame.
+        steps[QStringLiteral("before main")].push_back(seenAt - cards);
+        totals.push_back(seenAt - cards + frame);
+        cardTotals.push_back(seenAt);
         exits.push_back(exitedAt);
-        printf("run %2d: first frame %.1f ms after spawn (%s)\n", run + 1, seenAt,
-               qPrintable(line.mid(15)));
+        printf("run %2d: first frame %.1f ms, roll cards %.1f ms after spawn (%s)\n", run + 1,
+               seenAt - cards + frame, seenAt, qPrintable(line.mid(15)));
     }
 
     printf("\nmedian of %d runs, ms:\n", runs);
     printf("  spawn to first frame     %8.1f   (target < 600)\n", median(totals));
+    printf("  spawn to roll cards      %8.1f   (target < 500)\n", median(cardTotals));
     printf("  spawn to process exit    %8.1f\n", median(exits));
     printf("  exec, libraries, statics %8.1f\n", median(steps[QStringLiteral("before main")]));
     const double app_ = median(steps[QStringLiteral("app")]);
@@ -122,5 +128,6 @@ int main(int argc, char *argv[])
     printf("  fonts and palette        %8.1f\n", fonts - container);
     printf("  QML load (root view)     %8.1f\n", qml - fonts);
     printf("  show to first frame      %8.1f\n", frame - qml);
+    printf("  first frame to cards     %8.1f\n", median(steps[QStringLiteral("cards")]) - frame);
     return 0;
 }

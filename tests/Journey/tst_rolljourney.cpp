@@ -14,6 +14,7 @@
 #include "UI/Root/RootViewModel.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QtTest>
@@ -33,6 +34,10 @@ class TestRollJourney : public QObject {
     std::unique_ptr<AppContainer> m_ben;
     WindowDriver *m_ui = nullptr;
     QString m_photoId;
+    // The roll screen's shutter pulse.
+    QPointer<QObject> m_rollPulse;
+
+    bool rollPulseRuns() const { return m_rollPulse && m_rollPulse->property("running").toBool(); }
 
     // `name` inside the shown item called `parent`.
     QQuickItem *within(const QString &parent, const QString &name, int timeoutMs = 10000)
@@ -85,6 +90,11 @@ private slots:
         QCOMPARE(textOf(name), QStringLiteral("Porto"));
         QVERIFY(m_ui->waitFor(names::roll::emptyRoll));
         QVERIFY(m_ui->picture(QStringLiteral("AppRollEmpty"), m_ui->waitFor(names::roll::emptyRoll)));
+        QQuickItem *shutter = within(names::roll::bottomBar, names::roll::shutter);
+        QVERIFY(shutter);
+        m_rollPulse = shutter->findChild<QObject *>(QStringLiteral("pulseAnimation"));
+        QVERIFY(m_rollPulse);
+        QVERIFY(rollPulseRuns());
     }
 
     // Shutter, camera access, the viewfinder's shutter, a caption, "Share to
@@ -99,6 +109,9 @@ private slots:
         QQuickItem *shutter = within(names::camera::cameraContent, names::camera::shutter, 15000);
         QVERIFY(shutter);
         QVERIFY(m_ui->picture(QStringLiteral("AppViewfinder"), shutter));
+        // The roll's pulse stops under the camera; the viewfinder's own runs.
+        QTRY_VERIFY_WITH_TIMEOUT(!rollPulseRuns(), 10000);
+        QVERIFY(shutter->findChild<QObject *>(QStringLiteral("pulseAnimation"))->property("running").toBool());
         QVERIFY(m_ui->tap(shutter));
 
         QVERIFY(m_ui->waitFor(names::camera::reviewScreen, 15000));
@@ -107,6 +120,7 @@ private slots:
         QVERIFY(m_ui->picture(QStringLiteral("AppReview"), m_ui->waitFor(names::camera::reviewScreen)));
         QVERIFY(m_ui->tap(within(names::camera::reviewScreen, names::camera::shareButton)));
         QVERIFY(QTest::qWaitFor([&] { return !WindowDriver::shown(m_ui->item(names::camera::cameraFlow)); }, 15000));
+        QTRY_VERIFY_WITH_TIMEOUT(rollPulseRuns(), 10000);
 
         // Pending first, then the uploaded photo as the day's hero.
         QQuickItem *hero = m_ui->waitFor([&] { return startingWith(names::roll::hero_); }, 60000);
@@ -135,9 +149,12 @@ private slots:
             15000));
 
         QVERIFY(m_ui->picture(QStringLiteral("AppViewer"), m_ui->waitFor(names::viewer::zoomable_ + m_photoId)));
+        // Nothing pulses under the viewer; the pulse comes back with the roll.
+        QTRY_VERIFY_WITH_TIMEOUT(!rollPulseRuns(), 10000);
         QVERIFY(m_ui->tap(within(names::viewer::topControls, names::viewer::closeButton)));
         QVERIFY(QTest::qWaitFor([&] { return !WindowDriver::shown(m_ui->item(names::viewer::pager)); }, 10000));
         QVERIFY(m_ui->waitFor(names::roll::groupHeader));
+        QTRY_VERIFY_WITH_TIMEOUT(rollPulseRuns(), 10000);
     }
 
     // A long press on the photo plays one medium impact, then selects it.
@@ -156,6 +173,8 @@ private slots:
     {
         QVERIFY(m_ui->tap(within(names::roll::groupHeader, names::roll::settingsButton)));
         QVERIFY(m_ui->tap(names::roll::detailsRow));
+        // Nor under a pushed screen.
+        QTRY_VERIFY_WITH_TIMEOUT(!rollPulseRuns(), 10000);
         QVERIFY(m_ui->picture(QStringLiteral("AppRollSettingsEdit"), m_ui->waitFor(names::shell::dialogCard)));
         QQuickItem *field = within(names::shell::dialogCard, names::roll::nameField);
         QVERIFY(m_ui->tap(field));
@@ -171,6 +190,7 @@ private slots:
         QVERIFY(QTest::qWaitFor(
             [&] { return textOf(within(names::roll::groupHeader, names::roll::groupName, 100)) == QStringLiteral("Porto nights"); },
             10000));
+        QTRY_VERIFY_WITH_TIMEOUT(rollPulseRuns(), 10000);
     }
 
     // Ben shows his roll's QR code; Maya scans it from the join screen and joins.

@@ -15,11 +15,14 @@
 #include <QIcon>
 #include <QPalette>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
 #include <QTextStream>
 #include <QUrl>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -59,11 +62,14 @@ void useDarkAppearance(QGuiApplication &app)
 
 // For bench/Startup only: with BRELIC_EXIT_AFTER_FIRST_FRAME=1 the app prints
 // how long each launch step took, in ms since main(), and quits once its first
-// frame is on screen.
+// frame is on screen; with =cards it goes on to the first frame that shows a
+// roll card (a signed-in person's rolls) and quits then.
 struct StartupMarks {
-    bool enabled = qEnvironmentVariableIntValue("BRELIC_EXIT_AFTER_FIRST_FRAME") == 1;
+    bool untilCards = qgetenv("BRELIC_EXIT_AFTER_FIRST_FRAME") == "cards";
+    bool enabled = qEnvironmentVariableIntValue("BRELIC_EXIT_AFTER_FIRST_FRAME") == 1 || untilCards;
     QElapsedTimer sinceMain;
     QString line;
+    void print() const { QTextStream(stdout) << "brelic-startup" << line << Qt::endl; }
     void mark(const char *step)
     {
         if (enabled)
@@ -101,6 +107,21 @@ std::optional<int> answerHelpOrVersion(int argc, char *argv[])
             return std::printf("brelic %s\n", BRELIC_VERSION) < 0 ? 1 : 0;
     }
     return std::nullopt;
+}
+
+// Whether a roll card (objectName "rollCard_...") is visible at some opacity.
+bool anyRollCardShown(QQuickItem *item, qreal opacity = 1)
+{
+    if (!item->isVisible())
+        return false;
+    opacity *= item->opacity();
+    if (opacity <= 0)
+        return false;
+    if (item->objectName().startsWith(QLatin1String("rollCard_")))
+        return true;
+    const auto children = item->childItems();
+    return std::any_of(children.cbegin(), children.cend(),
+                       [opacity](QQuickItem *child) { return anyRollCardShown(child, opacity); });
 }
 
 } // namespace
@@ -172,15 +193,34 @@ int main(int argc, char *argv[])
     }
     links.setRoot(root.get());
     startup.mark("qml");
-    if (startup.enabled) {
+    if (startup.enabled && !startup.untilCards) {
         QObject::connect(
             &view, &QQuickWindow::frameSwapped, &app,
             [&startup] {
                 startup.mark("frame");
-                QTextStream(stdout) << "brelic-startup" << startup.line << Qt::endl;
+                startup.print();
                 QCoreApplication::exit(0);
             },
             Qt::SingleShotConnection);
+    } else if (startup.untilCards) {
+        // Marks the first frame, then the first one whose scene held a roll
+        // card drawn with some opacity (checked as the frame is synced).
+        auto cardShown = std::make_shared<std::atomic<bool>>(false);
+        QObject::connect(&view, &QQuickWindow::afterAnimating, &app, [&view, cardShown] {
+            if (!cardShown->load() && anyRollCardShown(view.contentItem()))
+                cardShown->store(true);
+        });
+        QObject::connect(&view, &QQuickWindow::frameSwapped, &app, [&startup, cardShown, first = true]() mutable {
+            if (first) {
+                first = false;
+                startup.mark("frame");
+            }
+            if (!cardShown->load())
+                return;
+            startup.mark("cards");
+            startup.print();
+            QCoreApplication::exit(0);
+        });
     }
     // A later launch also brings the window forward.
     QObject::connect(&instance, &AppInstance::linksReceived, &view, [&view] {

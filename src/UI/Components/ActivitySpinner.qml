@@ -1,4 +1,5 @@
 import QtQuick
+import Brelic.Components
 
 // The indeterminate spinner: eight spokes fading behind the lead one.
 Item {
@@ -12,11 +13,13 @@ Item {
     property real phase
     readonly property int step: Math.floor(phase) % 8
     NumberAnimation on phase {
+        objectName: "spin"
         from: 0
         to: 8
         duration: 1000
         loops: Animation.Infinite
-        running: root.running
+        // Never where no one can see it.
+        running: root.running && root.OnScreen.shown
     }
     Repeater {
         model: 8

@@ -4,7 +4,8 @@ import Brelic.Theme
 import Brelic.Components
 
 // The round gold release button: a gold disc in a gold ring, with a pulse ring
-// that keeps swelling and fading while `pulsing`.
+// that keeps swelling and fading while `pulsing`. The cycle runs only while
+// the shutter can be seen and starts afresh when it is seen again.
 ButtonBase {
     id: root
     property real size: 84
@@ -22,7 +23,8 @@ ButtonBase {
     function startPulse() {
         pulseAnimation.stop()
         root.pulse = 0
-        pulseAnimation.start()
+        if (root.OnScreen.shown)
+            pulseAnimation.start()
     }
 
     NumberAnimation {
@@ -40,6 +42,12 @@ ButtonBase {
 
     Component.onCompleted: startPulse()
     onPulsingChanged: if (pulsing) startPulse()
+    OnScreen.onShownChanged: {
+        if (OnScreen.shown)
+            startPulse()
+        else
+            pulseAnimation.stop()
+    }
 
     PlainPressStyle {
         objectName: "pressStyle"

@@ -34,6 +34,9 @@ Item {
         anchors.fill: parent
         z: 1000
         property bool present: false
+        // Once risen it hides everything beneath: what loops there stops.
+        property bool risen: false
+        OnScreen.coversWindow: risen
         // What had the keyboard before the cover took it.
         property Item focusBefore: null
         visible: present
@@ -43,6 +46,7 @@ Item {
 
 
         function enter() {
+            risen = false
             sink.stop()
             // A cover still sinking goes first: this showing starts afresh.
             present = false
@@ -55,6 +59,7 @@ Item {
             rise.start()
         }
         function leave() {
+            risen = false
             rise.stop()
             FrontLayers.remove(loader)
             if (!present)
@@ -74,6 +79,7 @@ Item {
             target: offset
             property: "y"
             to: 0
+            onFinished: frame.risen = true
         }
         EaseOut {
             id: sink

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Shapes
 import Brelic.Theme
+import Brelic.Components
 
 // Gold corner brackets framing the picture, breathing slowly outward and
 // back, with a still centre dot. Takes no touches.
@@ -17,6 +18,7 @@ Item {
 
     SequentialAnimation on breathe {
         loops: Animation.Infinite
+        running: brackets.OnScreen.shown
         NumberAnimation {
             from: 0
             to: 1

@@ -10,6 +10,27 @@ Item {
 
     Component { id: riseIn; RiseIn { width: 100; height: 40; Rectangle { width: 100; height: 40 } } }
     Component { id: shutter; Shutter { label: "Take photo" } }
+    // Looping animations in a screen, and a layer that can cover the window.
+    Component {
+        id: stage
+        Item {
+            property alias screen: screen
+            property alias cover: coverLayer
+            anchors.fill: parent
+            Item {
+                id: screen
+                anchors.fill: parent
+                Shutter { objectName: "shutter"; label: "Take photo"; pulsing: true }
+                ActivitySpinner { objectName: "spinner"; y: 100 }
+            }
+            Item {
+                id: coverLayer
+                anchors.fill: parent
+                visible: false
+                Shutter { objectName: "layerShutter"; label: "Take photo" }
+            }
+        }
+    }
     Component { id: text; QuorText { width: 200; wrapMode: Text.Wrap } }
     Component {
         id: preview
@@ -114,6 +135,38 @@ Item {
             fuzzyCompare(ring.scale, 1 + 0.5 * s.pulse, 0.001)
             s.pulsing = false
             verify(!ring.visible)
+        }
+
+        // Nothing loops where no one can see it, and it starts again once seen.
+        function test_loopsRunOnlyWhereSeen_data() {
+            return [
+                { tag: "hidden screen", hide: function(s) { s.screen.visible = false },
+                  show: function(s) { s.screen.visible = true } },
+                { tag: "layer covering the window", hide: function(s) { s.cover.visible = true; s.cover.OnScreen.coversWindow = true },
+                  show: function(s) { s.cover.OnScreen.coversWindow = false } },
+                { tag: "covering layer hidden", hide: function(s) { s.cover.visible = true; s.cover.OnScreen.coversWindow = true },
+                  show: function(s) { s.cover.visible = false } }
+            ]
+        }
+        function test_loopsRunOnlyWhereSeen(data) {
+            var s = createTemporaryObject(stage, top)
+            var shutter = findChild(s, "shutter")
+            var pulse = animation(shutter, "pulseAnimation")
+            var spin = findChild(findChild(s, "spinner"), "spin")
+            verify(pulse.running)
+            verify(spin.running)
+            tryVerify(function() { return shutter.pulse > 0.2 }, 5000)
+
+            data.hide(s)
+            verify(!pulse.running)
+            verify(!spin.running)
+            if (s.cover.visible)
+                verify(animation(findChild(s, "layerShutter"), "pulseAnimation").running, "what covers runs on")
+
+            data.show(s)
+            verify(pulse.running)
+            verify(spin.running)
+            verify(shutter.pulse < 0.1, "the pulse starts afresh, got " + shutter.pulse)
         }
 
         function test_shutterPressFadesEverything() {
