@@ -216,9 +216,13 @@ int main(int argc, char *argv[])
         return 1;
     }
     QQuickItem *list = driver.waitFor(QStringLiteral("rollList"), 30000);
-    auto *vm = view.rootObject()->findChild<ui::GroupViewModel *>();
+    // The screen's view model sits beside its list, under the route's loader.
+    ui::GroupViewModel *vm = nullptr;
+    for (QQuickItem *up = list; up && !vm; up = up->parentItem())
+        vm = up->findChild<ui::GroupViewModel *>();
     if (!list || !vm) {
-        std::fprintf(stderr, "the roll screen did not open\n");
+        std::fprintf(stderr, "the roll screen did not open (list %s, view model %s)\n", list ? "found" : "missing",
+                     vm ? "found" : "missing");
         return 1;
     }
     if (!QTest::qWaitFor([&] { return !vm->state().isLoading && !vm->state().photos.isEmpty(); }, 60000))
