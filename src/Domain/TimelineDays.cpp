@@ -1,10 +1,13 @@
 #include "Domain/TimelineDays.h"
 
+#include "Core/SameEnds.h"
 #include "Core/TimeFormat.h"
 #include "Domain/BuildTimeline.h"
 
 #include <QDateTime>
 #include <QTimeZone>
+
+#include <functional>
 
 #include <algorithm>
 
@@ -33,13 +36,7 @@ const TimelineDayList &TimelineDays::update(const QList<Photo> &photos, qint64 n
     // The photos between the common head and the common tail are what changed.
     const qsizetype oldCount = m_input.size();
     const qsizetype newCount = photos.size();
-    qsizetype head = 0;
-    while (head < oldCount && head < newCount && m_input.at(head) == photos.at(head))
-        ++head;
-    qsizetype tail = 0;
-    while (tail < oldCount - head && tail < newCount - head
-           && m_input.at(oldCount - 1 - tail) == photos.at(newCount - 1 - tail))
-        ++tail;
+    const auto [head, tail] = sameEnds(m_input, photos, std::equal_to<>());
     const qsizetype removed = oldCount - head - tail;
     const qsizetype added = newCount - head - tail;
 

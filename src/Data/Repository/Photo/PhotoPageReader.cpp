@@ -1,5 +1,7 @@
 #include "Data/Repository/Photo/PhotoPageReader.h"
 
+#include "Core/SameEnds.h"
+
 #include "Data/DocumentReaders.h"
 
 namespace brelic {
@@ -20,13 +22,7 @@ PhotoPage PhotoPageReader::read(const docdb::QuerySnapshot &snapshot, int limit)
     const qsizetype oldCount = m_documents.size();
     const qsizetype newCount = docs.size();
     // The unchanged head (a page appended) and tail (photos arriving on top).
-    qsizetype head = 0;
-    while (head < oldCount && head < newCount && sameDocument(m_documents.at(head), docs.at(head)))
-        ++head;
-    qsizetype tail = 0;
-    while (tail < oldCount - head && tail < newCount - head
-           && sameDocument(m_documents.at(oldCount - 1 - tail), docs.at(newCount - 1 - tail)))
-        ++tail;
+    const auto [head, tail] = sameEnds(m_documents, docs, sameDocument);
 
     QList<std::optional<Photo>> photos;
     photos.reserve(newCount);
