@@ -112,10 +112,11 @@ Item {
         delegate: DelegateChooser {
             role: "kind"
             DelegateChoice {
-                roleValue: Route.joinGroup
+                roleValue: "joinGroup"
                 RouteFrame {
                     id: joinRoute
                     JoinGroupScreen {
+                        objectName: "joinGroupScreen"
                         anchors.fill: parent
                         overlays: shell.overlays
                         initialCode: joinRoute.payload
@@ -125,10 +126,11 @@ Item {
                 }
             }
             DelegateChoice {
-                roleValue: Route.group
+                roleValue: "group"
                 RouteFrame {
                     id: rollRoute
                     GroupScreen {
+                        objectName: "groupScreen"
                         anchors.fill: parent
                         overlays: shell.overlays
                         groupId: rollRoute.payload
@@ -139,10 +141,11 @@ Item {
                 }
             }
             DelegateChoice {
-                roleValue: Route.groupSettings
+                roleValue: "groupSettings"
                 RouteFrame {
                     id: settingsRoute
                     GroupSettingsScreen {
+                        objectName: "groupSettingsScreen"
                         anchors.fill: parent
                         overlays: shell.overlays
                         groupId: settingsRoute.payload
@@ -153,10 +156,11 @@ Item {
                 }
             }
             DelegateChoice {
-                roleValue: Route.members
+                roleValue: "members"
                 RouteFrame {
                     id: membersRoute
                     MembersScreen {
+                        objectName: "membersScreen"
                         anchors.fill: parent
                         overlays: shell.overlays
                         groupId: membersRoute.payload
@@ -165,10 +169,11 @@ Item {
                 }
             }
             DelegateChoice {
-                roleValue: Route.createGroup
+                roleValue: "createGroup"
                 RouteFrame {
                     id: createRoute
                     CreateGroupScreen {
+                        objectName: "createGroupScreen"
                         anchors.fill: parent
                         overlays: shell.overlays
                         onBack: nav.popFrom(createRoute.index)

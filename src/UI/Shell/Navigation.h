@@ -32,14 +32,6 @@ public:
     bool operator==(const Route &) const = default;
 };
 
-// The route kinds as QML names them (`Route.group`): the shell picks each
-// route's screen by them.
-namespace RouteForeign {
-Q_NAMESPACE
-QML_FOREIGN_NAMESPACE(brelic::ui::Route)
-QML_NAMED_ELEMENT(Route)
-} // namespace RouteForeign
-
 // The four tabs, in the order the tab bar shows them.
 class Tabs : public QObject {
     Q_OBJECT
