@@ -13,6 +13,12 @@ inline const QString tabBar = QStringLiteral("tabBar");
 inline const QString tabContent = QStringLiteral("tabContent");
 inline const QString homeTabScreen = QStringLiteral("homeTabScreen");
 inline const QString route_ = QStringLiteral("route_");
+// The screens the pushed routes show, one per route kind.
+inline const QString joinGroupScreen = QStringLiteral("joinGroupScreen");
+inline const QString groupScreen = QStringLiteral("groupScreen");
+inline const QString groupSettingsScreen = QStringLiteral("groupSettingsScreen");
+inline const QString membersScreen = QStringLiteral("membersScreen");
+inline const QString createGroupScreen = QStringLiteral("createGroupScreen");
 } // namespace root
 
 // The shell's layers: tab buttons, dialogs, the system sheets and the photo picker.

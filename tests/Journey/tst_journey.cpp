@@ -8,13 +8,16 @@
 #include "AppUnderTest.h"
 #include "Domain/Repositories/AuthRepository.h"
 #include "Device/Links/AppInstance.h"
+#include "Support/Seed.h"
 #include "Support/TaskSync.h"
 #include "Support/TestBackend.h"
 #include "UI/Root/RootViewModel.h"
+#include "UI/Shell/Navigation.h"
 #include "UI/Shell/Sharing.h"
 
 #include <QDir>
 #include <QJSValue>
+#include <QMetaEnum>
 #include <QProcess>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -43,6 +46,8 @@ class TestJourney : public QObject {
     QQuickView *m_view = nullptr;
 
     WindowDriver *m_ui = nullptr;
+    // The roll the routes open, made once Maya is signed in.
+    Group m_roll;
 
     QQuickItem *item(const QString &name) { return m_ui->item(name); }
     QQuickItem *waitFor(const QString &name) { return m_ui->waitFor(name); }
@@ -83,6 +88,19 @@ class TestJourney : public QObject {
             }
         }
         return red;
+    }
+
+    // The named items a route frame holds: the screen it shows.
+    static QString screensIn(const QQuickItem *route)
+    {
+        QStringList names;
+        if (route) {
+            for (const QQuickItem *child : route->childItems()) {
+                if (!child->objectName().isEmpty())
+                    names.append(child->objectName());
+            }
+        }
+        return names.isEmpty() ? QStringLiteral("nothing named") : names.join(QStringLiteral(", "));
     }
 
     static void writeGoogleConfig(const QString &path)
@@ -199,10 +217,58 @@ private slots:
         QCOMPARE(second.exitCode(), 0);
 
         QVERIFY(waitFor(QStringLiteral("route_0")));
+        QVERIFY2(m_ui->within(QStringLiteral("route_0"), names::root::groupScreen),
+                 qPrintable(QStringLiteral("the link shows ") + screensIn(item(QStringLiteral("route_0")))));
         QVERIFY(!item(names::root::tabBar)->isVisible());
         QVERIFY(shot(QStringLiteral("AppPushedRoute"), QStringLiteral("route_0")));
         QVERIFY(goBack());
         QVERIFY(QTest::qWaitFor([&] { return !item(QStringLiteral("route_0")); }, 5000));
+        QVERIFY(waitFor(names::root::tabBar));
+    }
+
+    // Every route kind the navigator can push shows its own screen, with the
+    // roll, invite code or nothing it carries.
+    void everyRouteShowsItsScreen_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("screen");
+        using Kind = ui::Route::Kind;
+        const QMap<Kind, QString> screens{
+            {Kind::joinGroup, names::root::joinGroupScreen},
+            {Kind::group, names::root::groupScreen},
+            {Kind::groupSettings, names::root::groupSettingsScreen},
+            {Kind::members, names::root::membersScreen},
+            {Kind::createGroup, names::root::createGroupScreen},
+        };
+        const QMetaEnum kinds = QMetaEnum::fromType<Kind>();
+        for (int i = 0; i < kinds.keyCount(); ++i) {
+            const auto kind = static_cast<Kind>(kinds.value(i));
+            QVERIFY2(screens.contains(kind), kinds.key(i));
+            QTest::newRow(kinds.key(i)) << kinds.value(i) << screens.value(kind);
+        }
+    }
+    void everyRouteShowsItsScreen()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, screen);
+        if (m_roll.id.isEmpty())
+            m_roll = testing::createRoll(*m_container, QStringLiteral("Routes"));
+        std::optional<QString> payload = m_roll.id;
+        if (kind == int(ui::Route::Kind::joinGroup))
+            payload = m_roll.inviteCode;
+        else if (kind == int(ui::Route::Kind::createGroup))
+            payload = std::nullopt;
+
+        auto *nav = qobject_cast<ui::AppNavigator *>(
+            waitFor(names::root::mainShell)->property("navigator").value<QObject *>());
+        QVERIFY(nav);
+        nav->setPath({ui::Route{static_cast<ui::Route::Kind>(kind), payload}});
+        QQuickItem *route = waitFor(QStringLiteral("route_0"));
+        QVERIFY(route);
+        QVERIFY2(m_ui->within(QStringLiteral("route_0"), screen), qPrintable(QStringLiteral("the route shows ") + screensIn(route)));
+
+        nav->setPath({});
+        QVERIFY(QTest::qWaitFor([&] { return !item(QStringLiteral("route_0")); }, 10000));
         QVERIFY(waitFor(names::root::tabBar));
     }
 

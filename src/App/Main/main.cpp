@@ -29,8 +29,6 @@
 #include <optional>
 #include <QtQml/qqmlextensionplugin.h>
 
-#include "brelic_screen_plugins.h"
-
 Q_IMPORT_QML_PLUGIN(Brelic_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Brelic_ComponentsPlugin)
 Q_IMPORT_QML_PLUGIN(Brelic_ShellPlugin)

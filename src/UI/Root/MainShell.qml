@@ -1,6 +1,13 @@
 import QtQuick
+import Qt.labs.qmlmodels
 import Brelic.Theme
 import Brelic.Shell
+import Brelic.Screens.Home
+import Brelic.Screens.Activity
+import Brelic.Screens.Profile
+import Brelic.Screens.Rolls
+import Brelic.Screens.Roll
+import Brelic.Screens.Members
 
 // The signed-in shell: the selected tab's screen over the tab bar, and the
 // pushed routes above it. It owns the navigation state and wires every
@@ -35,15 +42,6 @@ Item {
             anchors { left: parent.left; right: parent.right; top: parent.top; bottom: tabBar.top }
             sourceComponent: [homeTab, cameraTab, activityTab, profileTab][nav.tab]
         }
-        Connections {
-            target: tabContent.item
-            ignoreUnknownSignals: true
-            function onOpenGroup(groupId) { nav.openGroup(groupId) }
-            function onCreateGroup() { nav.openCreateGroup() }
-            function onJoinGroup() { nav.openJoinGroup("") }
-            function onOpenProfile() { nav.selectProfile() }
-            function onSignedOut() { nav.signedOut() }
-        }
         QuorTabBar {
             id: tabBar
             objectName: "tabBar"
@@ -53,92 +51,135 @@ Item {
         }
     }
 
+    // The tabs, in the tab bar's order.
+    component HomeTab: HomeScreen {
+        overlays: shell.overlays
+        onOpenGroup: (groupId) => nav.openGroup(groupId)
+        onCreateGroup: nav.openCreateGroup()
+        onJoinGroup: nav.openJoinGroup("")
+        onOpenProfile: nav.selectProfile()
+    }
     Component {
         id: homeTab
-        ScreenLoader {
-            objectName: "homeTabScreen"
-            url: "qrc:/Brelic/Screens/Home/HomeScreen.qml"
-            properties: ({ overlays: shell.overlays, cameraFirst: false })
-        }
+        HomeTab { objectName: "homeTabScreen"; cameraFirst: false }
     }
     Component {
         id: cameraTab
-        ScreenLoader {
-            objectName: "cameraTabScreen"
-            url: "qrc:/Brelic/Screens/Home/HomeScreen.qml"
-            properties: ({ overlays: shell.overlays, cameraFirst: true })
-        }
+        HomeTab { objectName: "cameraTabScreen"; cameraFirst: true }
     }
     Component {
         id: activityTab
-        ScreenLoader {
+        ActivityScreen {
             objectName: "activityTabScreen"
-            url: "qrc:/Brelic/Screens/Activity/ActivityScreen.qml"
-            properties: ({ overlays: shell.overlays })
+            overlays: shell.overlays
+            onOpenGroup: (groupId) => nav.openGroup(groupId)
         }
     }
     Component {
         id: profileTab
-        ScreenLoader {
+        ProfileScreen {
             objectName: "profileTabScreen"
-            url: "qrc:/Brelic/Screens/Profile/ProfileScreen.qml"
-            properties: ({ overlays: shell.overlays })
+            overlays: shell.overlays
+            onSignedOut: nav.signedOut()
         }
     }
 
-    // The pushed routes, each over the ones below; only the top one is drawn.
-    // In Route kind order: join, roll, roll settings, members, new roll.
-    readonly property var routeScreens: [
-        "qrc:/Brelic/Screens/Rolls/JoinGroupScreen.qml",
-        "qrc:/Brelic/Screens/Roll/GroupScreen.qml",
-        "qrc:/Brelic/Screens/Roll/GroupSettingsScreen.qml",
-        "qrc:/Brelic/Screens/Members/MembersScreen.qml",
-        "qrc:/Brelic/Screens/Rolls/CreateGroupScreen.qml"
-    ]
-    function routeProperties(kind, payload) {
-        switch (kind) {
-        case 0: return { overlays: shell.overlays, initialCode: payload }
-        case 4: return { overlays: shell.overlays }
-        default: return { overlays: shell.overlays, groupId: payload }
+    // One pushed route over the ones below, sliding in; only the top one is
+    // drawn. Its screen fills it.
+    component RouteFrame: Item {
+        id: frame
+        required property int index
+        required property string payload
+        readonly property bool isTop: index === nav.depth - 1
+        objectName: "route_" + index
+        width: shell.width
+        height: shell.height
+        visible: isTop || slide.running
+        Component.onCompleted: slide.start()
+        NumberAnimation {
+            id: slide
+            target: frame; property: "x"
+            from: shell.width * 0.3; to: 0
+            duration: 250; easing.type: Easing.OutCubic
         }
+
+        Rectangle { anchors.fill: parent; color: Theme.ink }
     }
 
+    // The pushed routes: each route kind with its screen and what it passes it.
     Repeater {
         model: nav.path
-        delegate: Item {
-            id: routeItem
-            required property int index
-            required property int kind
-            required property string payload
-            readonly property bool isTop: index === nav.depth - 1
-            objectName: "route_" + index
-            width: shell.width
-            height: shell.height
-            visible: isTop || slide.running
-            Component.onCompleted: slide.start()
-            NumberAnimation {
-                id: slide
-                target: routeItem; property: "x"
-                from: shell.width * 0.3; to: 0
-                duration: 250; easing.type: Easing.OutCubic
+        delegate: DelegateChooser {
+            role: "kind"
+            DelegateChoice {
+                roleValue: "joinGroup"
+                RouteFrame {
+                    id: joinRoute
+                    JoinGroupScreen {
+                        objectName: "joinGroupScreen"
+                        anchors.fill: parent
+                        overlays: shell.overlays
+                        initialCode: joinRoute.payload
+                        onBack: nav.popFrom(joinRoute.index)
+                        onJoined: (groupId) => nav.joined(groupId)
+                    }
+                }
             }
-
-            Rectangle { anchors.fill: parent; color: Theme.ink }
-            ScreenLoader {
-                id: routeScreen
-                anchors.fill: parent
-                url: shell.routeScreens[routeItem.kind]
-                properties: shell.routeProperties(routeItem.kind, routeItem.payload)
+            DelegateChoice {
+                roleValue: "group"
+                RouteFrame {
+                    id: rollRoute
+                    GroupScreen {
+                        objectName: "groupScreen"
+                        anchors.fill: parent
+                        overlays: shell.overlays
+                        groupId: rollRoute.payload
+                        onBack: nav.popFrom(rollRoute.index)
+                        onOpenSettings: (groupId) => nav.openGroupSettings(groupId)
+                        onOpenMembers: (groupId) => nav.openMembers(groupId)
+                    }
+                }
             }
-            Connections {
-                target: routeScreen
-                ignoreUnknownSignals: true
-                function onBack() { nav.popFrom(routeItem.index) }
-                function onJoined(groupId) { nav.joined(groupId) }
-                function onOpenSettings(groupId) { nav.openGroupSettings(groupId) }
-                function onOpenMembers(groupId) { nav.openMembers(groupId) }
-                function onLeftGroup() { nav.leftGroup() }
-                function onGroupReady(groupId) { nav.groupReady(groupId) }
+            DelegateChoice {
+                roleValue: "groupSettings"
+                RouteFrame {
+                    id: settingsRoute
+                    GroupSettingsScreen {
+                        objectName: "groupSettingsScreen"
+                        anchors.fill: parent
+                        overlays: shell.overlays
+                        groupId: settingsRoute.payload
+                        onBack: nav.popFrom(settingsRoute.index)
+                        onOpenMembers: (groupId) => nav.openMembers(groupId)
+                        onLeftGroup: nav.leftGroup()
+                    }
+                }
+            }
+            DelegateChoice {
+                roleValue: "members"
+                RouteFrame {
+                    id: membersRoute
+                    MembersScreen {
+                        objectName: "membersScreen"
+                        anchors.fill: parent
+                        overlays: shell.overlays
+                        groupId: membersRoute.payload
+                        onBack: nav.popFrom(membersRoute.index)
+                    }
+                }
+            }
+            DelegateChoice {
+                roleValue: "createGroup"
+                RouteFrame {
+                    id: createRoute
+                    CreateGroupScreen {
+                        objectName: "createGroupScreen"
+                        anchors.fill: parent
+                        overlays: shell.overlays
+                        onBack: nav.popFrom(createRoute.index)
+                        onGroupReady: (groupId) => nav.groupReady(groupId)
+                    }
+                }
             }
         }
     }

@@ -2,6 +2,8 @@
 
 #include "UI/Root/RootViewModel.h"
 
+#include <QMetaEnum>
+
 namespace brelic::ui {
 
 QString Tabs::title(Tab tab)
@@ -37,7 +39,9 @@ QVariant RouteStack::data(const QModelIndex &index, int role) const
         return {};
     const Route &route = m_routes.at(index.row());
     switch (role) {
-    case KindRole: return QVariant::fromValue(static_cast<int>(route.kind));
+    // By name: the shell's delegate chooser matches strings, which QML
+    // compares reliably where enum values from C++ do not resolve.
+    case KindRole: return QString::fromLatin1(QMetaEnum::fromType<Route::Kind>().valueToKey(static_cast<int>(route.kind)));
     case PayloadRole: return route.payload.value_or(QString());
     case HasPayloadRole: return route.payload.has_value();
     default: return {};

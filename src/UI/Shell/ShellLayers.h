@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QFile>
 #include <QObject>
-#include <QUrl>
 #include <QPointer>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
@@ -25,12 +23,6 @@ public:
 
     QQuickItem *coverLayer() const { return m_coverLayer; }
 
-    // Whether a QML file is built into the app ("qrc:/..." or ":/...").
-    Q_INVOKABLE bool hasResource(const QUrl &url) const
-    {
-        const QString path = url.scheme() == QLatin1String("qrc") ? QStringLiteral(":") + url.path() : url.toString();
-        return QFile::exists(path);
-    }
     void setCoverLayer(QQuickItem *layer)
     {
         if (m_coverLayer == layer)

@@ -43,7 +43,6 @@ Q_IMPORT_QML_PLUGIN(Brelic_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Brelic_ComponentsPlugin)
 Q_IMPORT_QML_PLUGIN(Brelic_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Brelic_RootPlugin)
-#include "brelic_screen_plugins.h"
 
 namespace {
 

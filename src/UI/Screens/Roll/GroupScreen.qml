@@ -19,10 +19,8 @@ Item {
     signal openSettings(string groupId)
     signal openMembers(string groupId)
 
-    // The viewer is another module's; the roll presents it by address when
-    // the app has it built in.
+    // The viewer is another module's; the roll presents it by address.
     readonly property url viewerUrl: "qrc:/Brelic/Screens/Viewer/CarouselScreen.qml"
-    readonly property bool viewerLinked: ShellLayers.hasResource(viewerUrl)
 
     property bool cameraOpen: false
     // The viewer's request while it is up: {photoId, filterRaw, slideshow}.
@@ -237,7 +235,7 @@ Item {
 
     FullScreenCover {
         objectName: "viewerCover"
-        shown: root.viewerRequest !== null && root.viewerLinked
+        shown: root.viewerRequest !== null
         sourceComponent: Component {
             Loader {
                 id: viewerLoader

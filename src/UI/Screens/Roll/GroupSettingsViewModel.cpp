@@ -110,9 +110,9 @@ void GroupSettingsViewModel::startPending()
 {
     const QList<Pending> batch = std::exchange(m_pending, {});
     // Every command of the turn is under way before any outcome lands, even
-    // one the repository refuses at once.
-    for (qsizetype i = 0; i < batch.size(); ++i)
-        m_status.begin();
+    // one the repository refuses at once; the screen saves until the last ends.
+    m_running = static_cast<int>(batch.size());
+    m_status.begin();
     for (const Pending &pending : batch)
         runTask(pending.finishOnSuccess, pending.operation);
 }
@@ -126,7 +126,8 @@ QCoro::Task<> GroupSettingsViewModel::runTask(bool finishOnSuccess, Operation op
         m_status.fail(result->error());
     else if (finishOnSuccess)
         m_finished.send(true);
-    m_status.setBusy(false);
+    if (--m_running == 0)
+        m_status.setBusy(false);
 }
 
 void GroupSettingsViewModel::rename(const QString &name)

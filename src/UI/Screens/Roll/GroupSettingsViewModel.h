@@ -85,6 +85,7 @@ private:
     CommandStatus m_status;
     rx::CurrentValueSubject<bool> m_finished{false};
     QList<Pending> m_pending;
+    int m_running = 0; // commands of the current turn not yet ended
     rx::Cancellable m_subscription;
 };
 

@@ -48,6 +48,8 @@ class FaultyGroups : public testing::ForwardingGroupRepository {
 public:
     using ForwardingGroupRepository::ForwardingGroupRepository;
     Gate gate;
+    // Holds only the description half of a save.
+    Gate descriptionGate;
     std::optional<AppError> failWith;
     int updates = 0;
     int startedCalls = 0;
@@ -66,6 +68,8 @@ public:
     {
         ++updates;
         co_await gate.pass();
+        if (description)
+            co_await descriptionGate.pass();
         if (failWith)
             co_return *failWith;
         Result<void> result = co_await m_real.updateGroup(gid, name, description);
@@ -386,6 +390,32 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!vm->state().isSaving, kWait);
         QCOMPARE(vm->state().errorMessage(), QStringLiteral("That name is a bit long"));
         QCOMPARE(vm->state().groupName(), QStringLiteral("New name"));
+    }
+
+    // The edit dialog's save is two commands: the screen stays saving until
+    // the later of the two has landed.
+    void aSaveIsBusyUntilBothHalvesEnd()
+    {
+        const Group roll = sharedRoll(QStringLiteral("Halves"), QStringLiteral("Old words"));
+        auto vm = m_maya.viewModel(roll.id);
+        QTRY_VERIFY_WITH_TIMEOUT(vm->state().isAdmin && vm->state().hasGroup(), kWait);
+
+        m_maya.groups->descriptionGate.held = true;
+        vm->rename(QStringLiteral("Both"));
+        vm->updateDescription(QStringLiteral("Later words"));
+        QTRY_COMPARE_WITH_TIMEOUT(vm->state().groupName(), QStringLiteral("Both"), kWait);
+        QVERIFY(testing::settled());
+        QVERIFY(vm->state().isSaving);
+        // Still saving, so a second save is not started over the first.
+        const int updatesBefore = m_maya.groups->updates;
+        vm->rename(QStringLiteral("Again"));
+        QVERIFY(testing::settled());
+        QCOMPARE(m_maya.groups->updates, updatesBefore);
+
+        m_maya.groups->descriptionGate.open();
+        QTRY_VERIFY_WITH_TIMEOUT(!vm->state().isSaving, kWait);
+        QCOMPARE(vm->state().groupDescription(), QStringLiteral("Later words"));
+        QVERIFY(!vm->state().hasError());
     }
 
     void renameOutcomes_data()

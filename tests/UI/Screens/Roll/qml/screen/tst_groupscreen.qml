@@ -178,7 +178,6 @@ Item {
             const screen = open(roll.id)
             loaded(screen)
             tryVerify(function() { return findChild(list(screen), "hero_" + photo) !== null }, 20000)
-            compare(screen.viewerLinked, true)
             mouseClick(findChild(list(screen), "hero_" + photo))
             const cover = findChild(screen, "viewerCover")
             tryVerify(function() { return cover.item !== null && cover.item.item !== null }, 5000)
