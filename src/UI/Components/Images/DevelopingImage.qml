@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Brelic.Theme
 import Brelic.Components
 
@@ -50,45 +49,29 @@ Item {
         onReady: root.startReveal()
     }
 
-    // The effects exist only while the photo develops; afterwards the image is
-    // drawn as it is.
+    // The effect exists only while the photo develops; afterwards the image is
+    // drawn as it is. Grey, dim, faint and blur are one baked shader over one
+    // layer of the photo, so a developing tile costs no shader made at run time.
+    // The shader draws only inside the photo's frame: the blur needs no clip.
     Loader {
         anchors.fill: remote
-        // The blur spreads past the photo's edge; a plain clip keeps it inside
-        // without a layer.
-        clip: true
         active: root.developing
-        sourceComponent: Item {
-            Desaturate {
-                id: grey
-                anchors.fill: parent
-                source: remote
-                desaturation: 0.8 * (1 - root.p)
-                visible: false
-            }
+        sourceComponent: ShaderEffect {
+            // The blur's radius in points, 10 at the start; the spread is what
+            // a 21-sample Gaussian blur of that radius looks like.
+            readonly property real reach: 10 * (1 - root.p)
+            readonly property real spread: reach > 0 ? 0.42 * (reach + 1) : 0
 
-            // Adds -0.22 * (1 - p) to each colour channel: inputs from d map
-            // linearly onto outputs up to 1 - d, so x becomes max(0, x - d).
-            LevelAdjust {
-                id: dim
-                readonly property real d: 0.22 * (1 - root.p)
-                anchors.fill: parent
-                source: grey
-                minimumInput: Qt.rgba(d, d, d, 0)
-                maximumInput: Qt.rgba(1, 1, 1, 1)
-                minimumOutput: Qt.rgba(0, 0, 0, 0)
-                maximumOutput: Qt.rgba(1 - d, 1 - d, 1 - d, 1)
-                visible: false
+            property var source: ShaderEffectSource {
+                sourceItem: remote
+                hideSource: false
             }
-
-            GaussianBlur {
-                anchors.fill: parent
-                source: dim
-                radius: 10 * (1 - root.p)
-                samples: 21
-                transparentBorder: true
-                opacity: 0.4 + 0.6 * root.p
-            }
+            property vector2d deviation: Qt.vector2d(width > 0 ? spread / width : 0, height > 0 ? spread / height : 0)
+            property real desaturation: 0.8 * (1 - root.p)
+            // Takes 0.22 * (1 - p) off each colour channel.
+            property real dim: 0.22 * (1 - root.p)
+            property real strength: 0.4 + 0.6 * root.p
+            fragmentShader: "qrc:/Brelic/Components/shaders/develop.frag.qsb"
         }
     }
 

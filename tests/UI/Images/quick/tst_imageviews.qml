@@ -185,6 +185,68 @@ Item {
             tryCompare(again, "p", 1, 30000)
         }
 
+        // Along the view's middle row (channels 0 to 1): the largest colour
+        // spread (max - min channel) and the darkest channel.
+        function middleRow(view) {
+            const shot = grabImage(view)
+            const r = { spread: 0, darkest: 1 }
+            for (let x = 10; x < view.width - 10; ++x) {
+                const c = shot.pixel(x, Math.floor(view.height / 2))
+                r.spread = Math.max(r.spread, Math.max(c.r, c.g, c.b) - Math.min(c.r, c.g, c.b))
+                r.darkest = Math.min(r.darkest, c.r, c.g, c.b)
+            }
+            return r
+        }
+
+        // Every shader under the view, by its source.
+        function shadersUnder(item, into) {
+            for (let i = 0; i < item.children.length; ++i) {
+                const child = item.children[i]
+                if (child.fragmentShader !== undefined)
+                    into[String(child.fragmentShader)] = true
+                shadersUnder(child, into)
+            }
+            return into
+        }
+
+        // A shader made for each step of the reveal stays in the scene graph's
+        // caches for good, so a scrolled roll would grow without end: every
+        // step draws with the shaders of the first.
+        function test_revealDrawsWithTheSameShadersThroughout() {
+            // Held at its start, so the steps below are set by hand.
+            const view = createTemporaryObject(developingComponent, ground,
+                                               { url: fixtures.url("/photo.jpg"), delay: 3600 })
+            tryCompare(view, "status", LoaderImage.Ready, 30000)
+            verify(view.developing)
+            waitForRendering(view)
+            const first = Object.keys(shadersUnder(view, {}))
+            verify(first.length > 0)
+            const seen = {}
+            for (let step = 0; step < 10; ++step) {
+                view.p = step / 10
+                waitForRendering(view)
+                shadersUnder(view, seen)
+            }
+            compare(Object.keys(seen).sort(), first.sort())
+        }
+
+        function test_developingIsGreyUntilDeveloped() {
+            const view = createTemporaryObject(developingComponent, ground,
+                                               { url: fixtures.url("/photo.jpg"), delay: 3600 })
+            tryCompare(view, "status", LoaderImage.Ready, 30000)
+            waitForRendering(view)
+            const start = middleRow(view)
+            view.p = 1
+            verify(!view.developing)
+            waitForRendering(view)
+            const developed = middleRow(view)
+            verify(developed.spread > 0.45, "developed spread " + developed.spread)
+            // Drawn at the start (the ground is white), and far greyer.
+            verify(start.darkest < 0.9, "darkest " + start.darkest + " at the start")
+            verify(start.spread < developed.spread / 3,
+                   "spread " + start.spread + " at the start, " + developed.spread + " developed")
+        }
+
         function test_textThatIsNoAddressStaysTransparent_data() {
             return [
                 { tag: "spaces", url: "not an address" },
