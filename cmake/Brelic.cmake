@@ -36,20 +36,73 @@ set(_brelic_optimiser_warnings
   -Wno-error=stringop-overflow -Wno-error=stringop-overread -Wno-error=stringop-truncation
   -Wno-error=array-bounds -Wno-error=restrict -Wno-error=dangling-pointer -Wno-error=free-nonheap-object)
 
-# Precompiled headers, built once and reused: one for the non-UI targets and
-# one for the Qt Quick targets. Flags must match the targets that reuse them.
-add_library(brelic_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
-target_link_libraries(brelic_pch PUBLIC Qt6::Core Qt6::Gui Qt6::Network Qt6::Concurrent QCoro6::Core)
-target_precompile_headers(brelic_pch PRIVATE ${CMAKE_CURRENT_LIST_DIR}/pch.h)
-set_target_properties(brelic_pch PROPERTIES AUTOMOC OFF)
-target_compile_options(brelic_pch PRIVATE -Wall -Wextra)
+# Precompiled headers, built once and reused, from the smallest to the
+# largest set of Qt libraries. A target reuses the largest one whose libraries
+# it links anyway (with their usage requirements), so a precompiled header
+# never makes a target link a library it does not use.
+set(_brelic_cmake_dir ${CMAKE_CURRENT_LIST_DIR})
+set(_brelic_pchs "")
+function(_brelic_pch name header)
+  add_library(${name} STATIC ${_brelic_cmake_dir}/pch.cpp)
+  target_link_libraries(${name} PUBLIC ${ARGN})
+  target_precompile_headers(${name} PRIVATE ${_brelic_cmake_dir}/${header})
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF BRELIC_PCH_LIBS "${ARGN}")
+  target_compile_options(${name} PRIVATE -Wall -Wextra)
+  set(_brelic_pchs ${name} ${_brelic_pchs} PARENT_SCOPE)
+endfunction()
+_brelic_pch(brelic_core_pch pch_core.h Qt6::Core)
+_brelic_pch(brelic_coro_pch pch_coro.h Qt6::Core QCoro6::Core)
+_brelic_pch(brelic_quick_pch pch_quick.h Qt6::Core Qt6::Gui Qt6::Qml Qt6::Quick)
+_brelic_pch(brelic_pch pch.h Qt6::Core Qt6::Gui Qt6::Network Qt6::Concurrent QCoro6::Core)
+_brelic_pch(brelic_ui_pch pch_ui.h Qt6::Core Qt6::Gui Qt6::Network Qt6::Concurrent QCoro6::Core Qt6::Qml Qt6::Quick)
 
-set(_brelic_ui_libs Qt6::Core Qt6::Gui Qt6::Network Qt6::Concurrent Qt6::Qml Qt6::Quick QCoro6::Core QCoro6::Qml)
-add_library(brelic_ui_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch_ui.cpp)
-target_link_libraries(brelic_ui_pch PUBLIC ${_brelic_ui_libs})
-target_precompile_headers(brelic_ui_pch PRIVATE ${CMAKE_CURRENT_LIST_DIR}/pch_ui.h)
-set_target_properties(brelic_ui_pch PROPERTIES AUTOMOC OFF)
-target_compile_options(brelic_ui_pch PRIVATE -Wall -Wextra)
+# Collects into ${out} every target whose usage requirements (headers,
+# defines) reach ${target}. Generator expressions are skipped: the ones that
+# matter, $<LINK_ONLY:...> for static libraries' private links, bring none.
+function(_brelic_usage_closure target out)
+  set(_seen "")
+  get_target_property(_queue ${target} LINK_LIBRARIES)
+  if(NOT _queue)
+    set(_queue "")
+  endif()
+  while(_queue)
+    list(POP_FRONT _queue _lib)
+    if(_lib MATCHES "^\\$<" OR NOT TARGET "${_lib}" OR "${_lib}" IN_LIST _seen)
+      continue()
+    endif()
+    list(APPEND _seen ${_lib})
+    get_target_property(_real ${_lib} ALIASED_TARGET)
+    if(_real)
+      list(APPEND _queue ${_real})
+      continue()
+    endif()
+    get_target_property(_next ${_lib} INTERFACE_LINK_LIBRARIES)
+    if(_next)
+      list(APPEND _queue ${_next})
+    endif()
+  endwhile()
+  set(${out} ${_seen} PARENT_SCOPE)
+endfunction()
+
+# Runs once every target is known, since a target may link libraries that are
+# declared after it.
+function(_brelic_reuse_pch target)
+  _brelic_usage_closure(${target} _closure)
+  foreach(_pch IN LISTS _brelic_pchs)
+    get_target_property(_needs ${_pch} BRELIC_PCH_LIBS)
+    set(_fits ON)
+    foreach(_lib IN LISTS _needs)
+      if(NOT _lib IN_LIST _closure)
+        set(_fits OFF)
+        break()
+      endif()
+    endforeach()
+    if(_fits)
+      target_precompile_headers(${target} REUSE_FROM ${_pch})
+      return()
+    endif()
+  endforeach()
+endfunction()
 
 function(brelic_defaults target)
   # A PCH that does not fit a target only costs time, never the build.
@@ -62,15 +115,9 @@ function(brelic_defaults target)
   if(CMAKE_CURRENT_SOURCE_DIR MATCHES "^${PROJECT_SOURCE_DIR}/(tests|bench)(/|$)")
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   endif()
-  # Qt Quick targets carry Qt Quick defines, so they share the UI header.
-  get_target_property(_libs ${target} LINK_LIBRARIES)
-  if("${_libs}" MATCHES "Quick|Qml")
-    target_link_libraries(${target} PRIVATE ${_brelic_ui_libs})
-    target_precompile_headers(${target} REUSE_FROM brelic_ui_pch)
-  else()
-    target_link_libraries(${target} PRIVATE Qt6::Core Qt6::Gui Qt6::Network Qt6::Concurrent QCoro6::Core)
-    target_precompile_headers(${target} REUSE_FROM brelic_pch)
-  endif()
+  # A deferred call reads variables when it runs, so the name goes in as text.
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL _brelic_reuse_pch [[${target}]])")
   # Loading the precompiled header costs seconds, wasted on the moc collection
   # unit when no header of the target needs moc (sources include their own .moc).
   get_target_property(_automoc ${target} AUTOMOC)

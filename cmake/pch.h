@@ -1,13 +1,6 @@
 #pragma once
-#include <QtCore>
+#include "pch_coro.h"
 #include <QtNetwork>
 #include <QtGui/QImage>
 #include <QtGui/QImageReader>
 #include <QtConcurrent>
-#include <QCoroTask>
-#include <functional>
-#include <memory>
-#include <mutex>
-#include <optional>
-#include <variant>
-#include <vector>

@@ -1,16 +1,3 @@
 #pragma once
 #include "pch.h"
-#include <QtGui/QColor>
-#include <QtGui/QGuiApplication>
-#include <QtGui/QPainter>
-#include <QtGui/QPainterPath>
-#include <QtQml/QJSValue>
-#include <QtQml/QQmlComponent>
-#include <QtQml/QQmlEngine>
-#include <QtQml/qqml.h>
-#include <QtQml/qqmlextensionplugin.h>
-#include <QtQml/qqmlregistration.h>
-#include <QtQuick/QQuickItem>
-#include <QtQuick/QQuickPaintedItem>
-#include <QtQuick/QQuickWindow>
-#include <QCoroQml>
+#include "pch_quick.h"

@@ -1,1 +1,0 @@
-// Anchor for the precompiled header shared by the Qt Quick targets.
