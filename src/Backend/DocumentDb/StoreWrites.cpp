@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <iterator>
 #include <limits>
+#include <list>
 
 namespace brelic::docdb {
 
@@ -41,8 +42,8 @@ struct Store::Planned {
     // The stored form cannot be decoded, so its index rows are found by a
     // scan instead of from its fields.
     bool dropAllRows = false;
-    QList<QByteArray> oldKeys;
-    QList<QByteArray> newKeys;
+    IndexKeys oldKeys;
+    IndexKeys newKeys;
     // A set came first and nothing deletes it: what the writes make does not
     // depend on the stored row, so it is only read if the insert finds one.
     bool unread = false;
@@ -236,7 +237,7 @@ void Store::planRows(Planned &p) const
     const QString collectionId = collectionIdOf(p.parent);
     if (!p.changed || !m_indexesByCollection.contains(collectionId))
         return;
-    QList<QByteArray> oldKeys;
+    IndexKeys oldKeys;
     if (p.existed) {
         try {
             if (!p.before)
@@ -246,13 +247,13 @@ void Store::planRows(Planned &p) const
             p.dropAllRows = true;
         }
     }
-    QList<QByteArray> newKeys = p.current ? indexKeys(collectionId, p.parentKey, p.idUtf8, *p.current) : QList<QByteArray>{};
-    if (p.dropAllRows) {
+    IndexKeys newKeys = p.current ? indexKeys(collectionId, p.parentKey, p.idUtf8, *p.current) : IndexKeys{};
+    if (p.dropAllRows || oldKeys.isEmpty()) {
         p.newKeys = std::move(newKeys);
     } else {
         // Rows both versions have stay as they are.
-        std::set_difference(oldKeys.cbegin(), oldKeys.cend(), newKeys.cbegin(), newKeys.cend(), std::back_inserter(p.oldKeys));
-        std::set_difference(newKeys.cbegin(), newKeys.cend(), oldKeys.cbegin(), oldKeys.cend(), std::back_inserter(p.newKeys));
+        p.oldKeys = keysNotIn(oldKeys, newKeys);
+        p.newKeys = keysNotIn(newKeys, oldKeys);
     }
 }
 
@@ -274,9 +275,10 @@ bool Store::writeDocument(const Planned &p, QList<NewIndexRow> &newRows, QSet<QS
             sqlite3_reset(s);
         }
     }
-    for (const QByteArray &key : p.oldKeys) {
+    for (qsizetype i = 0; i < p.oldKeys.size(); ++i) {
         sqlite3_stmt *s = statement("DELETE FROM query_index WHERE k = ?");
-        bindBlob(s, 1, key);
+        const QByteArrayView key = p.oldKeys[i];
+        sqlite3_bind_blob(s, 1, key.data(), int(key.size()), SQLITE_STATIC);
         check(sqlite3_step(s), QStringLiteral("The document cannot be written"));
         sqlite3_reset(s);
     }
@@ -304,8 +306,8 @@ bool Store::writeDocument(const Planned &p, QList<NewIndexRow> &newRows, QSet<QS
             return false;
         rid = sqlite3_last_insert_rowid(m_db);
     }
-    for (const QByteArray &key : p.newKeys)
-        newRows.append({key, rid});
+    for (qsizetype i = 0; i < p.newKeys.size(); ++i)
+        newRows.append({p.newKeys[i], rid});
     changed.insert(p.path);
     return true;
 }
@@ -316,6 +318,9 @@ QSet<QString> Store::execute(Planning &planning)
     // Written once every document's old rows are gone: rows are per
     // document, so no document's rows can meet another's.
     QList<NewIndexRow> newRows;
+    newRows.reserve(planning.docs.size() * 4);
+    // Documents planned again; their new rows point into them.
+    std::list<Planned> replanned;
     for (qsizetype d = 0; d < planning.docs.size(); ++d) {
         planning.waitFor(d);
         const Planned &p = planning.docs[d];
@@ -327,12 +332,12 @@ QSet<QString> Store::execute(Planning &planning)
         const auto row = p.unread ? readRow(p.parentUtf8, p.idUtf8) : std::nullopt;
         if (!row)
             throwCode(FirestoreCode::Internal, QStringLiteral("The document %1/%2 cannot be written").arg(p.parent, p.id));
-        Planned over = p;
+        Planned &over = replanned.emplace_back(p);
         over.unread = false;
         over.existed = true;
         over.rid = row->first;
         over.stored = row->second;
-        over.newKeys.clear();
+        over.newKeys = {};
         planRows(over);
         writeDocument(over, newRows, changed);
     }
