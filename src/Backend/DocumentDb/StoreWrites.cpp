@@ -27,7 +27,6 @@ constexpr qint64 kChangeLogKeep = 20000;
 struct Store::Planned {
     QString path;
     QString parent;
-    QString id;
     QByteArray parentUtf8;
     QByteArray parentKey; // as index keys hold it
     QByteArray idUtf8;
@@ -47,6 +46,9 @@ struct Store::Planned {
     // A set came first and nothing deletes it: what the writes make does not
     // depend on the stored row, so it is only read if the insert finds one.
     bool unread = false;
+    // Its writes: the first, and each one's next in Planning::nextWrite.
+    qsizetype firstWrite = -1;
+    qsizetype lastWrite = -1;
 };
 
 namespace {
@@ -123,8 +125,8 @@ struct Store::Planning {
     const WriteList &writes;
     const Timestamp now;
     Plan docs;
-    // Each document's writes, in commit order.
-    QList<QList<qsizetype>> writesOf;
+    // The next write of the same document, in commit order; -1 after its last.
+    QList<qsizetype> nextWrite;
     QList<Failure> failures;
     // Run r works out documents [r * kRunDocuments, (r + 1) * kRunDocuments).
     QList<QFuture<void>> runs;
@@ -134,20 +136,24 @@ void Store::plan(Planning &planning)
 {
     const WriteList &writes = planning.writes;
     Plan &docs = planning.docs;
-    QList<QList<qsizetype>> &writesOf = planning.writesOf;
+    QList<qsizetype> &nextWrite = planning.nextWrite;
+    nextWrite.fill(-1, writes.size());
+    docs.reserve(writes.size());
     QHash<QString, qsizetype> byPath;
     byPath.reserve(writes.size());
     for (qsizetype w = 0; w < writes.size(); ++w) {
         const DocumentReference &ref = writes[w].ref;
-        const QString path = ref.path();
+        const QString &path = ref.path();
         auto found = byPath.constFind(path);
         if (found != byPath.cend()) {
-            writesOf[*found].append(w);
+            Planned &known = docs[*found];
+            nextWrite[known.lastWrite] = w;
+            known.lastWrite = w;
             continue;
         }
         Planned p;
         p.path = path;
-        p.id = ref.id();
+        p.firstWrite = p.lastWrite = w;
         // A commit's documents mostly share one collection: key it once.
         const qsizetype cut = path.lastIndexOf(QLatin1Char('/'));
         if (!docs.isEmpty() && cut >= 0 && QStringView(path).left(cut) == docs.constLast().parent) {
@@ -159,10 +165,9 @@ void Store::plan(Planning &planning)
             p.parentUtf8 = p.parent.toUtf8();
             p.parentKey = parentKeyOf(p.parentUtf8);
         }
-        p.idUtf8 = p.id.toUtf8();
+        p.idUtf8 = QStringView(path).mid(cut + 1).toUtf8();
         byPath.insert(path, docs.size());
         docs.append(std::move(p));
-        writesOf.append(QList<qsizetype>{w});
     }
     // From here on `docs` does not grow, and each run touches only its own.
     planning.failures.resize(docs.size());
@@ -171,7 +176,7 @@ void Store::plan(Planning &planning)
         Planned &p = planning.docs[d];
         qsizetype at = 0;
         try {
-            for (const qsizetype w : planning.writesOf[d]) {
+            for (qsizetype w = p.firstWrite; w >= 0; w = planning.nextWrite[w]) {
                 at = w;
                 const Write &write = planning.writes[w];
                 // Only merges and updates need the stored fields: a set or a
@@ -191,9 +196,9 @@ void Store::plan(Planning &planning)
     };
     const auto read = [&](qsizetype d) {
         Planned &p = docs[d];
-        const QList<qsizetype> &mine = writesOf[d];
-        p.unread = writes[mine.first()].kind == Write::Kind::Set
-            && std::none_of(mine.cbegin(), mine.cend(), [&](qsizetype w) { return writes[w].kind == Write::Kind::Delete; });
+        p.unread = writes[p.firstWrite].kind == Write::Kind::Set;
+        for (qsizetype w = p.firstWrite; p.unread && w >= 0; w = planning.nextWrite[w])
+            p.unread = writes[w].kind != Write::Kind::Delete;
         if (p.unread)
             return;
         if (auto row = readRow(p.parentUtf8, p.idUtf8)) {
@@ -229,7 +234,7 @@ void Store::planRows(Planned &p) const
         p.encoded = codec::encodeDocument(*p.current);
         if (p.encoded.size() > kMaxDocumentBytes)
             throwCode(FirestoreCode::InvalidArgument,
-                      QStringLiteral("The document %1/%2 is larger than 1 MiB").arg(p.parent, p.id));
+                      QStringLiteral("The document %1 is larger than 1 MiB").arg(p.path));
         p.changed = !p.existed || p.encoded != p.stored;
     } else {
         p.changed = p.existed;
@@ -315,6 +320,7 @@ bool Store::writeDocument(const Planned &p, QList<NewIndexRow> &newRows, QSet<QS
 QSet<QString> Store::execute(Planning &planning)
 {
     QSet<QString> changed;
+    changed.reserve(planning.docs.size());
     // Written once every document's old rows are gone: rows are per
     // document, so no document's rows can meet another's.
     QList<NewIndexRow> newRows;
@@ -331,7 +337,7 @@ QSet<QString> Store::execute(Planning &planning)
         // beforehand cannot appear under the write lock.
         const auto row = p.unread ? readRow(p.parentUtf8, p.idUtf8) : std::nullopt;
         if (!row)
-            throwCode(FirestoreCode::Internal, QStringLiteral("The document %1/%2 cannot be written").arg(p.parent, p.id));
+            throwCode(FirestoreCode::Internal, QStringLiteral("The document %1 cannot be written").arg(p.path));
         Planned &over = replanned.emplace_back(p);
         over.unread = false;
         over.existed = true;
