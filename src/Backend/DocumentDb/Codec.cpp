@@ -536,13 +536,14 @@ void appendEscapedText(Out &out, const QString &text)
         char *to = ascii;
         for (const QChar c : text) {
             if (c.unicode() >= 0x80)
-                goto utf8;
+                break;
             *to++ = char(c.unicode());
         }
-        appendEscapedBytes(out, ascii, to);
-        return;
+        if (to - ascii == text.size()) {
+            appendEscapedBytes(out, ascii, to);
+            return;
+        }
     }
-utf8:
     const QByteArray bytes = text.toUtf8();
     appendEscapedBytes(out, bytes.constData(), bytes.constData() + bytes.size());
 }
@@ -693,11 +694,6 @@ void appendValueKey(QByteArray &out, const Value &value)
 void appendValueKey(KeyBuffer &out, const Value &value)
 {
     appendKey(out, value);
-}
-
-void appendEscaped(KeyBuffer &out, QByteArrayView bytes)
-{
-    appendEscapedBytes(out, bytes.data(), bytes.data() + bytes.size());
 }
 
 const Value *lookup(const ValueMap &fields, const QString &fieldPath)

@@ -34,7 +34,6 @@ void appendValueKey(KeyBuffer &out, const Value &value);
 // Appends `bytes` so that they end by themselves and keep their memcmp
 // order, for byte strings that are one part of a longer key.
 void appendEscaped(QByteArray &out, const QByteArray &bytes);
-void appendEscaped(KeyBuffer &out, QByteArrayView bytes);
 
 // The value at a dotted field path, when every step is a map; it lives as
 // long as `fields` is left unchanged.
