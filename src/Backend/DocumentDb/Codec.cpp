@@ -499,14 +499,57 @@ Binary binaryOf(double d)
     return {biased - 1023, mantissa << 12};
 }
 
-void appendBigEndian(QByteArray &out, quint64 v)
+// Keys are written to a QByteArray or to a buffer on the stack.
+template <typename Out>
+void appendBytes(Out &out, const char *bytes, qsizetype size)
+{
+    out.append(bytes, size);
+}
+
+template <typename Out>
+void appendBigEndian(Out &out, quint64 v)
 {
     char buf[8];
     qToBigEndian(v, buf);
-    out.append(buf, 8);
+    appendBytes(out, buf, 8);
 }
 
-void appendNumber(QByteArray &out, const Value &v)
+template <typename Out>
+void appendEscapedBytes(Out &out, const char *from, const char *const end)
+{
+    while (const void *zero = std::memchr(from, 0, size_t(end - from))) {
+        const char *at = static_cast<const char *>(zero);
+        appendBytes(out, from, at - from + 1);
+        out.append(char(0xFF));
+        from = at + 1;
+    }
+    appendBytes(out, from, end - from);
+    appendBytes(out, "\0\1", 2);
+}
+
+// The same bytes as escaping the text's UTF-8, without making it for ASCII.
+template <typename Out>
+void appendEscapedText(Out &out, const QString &text)
+{
+    char ascii[64];
+    if (text.size() <= qsizetype(sizeof ascii)) {
+        char *to = ascii;
+        for (const QChar c : text) {
+            if (c.unicode() >= 0x80)
+                break;
+            *to++ = char(c.unicode());
+        }
+        if (to - ascii == text.size()) {
+            appendEscapedBytes(out, ascii, to);
+            return;
+        }
+    }
+    const QByteArray bytes = text.toUtf8();
+    appendEscapedBytes(out, bytes.constData(), bytes.constData() + bytes.size());
+}
+
+template <typename Out>
+void appendNumber(Out &out, const Value &v)
 {
     bool negative = false;
     Binary b;
@@ -545,11 +588,12 @@ void appendNumber(QByteArray &out, const Value &v)
     out.append(negative ? NNegative : NPositive);
     char buf[2];
     qToBigEndian(exponent, buf);
-    out.append(buf, 2);
+    appendBytes(out, buf, 2);
     appendBigEndian(out, fraction);
 }
 
-void appendKey(QByteArray &out, const Value &v)
+template <typename Out>
+void appendKey(Out &out, const Value &v)
 {
     switch (v.type()) {
     case Value::Type::Null:
@@ -570,12 +614,12 @@ void appendKey(QByteArray &out, const Value &v)
         appendBigEndian(out, static_cast<quint64>(t.seconds) ^ (quint64(1) << 63));
         char buf[4];
         qToBigEndian(static_cast<quint32>(t.nanoseconds), buf);
-        out.append(buf, 4);
+        appendBytes(out, buf, 4);
         break;
     }
     case Value::Type::String:
         out.append(RString);
-        appendEscaped(out, v.stringRef().toUtf8());
+        appendEscapedText(out, v.stringRef());
         break;
     case Value::Type::Array:
         out.append(RArray);
@@ -587,7 +631,7 @@ void appendKey(QByteArray &out, const Value &v)
         out.append(RMap);
         const ValueMap &map = v.mapRef();
         for (auto it = map.cbegin(); it != map.cend(); ++it) {
-            appendEscaped(out, it.key().toUtf8());
+            appendEscapedText(out, it.key());
             appendKey(out, it.value());
         }
         out.append(REnd);
@@ -602,16 +646,7 @@ void appendKey(QByteArray &out, const Value &v)
 
 void appendEscaped(QByteArray &out, const QByteArray &bytes)
 {
-    const char *from = bytes.constData();
-    const char *const end = from + bytes.size();
-    while (const void *zero = std::memchr(from, 0, size_t(end - from))) {
-        const char *at = static_cast<const char *>(zero);
-        out.append(from, at - from + 1);
-        out.append(char(0xFF));
-        from = at + 1;
-    }
-    out.append(from, end - from);
-    out.append("\0\1", 2);
+    appendEscapedBytes(out, bytes.constData(), bytes.constData() + bytes.size());
 }
 
 QByteArray encodeDocument(const ValueMap &fields)
@@ -652,6 +687,11 @@ QByteArray valueKey(const Value &value)
 }
 
 void appendValueKey(QByteArray &out, const Value &value)
+{
+    appendKey(out, value);
+}
+
+void appendValueKey(KeyBuffer &out, const Value &value)
 {
     appendKey(out, value);
 }

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QVarLengthArray>
 
 #include <optional>
 
@@ -26,6 +27,9 @@ ValueMap decodeWithCborReader(QByteArrayView bytes);
 QByteArray valueKey(const Value &value);
 // The same key, appended to `out`.
 void appendValueKey(QByteArray &out, const Value &value);
+// For keys built on the stack: the same bytes without an allocation apiece.
+using KeyBuffer = QVarLengthArray<char, 512>;
+void appendValueKey(KeyBuffer &out, const Value &value);
 
 // Appends `bytes` so that they end by themselves and keep their memcmp
 // order, for byte strings that are one part of a longer key.

@@ -15,6 +15,8 @@ struct sqlite3_stmt;
 
 namespace brelic::docdb {
 
+struct IndexKeys;
+
 // A query index the backend keeps: documents of every collection named
 // `collectionId`, optionally narrowed by one filter field, ordered by one field.
 struct IndexDefinition {
@@ -86,7 +88,7 @@ public:
 
 private:
     struct NewIndexRow {
-        QByteArray key;
+        QByteArrayView key; // into keys that outlive the insert
         qint64 rid = 0;
     };
     struct Planned;
@@ -113,10 +115,8 @@ private:
     QSet<QString> finish(QSet<QString> changed);
     void insertIndexRows(const QList<NewIndexRow> &rows);
     // A document's keys in every index of its collection, in key order.
-    QList<QByteArray> indexKeys(const QString &collectionId, const QByteArray &parentKey, const QByteArray &idUtf8,
-                                const ValueMap &fields) const;
-    static void appendIndexKeys(QList<QByteArray> &keys, qint64 ix, const IndexDefinition &def, const QByteArray &okey,
-                                const ValueMap &fields, const QByteArray &parentKey, const QByteArray &idUtf8);
+    IndexKeys indexKeys(const QString &collectionId, const QByteArray &parentKey, const QByteArray &idUtf8,
+                        const ValueMap &fields) const;
 
     std::optional<qint64> matchingIndex(const Query &query) const;
     QuerySnapshot scanQuery(const Query &query);

@@ -8,11 +8,33 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVarLengthArray>
 #include <QtEndian>
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
+
+namespace brelic::docdb {
+
+// Index keys one after the other in one buffer: a document has a few, and
+// one allocation holds them all.
+struct IndexKeys {
+    QByteArray bytes;
+    QVarLengthArray<int, 6> ends;
+
+    qsizetype size() const { return ends.size(); }
+    bool isEmpty() const { return ends.isEmpty(); }
+    QByteArrayView operator[](qsizetype i) const
+    {
+        const int from = i == 0 ? 0 : ends[i - 1];
+        return QByteArrayView(bytes.constData() + from, ends[i] - from);
+    }
+};
+
+} // namespace brelic::docdb
 
 namespace brelic::docdb::storedetail {
 
@@ -102,6 +124,30 @@ inline QByteArray indexKeyPrefix(qint64 ix, const QByteArray &parentKey)
     out.reserve(8 + parentKey.size());
     appendIndexNumber(out, ix);
     out.append(parentKey);
+    return out;
+}
+
+// Byte order, as QByteArray compares.
+inline bool keyLess(QByteArrayView a, QByteArrayView b)
+{
+    const int c = std::memcmp(a.data(), b.data(), size_t(std::min(a.size(), b.size())));
+    return c != 0 ? c < 0 : a.size() < b.size();
+}
+
+// The keys of `a` that `b` does not hold; both in key order.
+inline IndexKeys keysNotIn(const IndexKeys &a, const IndexKeys &b)
+{
+    IndexKeys out;
+    qsizetype j = 0;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const QByteArrayView key = a[i];
+        while (j < b.size() && keyLess(b[j], key))
+            ++j;
+        if (j < b.size() && b[j] == key)
+            continue;
+        out.bytes.append(key);
+        out.ends.append(int(out.bytes.size()));
+    }
     return out;
 }
 

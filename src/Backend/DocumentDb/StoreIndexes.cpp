@@ -83,6 +83,69 @@ void Store::ensureIndexes(const QList<IndexDefinition> &wanted)
     }
 }
 
+namespace {
+// Builds keys on the stack, then hands them over in one buffer.
+struct KeyWriter {
+    codec::KeyBuffer bytes;
+    QVarLengthArray<int, 6> ends;
+
+    void take(IndexKeys &out) const
+    {
+        out.bytes = QByteArray(bytes.constData(), bytes.size());
+        out.ends = ends;
+    }
+};
+
+// Appends a document's keys in one index, in key order: an array-contains
+// index has one per distinct element.
+void appendIndexKeys(KeyWriter &out, qint64 ix, const IndexDefinition &def, QByteArrayView okey, const ValueMap &fields,
+                     QByteArrayView parentKey, QByteArrayView idUtf8)
+{
+    char ixBytes[8];
+    qToBigEndian(quint64(ix), ixBytes);
+    // `filter` appends the filter key, if any.
+    const auto add = [&](auto filter) {
+        out.bytes.append(ixBytes, 8);
+        out.bytes.append(parentKey.data(), parentKey.size());
+        filter(out.bytes);
+        out.bytes.append(okey.data(), okey.size());
+        out.bytes.append(idUtf8.data(), idUtf8.size());
+        out.ends.append(int(out.bytes.size()));
+    };
+    if (!def.filterField) {
+        add([](codec::KeyBuffer &) {});
+        return;
+    }
+    const Value *filterValue = codec::lookup(fields, *def.filterField);
+    if (!filterValue)
+        return;
+    if (def.filterOp == FilterOp::EqualTo) {
+        add([filterValue](codec::KeyBuffer &key) { codec::appendValueKey(key, *filterValue); });
+        return;
+    }
+    if (filterValue->type() != Value::Type::Array)
+        return;
+    const ValueList &elements = filterValue->listRef();
+    if (elements.isEmpty())
+        return;
+    codec::KeyBuffer fkeys;
+    QVarLengthArray<QByteArrayView, 16> views;
+    QVarLengthArray<int, 16> ends;
+    for (const Value &e : elements) {
+        codec::appendValueKey(fkeys, e);
+        ends.append(int(fkeys.size()));
+    }
+    for (qsizetype i = 0; i < ends.size(); ++i) {
+        const int from = i == 0 ? 0 : ends[i - 1];
+        views.append(QByteArrayView(fkeys.constData() + from, ends[i] - from));
+    }
+    std::sort(views.begin(), views.end(), keyLess);
+    const auto last = std::unique(views.begin(), views.end());
+    for (auto it = views.begin(); it != last; ++it)
+        add([fkey = *it](codec::KeyBuffer &key) { key.append(fkey.data(), fkey.size()); });
+}
+} // namespace
+
 void Store::backfill(qint64 ix, const IndexDefinition &def)
 {
     // A new index covers the documents written before it existed.
@@ -93,7 +156,8 @@ void Store::backfill(qint64 ix, const IndexDefinition &def)
                              -1, &s, nullptr),
           QStringLiteral("The document store cannot be read"));
     bindText(s, 1, def.collectionId);
-    QList<NewIndexRow> rows;
+    KeyWriter keys;
+    QList<qint64> rids;
     int rc;
     try {
         while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
@@ -106,10 +170,11 @@ void Store::backfill(qint64 ix, const IndexDefinition &def)
             const Value *order = codec::lookup(fields, def.orderField);
             if (!order)
                 continue;
-            QList<QByteArray> keys;
-            appendIndexKeys(keys, ix, def, codec::valueKey(*order), fields, parentKeyOf(columnBlob(s, 1)), columnBlob(s, 2));
-            for (QByteArray &key : keys)
-                rows.append({std::move(key), sqlite3_column_int64(s, 0)});
+            codec::KeyBuffer okey;
+            codec::appendValueKey(okey, *order);
+            appendIndexKeys(keys, ix, def, QByteArrayView(okey.constData(), okey.size()), fields,
+                            parentKeyOf(columnBlob(s, 1)), columnBytes(s, 2));
+            rids.resize(keys.ends.size(), sqlite3_column_int64(s, 0));
         }
     } catch (...) {
         sqlite3_finalize(s);
@@ -117,76 +182,41 @@ void Store::backfill(qint64 ix, const IndexDefinition &def)
     }
     sqlite3_finalize(s);
     check(rc, QStringLiteral("The document store cannot be read"));
+    IndexKeys all;
+    keys.take(all);
+    QList<NewIndexRow> rows;
+    rows.reserve(all.size());
+    for (qsizetype i = 0; i < all.size(); ++i)
+        rows.append({all[i], rids[i]});
     insertIndexRows(rows);
 }
 
-namespace {
-// The filter keys a document has in an array-contains index, each once, in
-// order.
-QList<QByteArray> filterKeysFor(const IndexDefinition &def, const ValueMap &fields)
+IndexKeys Store::indexKeys(const QString &collectionId, const QByteArray &parentKey, const QByteArray &idUtf8,
+                           const ValueMap &fields) const
 {
-    const auto filterValue = codec::lookup(fields, *def.filterField);
-    if (!filterValue)
-        return {};
-    if (filterValue->type() != Value::Type::Array)
-        return {};
-    QList<QByteArray> keys;
-    keys.reserve(filterValue->listRef().size());
-    for (const Value &e : filterValue->listRef())
-        keys.append(codec::valueKey(e));
-    std::sort(keys.begin(), keys.end());
-    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    return keys;
-}
-} // namespace
-
-void Store::appendIndexKeys(QList<QByteArray> &keys, qint64 ix, const IndexDefinition &def, const QByteArray &okey,
-                            const ValueMap &fields, const QByteArray &parentKey, const QByteArray &idUtf8)
-{
-    // `filter` appends the filter key, if any.
-    const auto add = [&](auto filter) {
-        QByteArray key;
-        key.reserve(8 + parentKey.size() + 32 + okey.size() + idUtf8.size());
-        appendIndexNumber(key, ix);
-        key.append(parentKey);
-        filter(key);
-        key.append(okey).append(idUtf8);
-        keys.append(std::move(key));
-    };
-    if (!def.filterField) {
-        add([](QByteArray &) {});
-        return;
-    }
-    if (def.filterOp == FilterOp::EqualTo) {
-        if (const Value *filterValue = codec::lookup(fields, *def.filterField))
-            add([filterValue](QByteArray &key) { codec::appendValueKey(key, *filterValue); });
-        return;
-    }
-    for (const QByteArray &fkey : filterKeysFor(def, fields))
-        add([&fkey](QByteArray &key) { key.append(fkey); });
-}
-
-QList<QByteArray> Store::indexKeys(const QString &collectionId, const QByteArray &parentKey, const QByteArray &idUtf8,
-                                   const ValueMap &fields) const
-{
-    QList<QByteArray> keys;
+    IndexKeys keys;
     const auto indexes = m_indexesByCollection.constFind(collectionId);
     if (indexes == m_indexesByCollection.cend())
         return keys;
-    keys.reserve(indexes->size() + 2);
+    KeyWriter out;
     // A collection's indexes mostly share one order field: key it once.
     const QString *orderField = nullptr;
-    std::optional<QByteArray> okey;
+    codec::KeyBuffer okey;
+    bool ordered = false;
     // By index, and each index's filter keys sorted: the keys come out in order.
     for (const auto &[ix, def] : *indexes) {
         if (!orderField || def.orderField != *orderField) {
             orderField = &def.orderField;
+            okey.clear();
             const Value *order = codec::lookup(fields, def.orderField);
-            okey = order ? std::optional<QByteArray>(codec::valueKey(*order)) : std::nullopt;
+            ordered = order != nullptr;
+            if (order)
+                codec::appendValueKey(okey, *order);
         }
-        if (okey)
-            appendIndexKeys(keys, ix, def, *okey, fields, parentKey, idUtf8);
+        if (ordered)
+            appendIndexKeys(out, ix, def, QByteArrayView(okey.constData(), okey.size()), fields, parentKey, idUtf8);
     }
+    out.take(keys);
     return keys;
 }
 
@@ -211,7 +241,7 @@ void Store::insertIndexRows(const QList<NewIndexRow> &rows)
     // Index by index, many to a statement: a commit's rows for one index
     // mostly land near each other, and no row costs a statement of its own.
     // Every key starts with its index's number.
-    const auto ixOf = [](const NewIndexRow &r) { return qFromBigEndian<quint64>(r.key.constData()); };
+    const auto ixOf = [](const NewIndexRow &r) { return qFromBigEndian<quint64>(r.key.data()); };
     QVarLengthArray<quint64, 8> indexes;
     for (const NewIndexRow &r : rows) {
         if (const quint64 ix = ixOf(r); !indexes.contains(ix))
@@ -232,7 +262,7 @@ void Store::insertIndexRows(const QList<NewIndexRow> &rows)
         sqlite3_stmt *s = statement(insertIndexRowsSql(count));
         for (int i = 0; i < count; ++i) {
             const NewIndexRow &r = *ordered[at + i];
-            bindBlob(s, 2 * i + 1, r.key);
+            sqlite3_bind_blob(s, 2 * i + 1, r.key.data(), int(r.key.size()), SQLITE_STATIC);
             sqlite3_bind_int64(s, 2 * i + 2, r.rid);
         }
         check(sqlite3_step(s), QStringLiteral("The document store cannot be written"));

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <iterator>
 #include <limits>
+#include <list>
 
 namespace brelic::docdb {
 
@@ -26,7 +27,6 @@ constexpr qint64 kChangeLogKeep = 20000;
 struct Store::Planned {
     QString path;
     QString parent;
-    QString id;
     QByteArray parentUtf8;
     QByteArray parentKey; // as index keys hold it
     QByteArray idUtf8;
@@ -41,11 +41,14 @@ struct Store::Planned {
     // The stored form cannot be decoded, so its index rows are found by a
     // scan instead of from its fields.
     bool dropAllRows = false;
-    QList<QByteArray> oldKeys;
-    QList<QByteArray> newKeys;
+    IndexKeys oldKeys;
+    IndexKeys newKeys;
     // A set came first and nothing deletes it: what the writes make does not
     // depend on the stored row, so it is only read if the insert finds one.
     bool unread = false;
+    // Its writes: the first, and each one's next in Planning::nextWrite.
+    qsizetype firstWrite = -1;
+    qsizetype lastWrite = -1;
 };
 
 namespace {
@@ -122,8 +125,8 @@ struct Store::Planning {
     const WriteList &writes;
     const Timestamp now;
     Plan docs;
-    // Each document's writes, in commit order.
-    QList<QList<qsizetype>> writesOf;
+    // The next write of the same document, in commit order; -1 after its last.
+    QList<qsizetype> nextWrite;
     QList<Failure> failures;
     // Run r works out documents [r * kRunDocuments, (r + 1) * kRunDocuments).
     QList<QFuture<void>> runs;
@@ -133,20 +136,24 @@ void Store::plan(Planning &planning)
 {
     const WriteList &writes = planning.writes;
     Plan &docs = planning.docs;
-    QList<QList<qsizetype>> &writesOf = planning.writesOf;
+    QList<qsizetype> &nextWrite = planning.nextWrite;
+    nextWrite.fill(-1, writes.size());
+    docs.reserve(writes.size());
     QHash<QString, qsizetype> byPath;
     byPath.reserve(writes.size());
     for (qsizetype w = 0; w < writes.size(); ++w) {
         const DocumentReference &ref = writes[w].ref;
-        const QString path = ref.path();
+        const QString &path = ref.path();
         auto found = byPath.constFind(path);
         if (found != byPath.cend()) {
-            writesOf[*found].append(w);
+            Planned &known = docs[*found];
+            nextWrite[known.lastWrite] = w;
+            known.lastWrite = w;
             continue;
         }
         Planned p;
         p.path = path;
-        p.id = ref.id();
+        p.firstWrite = p.lastWrite = w;
         // A commit's documents mostly share one collection: key it once.
         const qsizetype cut = path.lastIndexOf(QLatin1Char('/'));
         if (!docs.isEmpty() && cut >= 0 && QStringView(path).left(cut) == docs.constLast().parent) {
@@ -158,10 +165,9 @@ void Store::plan(Planning &planning)
             p.parentUtf8 = p.parent.toUtf8();
             p.parentKey = parentKeyOf(p.parentUtf8);
         }
-        p.idUtf8 = p.id.toUtf8();
+        p.idUtf8 = QStringView(path).mid(cut + 1).toUtf8();
         byPath.insert(path, docs.size());
         docs.append(std::move(p));
-        writesOf.append(QList<qsizetype>{w});
     }
     // From here on `docs` does not grow, and each run touches only its own.
     planning.failures.resize(docs.size());
@@ -170,7 +176,7 @@ void Store::plan(Planning &planning)
         Planned &p = planning.docs[d];
         qsizetype at = 0;
         try {
-            for (const qsizetype w : planning.writesOf[d]) {
+            for (qsizetype w = p.firstWrite; w >= 0; w = planning.nextWrite[w]) {
                 at = w;
                 const Write &write = planning.writes[w];
                 // Only merges and updates need the stored fields: a set or a
@@ -190,9 +196,9 @@ void Store::plan(Planning &planning)
     };
     const auto read = [&](qsizetype d) {
         Planned &p = docs[d];
-        const QList<qsizetype> &mine = writesOf[d];
-        p.unread = writes[mine.first()].kind == Write::Kind::Set
-            && std::none_of(mine.cbegin(), mine.cend(), [&](qsizetype w) { return writes[w].kind == Write::Kind::Delete; });
+        p.unread = writes[p.firstWrite].kind == Write::Kind::Set;
+        for (qsizetype w = p.firstWrite; p.unread && w >= 0; w = planning.nextWrite[w])
+            p.unread = writes[w].kind != Write::Kind::Delete;
         if (p.unread)
             return;
         if (auto row = readRow(p.parentUtf8, p.idUtf8)) {
@@ -228,7 +234,7 @@ void Store::planRows(Planned &p) const
         p.encoded = codec::encodeDocument(*p.current);
         if (p.encoded.size() > kMaxDocumentBytes)
             throwCode(FirestoreCode::InvalidArgument,
-                      QStringLiteral("The document %1/%2 is larger than 1 MiB").arg(p.parent, p.id));
+                      QStringLiteral("The document %1 is larger than 1 MiB").arg(p.path));
         p.changed = !p.existed || p.encoded != p.stored;
     } else {
         p.changed = p.existed;
@@ -236,7 +242,7 @@ void Store::planRows(Planned &p) const
     const QString collectionId = collectionIdOf(p.parent);
     if (!p.changed || !m_indexesByCollection.contains(collectionId))
         return;
-    QList<QByteArray> oldKeys;
+    IndexKeys oldKeys;
     if (p.existed) {
         try {
             if (!p.before)
@@ -246,13 +252,13 @@ void Store::planRows(Planned &p) const
             p.dropAllRows = true;
         }
     }
-    QList<QByteArray> newKeys = p.current ? indexKeys(collectionId, p.parentKey, p.idUtf8, *p.current) : QList<QByteArray>{};
-    if (p.dropAllRows) {
+    IndexKeys newKeys = p.current ? indexKeys(collectionId, p.parentKey, p.idUtf8, *p.current) : IndexKeys{};
+    if (p.dropAllRows || oldKeys.isEmpty()) {
         p.newKeys = std::move(newKeys);
     } else {
         // Rows both versions have stay as they are.
-        std::set_difference(oldKeys.cbegin(), oldKeys.cend(), newKeys.cbegin(), newKeys.cend(), std::back_inserter(p.oldKeys));
-        std::set_difference(newKeys.cbegin(), newKeys.cend(), oldKeys.cbegin(), oldKeys.cend(), std::back_inserter(p.newKeys));
+        p.oldKeys = keysNotIn(oldKeys, newKeys);
+        p.newKeys = keysNotIn(newKeys, oldKeys);
     }
 }
 
@@ -274,9 +280,10 @@ bool Store::writeDocument(const Planned &p, QList<NewIndexRow> &newRows, QSet<QS
             sqlite3_reset(s);
         }
     }
-    for (const QByteArray &key : p.oldKeys) {
+    for (qsizetype i = 0; i < p.oldKeys.size(); ++i) {
         sqlite3_stmt *s = statement("DELETE FROM query_index WHERE k = ?");
-        bindBlob(s, 1, key);
+        const QByteArrayView key = p.oldKeys[i];
+        sqlite3_bind_blob(s, 1, key.data(), int(key.size()), SQLITE_STATIC);
         check(sqlite3_step(s), QStringLiteral("The document cannot be written"));
         sqlite3_reset(s);
     }
@@ -304,8 +311,8 @@ bool Store::writeDocument(const Planned &p, QList<NewIndexRow> &newRows, QSet<QS
             return false;
         rid = sqlite3_last_insert_rowid(m_db);
     }
-    for (const QByteArray &key : p.newKeys)
-        newRows.append({key, rid});
+    for (qsizetype i = 0; i < p.newKeys.size(); ++i)
+        newRows.append({p.newKeys[i], rid});
     changed.insert(p.path);
     return true;
 }
@@ -313,9 +320,13 @@ bool Store::writeDocument(const Planned &p, QList<NewIndexRow> &newRows, QSet<QS
 QSet<QString> Store::execute(Planning &planning)
 {
     QSet<QString> changed;
+    changed.reserve(planning.docs.size());
     // Written once every document's old rows are gone: rows are per
     // document, so no document's rows can meet another's.
     QList<NewIndexRow> newRows;
+    newRows.reserve(planning.docs.size() * 4);
+    // Documents planned again; their new rows point into them.
+    std::list<Planned> replanned;
     for (qsizetype d = 0; d < planning.docs.size(); ++d) {
         planning.waitFor(d);
         const Planned &p = planning.docs[d];
@@ -326,13 +337,13 @@ QSet<QString> Store::execute(Planning &planning)
         // beforehand cannot appear under the write lock.
         const auto row = p.unread ? readRow(p.parentUtf8, p.idUtf8) : std::nullopt;
         if (!row)
-            throwCode(FirestoreCode::Internal, QStringLiteral("The document %1/%2 cannot be written").arg(p.parent, p.id));
-        Planned over = p;
+            throwCode(FirestoreCode::Internal, QStringLiteral("The document %1 cannot be written").arg(p.path));
+        Planned &over = replanned.emplace_back(p);
         over.unread = false;
         over.existed = true;
         over.rid = row->first;
         over.stored = row->second;
-        over.newKeys.clear();
+        over.newKeys = {};
         planRows(over);
         writeDocument(over, newRows, changed);
     }

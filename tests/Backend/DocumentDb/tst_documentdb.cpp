@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QtEndian>
 
 #include <sqlite3.h>
 
@@ -944,6 +945,162 @@ private slots:
         m_db.reset();
         m_db = std::make_unique<DocumentDb>(folder);
         expectIndexAgreesWithScan(indexed, scanned, "after the indexes were added");
+    }
+
+    // The index rows after a batch are exactly the ones the stored layout
+    // gives the documents then: no row left behind by an update or a delete,
+    // none missing, every byte as a file written earlier holds it. And the
+    // indexed collection answers as its scanned twin.
+    void indexRowsAfterBatches_data()
+    {
+        QTest::addColumn<QList<Write>>("writes"); // on "photos"; the same go to its twin
+
+        const CollectionReference c = collection("groups/rows/photos");
+        const auto set = [&](const char *id, ValueMap data) { return Write{Write::Kind::Set, c.document(id), std::move(data)}; };
+        const auto update = [&](const char *id, ValueMap data) { return Write{Write::Kind::Update, c.document(id), std::move(data)}; };
+        const auto remove = [&](const char *id) { return Write{Write::Kind::Delete, c.document(id), {}}; };
+        QTest::newRow("creates") << QList<Write>{
+            set("n1", {{"createdAt", ts(7)}, {"uploadedBy", "u1"}, {"favoritedBy", ValueList{"u0", "u2"}}}),
+            set("n2", {{"createdAt", ts(7)}, {"uploadedBy", "u2"}})};
+        QTest::newRow("order field moves") << QList<Write>{update("a", {{"createdAt", ts(99)}})};
+        QTest::newRow("order field goes") << QList<Write>{set("a", {{"uploadedBy", "u1"}, {"favoritedBy", ValueList{"u1"}}})};
+        QTest::newRow("uploader changes") << QList<Write>{update("b", {{"uploadedBy", "u0"}})};
+        QTest::newRow("favourites gain, repeat and empty")
+            << QList<Write>{update("a", {{"favoritedBy", ValueList{"u2", "u2", "u0"}}}), update("c", {{"favoritedBy", ValueList{}}})};
+        QTest::newRow("favourites stop being an array") << QList<Write>{update("b", {{"favoritedBy", "u1"}})};
+        QTest::newRow("deletes") << QList<Write>{remove("a"), remove("c"), remove("missing")};
+        QTest::newRow("sets that change nothing")
+            << QList<Write>{set("a", {{"createdAt", ts(1)}, {"uploadedBy", "u1"}, {"favoritedBy", ValueList{"u1"}}})};
+        QTest::newRow("non-ASCII, NUL and long texts") << QList<Write>{
+            update("a", {{"uploadedBy", "zoë"}, {"favoritedBy", ValueList{"日本", QString(QStringLiteral("u\0x").data(), 3)}}}),
+            update("b", {{"uploadedBy", QString(QStringLiteral("u\0x").data(), 3)}}),
+            update("c", {{"uploadedBy", QString(100, QLatin1Char('x'))}, {"favoritedBy", ValueList{QString(70, QChar(0xE9))}}})};
+        QTest::newRow("delete and create again in one batch")
+            << QList<Write>{remove("a"), set("a", {{"createdAt", ts(3)}, {"uploadedBy", "u2"}, {"favoritedBy", ValueList{"u2"}}})};
+        QTest::newRow("update after a set, then a delete")
+            << QList<Write>{set("d", {{"createdAt", ts(4)}}), update("d", {{"uploadedBy", "u1"}}), update("b", {{"createdAt", ts(9)}}),
+                            remove("b")};
+    }
+
+    void indexRowsAfterBatches()
+    {
+        QFETCH(QList<Write>, writes);
+        const CollectionReference indexed = collection("groups/rows/photos");
+        const CollectionReference scanned = collection("groups/rows/others");
+        const auto twin = [&](Write w) {
+            w.ref = scanned.document(w.ref.id());
+            return w;
+        };
+        // Enough documents that a commit works them out in runs, as large batches do.
+        const auto filler = [](int i, int round) {
+            return ValueMap{{"createdAt", ts(i % 5 + round)}, {"uploadedBy", QStringLiteral("u%1").arg((i + round) % 3)},
+                            {"favoritedBy", ValueList{QStringLiteral("u%1").arg(i % 2), QStringLiteral("u2")}}};
+        };
+        QList<Write> first{{Write::Kind::Set, indexed.document("a"), {{"createdAt", ts(1)}, {"uploadedBy", "u1"}, {"favoritedBy", ValueList{"u1"}}}},
+                           {Write::Kind::Set, indexed.document("b"), {{"createdAt", ts(2)}, {"uploadedBy", "u2"}, {"favoritedBy", ValueList{"u1", "u2"}}}},
+                           {Write::Kind::Set, indexed.document("c"), {{"createdAt", ts(2)}, {"uploadedBy", "u1"}, {"favoritedBy", ValueList{"u0"}}}}};
+        for (int i = 0; i < 40; ++i)
+            first.append({Write::Kind::Set, indexed.document(QStringLiteral("f%1").arg(i)), filler(i, 0)});
+        QList<Write> second = writes;
+        for (int i = 0; i < 40; i += 2)
+            second.append({Write::Kind::Set, indexed.document(QStringLiteral("f%1").arg(i)), filler(i, 1)});
+        for (const QList<Write> &batch : {first, second}) {
+            QList<Write> both = batch;
+            for (const Write &w : batch)
+                both.append(twin(w));
+            sync(m_db->commit(both));
+        }
+
+        QCOMPARE(indexRows(indexed.path()), expectedIndexRows(indexed));
+        QSet<QString> uploaders, favourites;
+        for (const DocumentSnapshot &d : sync(m_db->get(Query(indexed))).documents) {
+            if (const auto it = d.fields.constFind("uploadedBy"); it != d.fields.cend())
+                uploaders.insert(it->toString());
+            if (const auto it = d.fields.constFind("favoritedBy"); it != d.fields.cend() && it->type() == Value::Type::Array) {
+                for (const Value &e : it->listRef())
+                    favourites.insert(e.toString());
+            }
+        }
+        QList<std::pair<Query, Query>> pairs{{indexed.orderBy("createdAt", Direction::Descending), scanned.orderBy("createdAt", Direction::Descending)},
+                                             {indexed.orderBy("createdAt"), scanned.orderBy("createdAt")}};
+        for (const QString &u : uploaders)
+            pairs.append({indexed.whereEqualTo("uploadedBy", u).orderBy("createdAt"), scanned.whereEqualTo("uploadedBy", u).orderBy("createdAt")});
+        for (const QString &u : favourites)
+            pairs.append({indexed.whereArrayContains("favoritedBy", u).orderBy("createdAt", Direction::Descending),
+                          scanned.whereArrayContains("favoritedBy", u).orderBy("createdAt", Direction::Descending)});
+        for (const auto &[a, b] : pairs)
+            QCOMPARE(ids(sync(m_db->get(a))), ids(sync(m_db->get(b))));
+    }
+
+    // A collection's rows in the photo indexes as the file holds them: key, document id.
+    QSet<std::pair<QByteArray, QString>> indexRows(const QString &collectionPath)
+    {
+        sqlite3 *raw = nullptr;
+        if (sqlite3_open(m_db->databasePath().toUtf8().constData(), &raw) != SQLITE_OK)
+            return {};
+        sqlite3_stmt *s = nullptr;
+        sqlite3_prepare_v2(raw, "SELECT q.k, d.id FROM query_index q JOIN documents d ON d.rid = q.rid WHERE d.parent = ?", -1, &s, nullptr);
+        const QByteArray parent = collectionPath.toUtf8();
+        sqlite3_bind_text(s, 1, parent.constData(), int(parent.size()), SQLITE_TRANSIENT);
+        QSet<std::pair<QByteArray, QString>> rows;
+        while (sqlite3_step(s) == SQLITE_ROW)
+            rows.insert({QByteArray(static_cast<const char *>(sqlite3_column_blob(s, 0)), sqlite3_column_bytes(s, 0)),
+                         QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 1)))});
+        sqlite3_finalize(s);
+        // No row may point at a document that is gone.
+        sqlite3_prepare_v2(raw, "SELECT count(*) FROM query_index WHERE rid NOT IN (SELECT rid FROM documents)", -1, &s, nullptr);
+        sqlite3_step(s);
+        if (sqlite3_column_int(s, 0) != 0)
+            rows.insert({QByteArray("orphans"), QString()});
+        sqlite3_finalize(s);
+        sqlite3_close(raw);
+        return rows;
+    }
+
+    // The same rows worked out here from the documents, by the layout: the
+    // index number (8 bytes, big-endian), the collection path, the filter
+    // key, the order key, the id; texts escape 00 as 00 FF and end in 00 01.
+    QSet<std::pair<QByteArray, QString>> expectedIndexRows(const CollectionReference &c)
+    {
+        const auto escaped = [](const QString &text) {
+            return text.toUtf8().replace(QByteArray(1, '\0'), QByteArray("\0\xFF", 2)) + QByteArray("\0\1", 2);
+        };
+        const auto key = [&](const Value &v) {
+            return v.type() == Value::Type::String ? QByteArray(1, '\x14') + escaped(v.toString()) : codec::valueKey(v);
+        };
+        const auto ixOf = [](qint64 n) {
+            QByteArray out(8, '\0');
+            qToBigEndian(quint64(n), out.data());
+            return out;
+        };
+        // The photo indexes' numbers, by filter field.
+        QHash<QString, qint64> ix;
+        sqlite3 *raw = nullptr;
+        sqlite3_open(m_db->databasePath().toUtf8().constData(), &raw);
+        sqlite3_exec(raw, "SELECT filter_field, ix FROM index_defs WHERE collection_id = 'photos'", [](void *out, int, char **values, char **) {
+            static_cast<QHash<QString, qint64> *>(out)->insert(QString::fromUtf8(values[0]), QByteArray(values[1]).toLongLong());
+            return 0;
+        }, &ix, nullptr);
+        sqlite3_close(raw);
+        if (ix.size() != 3)
+            return {};
+        const qint64 byTime = ix.value(""), byUploader = ix.value("uploadedBy"), byFavourite = ix.value("favoritedBy");
+        QSet<std::pair<QByteArray, QString>> rows;
+        for (const DocumentSnapshot &d : sync(m_db->get(Query(c))).documents) {
+            const auto order = d.fields.constFind("createdAt");
+            if (order == d.fields.cend())
+                continue;
+            const QByteArray tail = key(*order) + d.id.toUtf8();
+            const QByteArray parent = escaped(c.path());
+            rows.insert({ixOf(byTime) + parent + tail, d.id});
+            if (const auto u = d.fields.constFind("uploadedBy"); u != d.fields.cend())
+                rows.insert({ixOf(byUploader) + parent + key(*u) + tail, d.id});
+            if (const auto f = d.fields.constFind("favoritedBy"); f != d.fields.cend() && f->type() == Value::Type::Array) {
+                for (const Value &e : f->listRef())
+                    rows.insert({ixOf(byFavourite) + parent + key(e) + tail, d.id});
+            }
+        }
+        return rows;
     }
 
     void indexFollowsUpdatesAndDeletes()
