@@ -74,11 +74,13 @@ QList<docdb::DocumentSnapshot> documents(int n, int days, qint64 end, quint32 se
     return docs;
 }
 
-// The roll screen's chain on the GUI thread, from snapshot to list model.
+// The roll screen's chain on the GUI thread, from snapshot to list model. The
+// state shown stays until the next replaces it, as in the view model.
 struct Chain {
     PhotoPageReader reader{kGroup};
     TimelineDays byDay;
     GroupRowListModel model;
+    GroupUiState shown;
 
     void feed(const docdb::QuerySnapshot &snapshot, int limit, qint64 now)
     {
@@ -87,10 +89,9 @@ struct Chain {
         state.isLoading = false;
         state.myUid = QStringLiteral("uid-1");
         state.days.days = byDay.update(page.photos, now);
-        state.timeline = TimelineDays::items(state.days.days);
-        state.photos = TimelineDays::orderedPhotos(state.days.days);
         state.hasMore = page.hasMore;
         model.show(state);
+        shown = std::move(state);
     }
 };
 
