@@ -74,11 +74,13 @@ QList<docdb::DocumentSnapshot> documents(int n, int days, qint64 end, quint32 se
     return docs;
 }
 
-// The roll screen's chain on the GUI thread, from snapshot to list model.
+// The roll screen's chain on the GUI thread, from snapshot to list model. The
+// state shown stays until the next replaces it, as in the view model.
 struct Chain {
     PhotoPageReader reader{kGroup};
     TimelineDays byDay;
     GroupRowListModel model;
+    GroupUiState shown;
 
     void feed(const docdb::QuerySnapshot &snapshot, int limit, qint64 now)
     {
@@ -87,10 +89,9 @@ struct Chain {
         state.isLoading = false;
         state.myUid = QStringLiteral("uid-1");
         state.days.days = byDay.update(page.photos, now);
-        state.timeline = TimelineDays::items(state.days.days);
-        state.photos = TimelineDays::orderedPhotos(state.days.days);
         state.hasMore = page.hasMore;
         model.show(state);
+        shown = std::move(state);
     }
 };
 
@@ -144,30 +145,38 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const qint64 now = QDateTime(QDate(2025, 6, 1), QTime(20, 0)).toMSecsSinceEpoch();
     const qint64 end = QDateTime(QDate(2025, 6, 1), QTime(19, 0)).toMSecsSinceEpoch();
+    // One row, timed and printed when `print`.
+    const auto row = [&](int days, int n, bool print) {
+        const QList<docdb::DocumentSnapshot> docs = documents(n + 60, days, end, 7);
+        const docdb::QuerySnapshot loaded{docs.mid(0, n)};
+        docdb::QuerySnapshot paged = copied(docs.mid(0, n + 60));
+        QRandomGenerator rng(11);
+        docdb::QuerySnapshot live = loaded;
+        live.documents.prepend(document(rng, end + 1000));
+
+        std::unique_ptr<Chain> chain;
+        const auto fresh = [&] { chain = std::make_unique<Chain>(); };
+        const auto open = [&] {
+            fresh();
+            chain->feed(loaded, n, now);
+        };
+        const double first = median(5, fresh, [&] { chain->feed(loaded, n, now); });
+        const double page = median(5, open, [&] { chain->feed(paged, n + 60, now); });
+        const double plusOne = median(5, open, [&] { chain->feed(live, n, now); });
+        GroupRowListModel model;
+        const double full = median(5, [&] { fullRebuild(model, loaded, now); },
+                                   [&] { fullRebuild(model, live, now); });
+        if (print)
+            std::printf("%8d %6d %10.2f %10.2f %10.2f %10.2f\n", n, days, first, page, plusOne, full);
+    };
+    // A round untimed first: until the allocator has seen lists this large
+    // freed, it maps each one afresh and every page of it faults, which
+    // would land on whichever row came first (a running app is past that).
+    row(1, 10000, false);
     std::printf("%8s %6s %10s %10s %10s %10s\n", "photos", "days", "first", "+60 page", "+1 live", "full +1");
     for (int days : {365, 1}) {
-        for (int n : {1000, 10000}) {
-            const QList<docdb::DocumentSnapshot> docs = documents(n + 60, days, end, 7);
-            const docdb::QuerySnapshot loaded{docs.mid(0, n)};
-            docdb::QuerySnapshot paged = copied(docs.mid(0, n + 60));
-            QRandomGenerator rng(11);
-            docdb::QuerySnapshot live = loaded;
-            live.documents.prepend(document(rng, end + 1000));
-
-            std::unique_ptr<Chain> chain;
-            const auto fresh = [&] { chain = std::make_unique<Chain>(); };
-            const auto open = [&] {
-                fresh();
-                chain->feed(loaded, n, now);
-            };
-            const double first = median(5, fresh, [&] { chain->feed(loaded, n, now); });
-            const double page = median(5, open, [&] { chain->feed(paged, n + 60, now); });
-            const double plusOne = median(5, open, [&] { chain->feed(live, n, now); });
-            GroupRowListModel model;
-            const double full = median(5, [&] { fullRebuild(model, loaded, now); },
-                                       [&] { fullRebuild(model, live, now); });
-            std::printf("%8d %6d %10.2f %10.2f %10.2f %10.2f\n", n, days, first, page, plusOne, full);
-        }
+        for (int n : {1000, 10000})
+            row(days, n, true);
     }
     return 0;
 }

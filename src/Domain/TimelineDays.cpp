@@ -7,8 +7,6 @@
 #include <QDateTime>
 #include <QTimeZone>
 
-#include <functional>
-
 #include <algorithm>
 
 namespace brelic {
@@ -24,7 +22,31 @@ QDate dateAt(qint64 t, const QTimeZone &zone)
     return QDateTime::fromMSecsSinceEpoch(t, zone).date();
 }
 
+bool sameText(const QString &a, const QString &b)
+{
+    return a.constData() == b.constData() && a.size() == b.size();
+}
+
+bool sameText(const std::optional<QString> &a, const std::optional<QString> &b)
+{
+    return a.has_value() == b.has_value() && (!a || sameText(*a, *b));
+}
+
 } // namespace
+
+bool TimelineDays::samePhoto(const Photo &a, const Photo &b)
+{
+    const bool copies = sameText(a.id, b.id) && sameText(a.groupId, b.groupId) && sameText(a.uploadedBy, b.uploadedBy)
+                        && sameText(a.uploaderName, b.uploaderName) && sameText(a.uploaderPhotoUrl, b.uploaderPhotoUrl)
+                        && sameText(a.imageUrl, b.imageUrl) && sameText(a.thumbnailUrl, b.thumbnailUrl)
+                        && sameText(a.storagePath, b.storagePath)
+                        && sameText(a.thumbnailStoragePath, b.thumbnailStoragePath) && sameText(a.caption, b.caption)
+                        && a.width == b.width && a.height == b.height && a.sizeBytes == b.sizeBytes
+                        && a.createdAt == b.createdAt && a.capturedAt == b.capturedAt
+                        && a.reactionCounts.isSharedWith(b.reactionCounts) && sameText(a.myReaction, b.myReaction)
+                        && a.favoritedBy.isSharedWith(b.favoritedBy);
+    return copies || a == b;
+}
 
 const TimelineDayList &TimelineDays::update(const QList<Photo> &photos, qint64 now)
 {
@@ -36,7 +58,7 @@ const TimelineDayList &TimelineDays::update(const QList<Photo> &photos, qint64 n
     // The photos between the common head and the common tail are what changed.
     const qsizetype oldCount = m_input.size();
     const qsizetype newCount = photos.size();
-    const auto [head, tail] = sameEnds(m_input, photos, std::equal_to<>());
+    const auto [head, tail] = sameEnds(m_input, photos, samePhoto);
     const qsizetype removed = oldCount - head - tail;
     const qsizetype added = newCount - head - tail;
 

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -24,11 +25,15 @@ struct TimelineDay {
 // its object from one update to the next, so what is built from it can be kept.
 using TimelineDayList = QList<std::shared_ptr<const TimelineDay>>;
 
-// A state's timeline by day, carried beside the full timeline it is derived
-// from; equal whenever that timeline is, so it adds nothing to equality.
+// A state's timeline by day. Equal when the days are, most often because
+// they are the same objects.
 struct SharedTimelineDays {
     TimelineDayList days;
-    bool operator==(const SharedTimelineDays &) const { return true; }
+    bool operator==(const SharedTimelineDays &other) const
+    {
+        return std::equal(days.cbegin(), days.cend(), other.days.cbegin(), other.days.cend(),
+                          [](const auto &a, const auto &b) { return a == b || *a == *b; });
+    }
 };
 
 // Follows a changing list of photos and keeps its timeline by day: a change
@@ -45,6 +50,10 @@ public:
     static QList<TimelineItem> items(const TimelineDayList &days);
     static QList<Photo> orderedPhotos(const TimelineDayList &days);
     static TimelineDayList split(const QList<TimelineItem> &timeline);
+
+    // Photo equality, quick for copies of one photo: lists that follow each
+    // other hold mostly those, and comparing their texts adds up.
+    static bool samePhoto(const Photo &a, const Photo &b);
 
 private:
     void rebuild(const QList<Photo> &photos, qint64 now);

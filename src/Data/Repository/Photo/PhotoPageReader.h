@@ -28,6 +28,8 @@ private:
     QList<docdb::DocumentSnapshot> m_documents;
     // What each of m_documents was read as.
     QList<std::optional<Photo>> m_photos;
+    // The photos read, in document order: the last page given out.
+    QList<Photo> m_page;
 };
 
 } // namespace brelic

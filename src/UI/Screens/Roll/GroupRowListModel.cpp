@@ -2,6 +2,8 @@
 
 #include "UI/Screens/Roll/GroupRows.h"
 
+#include "Core/SameEnds.h"
+
 namespace brelic::ui {
 
 GroupRowListModel::GroupRowListModel(QObject *parent)
@@ -119,6 +121,45 @@ GroupRowItem GroupRowListModel::itemFor(GridRow row, const GroupUiState &state)
     return GroupRowItem{std::move(id), std::move(data)};
 }
 
+GroupRowListModel::KeptDay GroupRowListModel::dayItems(const std::shared_ptr<const TimelineDay> &day,
+                                                       const KeptDay *before, const GroupUiState &state,
+                                                       bool selecting)
+{
+    KeptDay out{day, {}, daySpans(*day, selecting)};
+    out.items.reserve(out.spans.size() + 1);
+    if (before && before->day->label == day->label)
+        out.items.append(before->items.first());
+    else
+        out.items.append(itemFor(daySection(*day), state));
+
+    // A row over photos equal to those of a row the day had before is that
+    // row: one photo more in a long day leaves most of its rows as they were.
+    const qsizetype oldSize = before ? before->day->photos.size() : 0;
+    const qsizetype newSize = day->photos.size();
+    const SameEnds same = before ? sameEnds(before->day->photos, day->photos, TimelineDays::samePhoto) : SameEnds{};
+    qsizetype old = 0;
+    for (const DaySpan &span : std::as_const(out.spans)) {
+        qsizetype from = -1;
+        if (span.first + span.count <= same.head)
+            from = span.first;
+        else if (span.first >= newSize - same.tail)
+            from = span.first - newSize + oldSize;
+        if (from >= 0) {
+            while (old < before->spans.size() && before->spans.at(old).first < from)
+                ++old;
+            if (old < before->spans.size()) {
+                const DaySpan &was = before->spans.at(old);
+                if (was.first == from && was.count == span.count && was.kind == span.kind) {
+                    out.items.append(before->items.at(old + 1));
+                    continue;
+                }
+            }
+        }
+        out.items.append(itemFor(dayRow(*day, span), state));
+    }
+    return out;
+}
+
 void GroupRowListModel::show(const GroupUiState &state)
 {
     QList<GroupRowItem> items;
@@ -133,24 +174,20 @@ void GroupRowListModel::show(const GroupUiState &state)
     const TimelineDayList days = state.days.days.isEmpty() && !state.timeline.isEmpty()
                                      ? TimelineDays::split(state.timeline)
                                      : state.days.days;
-    // A day's rows are kept while the day and what marks its photos are the
-    // same; a selection marks photos, so nothing is kept while there is one.
+    // A day's rows are kept while what marks its photos is the same; a
+    // selection marks photos, so nothing is kept while there is one.
     const bool selecting = !state.selectedIds.isEmpty();
     if (selecting || state.myUid != m_keptUid)
         m_kept.clear();
-    QHash<const TimelineDay *, KeptDay> kept;
+    QHash<QString, KeptDay> kept;
+    kept.reserve(days.size());
     for (const auto &day : days) {
-        if (const auto it = m_kept.constFind(day.get()); it != m_kept.cend()) {
-            items.append(it->items);
-            kept.insert(day.get(), *it);
-            continue;
-        }
-        KeptDay built{day, {}};
-        for (GridRow &row : dayRows(*day, selecting))
-            built.items.append(itemFor(std::move(row), state));
+        const auto it = m_kept.constFind(day->key);
+        const KeptDay *before = it != m_kept.cend() ? &*it : nullptr;
+        KeptDay built = before && before->day == day ? *before : dayItems(day, before, state, selecting);
         items.append(built.items);
         if (!selecting)
-            kept.insert(day.get(), std::move(built));
+            kept.insert(day->key, std::move(built));
     }
     m_kept = std::move(kept);
     m_keptUid = state.myUid;

@@ -2,6 +2,7 @@
 
 #include "UI/Screens/Common/KeyedListModel.h"
 #include "UI/Screens/Roll/GroupRowItem.h"
+#include "UI/Screens/Roll/GroupRows.h"
 #include "UI/Screens/Roll/GroupUiState.h"
 
 #include <QHash>
@@ -50,13 +51,19 @@ public:
 private:
     struct KeptDay {
         std::shared_ptr<const TimelineDay> day;
+        // The section, then a row per span.
         QList<GroupRowItem> items;
+        QList<DaySpan> spans;
     };
 
     static GroupRowItem itemFor(GridRow row, const GroupUiState &state);
+    // The rows of `day`, taking those of `before` (the same day as shown
+    // last) whose photos did not change.
+    static KeptDay dayItems(const std::shared_ptr<const TimelineDay> &day, const KeptDay *before,
+                            const GroupUiState &state, bool selecting);
 
-    // The rows built for each day shown, by day.
-    QHash<const TimelineDay *, KeptDay> m_kept;
+    // The rows built for each day shown, by day key.
+    QHash<QString, KeptDay> m_kept;
     std::optional<QString> m_keptUid;
 };
 

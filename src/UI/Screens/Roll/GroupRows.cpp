@@ -2,6 +2,8 @@
 
 #include "UI/Screens/Roll/RollTexts.h"
 
+#include <algorithm>
+
 namespace brelic::ui {
 
 namespace {
@@ -102,7 +104,7 @@ QList<GridRow> headRows(const GroupUiState &state)
         rows.append(row);
     }
 
-    if (!state.isLoading && state.photos.isEmpty() && state.pendingUploads.isEmpty()) {
+    if (!state.isLoading && !state.hasPhotos() && state.pendingUploads.isEmpty()) {
         if (state.filter.kind() == PhotoFilter::Kind::all) {
             rows.append(GridRow::make(Kind::empty));
         } else {
@@ -127,7 +129,7 @@ QList<GridRow> headRows(const GroupUiState &state)
 
 bool showsPhotos(const GroupUiState &state)
 {
-    return state.isLoading || !state.photos.isEmpty() || !state.pendingUploads.isEmpty();
+    return state.isLoading || state.hasPhotos() || !state.pendingUploads.isEmpty();
 }
 
 QList<GridRow> buildRows(const GroupUiState &state, const QSet<QString> &heroIds)
@@ -137,7 +139,7 @@ QList<GridRow> buildRows(const GroupUiState &state, const QSet<QString> &heroIds
         return rows;
     const bool selecting = !state.selectedIds.isEmpty();
     TileRows tiles(rows);
-    for (const TimelineItem &item : state.timeline) {
+    for (const TimelineItem &item : state.timelineItems()) {
         if (const TimelineHeader *header = item.headerData()) {
             tiles.flush();
             rows.append(sectionRow(*header));
@@ -152,22 +154,52 @@ QList<GridRow> buildRows(const GroupUiState &state, const QSet<QString> &heroIds
     return rows;
 }
 
+QList<DaySpan> daySpans(const TimelineDay &day, bool selecting)
+{
+    // The day's hero: the most starred, the newest among equals.
+    qsizetype hero = -1;
+    if (!selecting) {
+        for (qsizetype i = 0; i < day.photos.size(); ++i) {
+            if (hero < 0 || day.photos.at(i).favoritedBy.size() > day.photos.at(hero).favoritedBy.size())
+                hero = i;
+        }
+    }
+    QList<DaySpan> spans;
+    spans.reserve(day.photos.size() / kPerRow + 2);
+    const auto tiles = [&spans](qsizetype from, qsizetype to) {
+        for (qsizetype at = from; at < to; at += kPerRow)
+            spans.append({GridRow::Kind::tiles, at, std::min<qsizetype>(kPerRow, to - at)});
+    };
+    qsizetype next = 0;
+    if (hero >= 0) {
+        tiles(0, hero);
+        spans.append({GridRow::Kind::hero, hero, 1});
+        next = hero + 1;
+    }
+    tiles(next, day.photos.size());
+    return spans;
+}
+
+GridRow dayRow(const TimelineDay &day, const DaySpan &span)
+{
+    GridRow row = GridRow::make(span.kind);
+    row.photos = day.photos.mid(span.first, span.count);
+    if (span.kind == GridRow::Kind::tiles)
+        row.key = joinedIds(row.photos);
+    return row;
+}
+
+GridRow daySection(const TimelineDay &day)
+{
+    return sectionRow(TimelineHeader{day.label, day.key});
+}
+
 QList<GridRow> dayRows(const TimelineDay &day, bool selecting)
 {
     QList<GridRow> rows;
-    rows.append(sectionRow(TimelineHeader{day.label, day.key}));
-    // The day's hero: the most starred, the newest among equals.
-    const Photo *hero = nullptr;
-    if (!selecting) {
-        for (const Photo &photo : day.photos) {
-            if (!hero || photo.favoritedBy.size() > hero->favoritedBy.size())
-                hero = &photo;
-        }
-    }
-    TileRows tiles(rows);
-    for (const Photo &photo : day.photos)
-        tiles.add(photo, &photo == hero);
-    tiles.flush();
+    rows.append(daySection(day));
+    for (const DaySpan &span : daySpans(day, selecting))
+        rows.append(dayRow(day, span));
     return rows;
 }
 

@@ -25,6 +25,18 @@ bool showsPhotos(const GroupUiState &state);
 // as buildRows lays them out.
 QList<GridRow> dayRows(const TimelineDay &day, bool selecting);
 
+// Where a day's photo rows (all but the section) fall among its photos: a
+// row shows day.photos.mid(first, count), so a row over equal photos is the
+// same row.
+struct DaySpan {
+    GridRow::Kind kind = GridRow::Kind::tiles;
+    qsizetype first = 0;
+    qsizetype count = 0;
+};
+QList<DaySpan> daySpans(const TimelineDay &day, bool selecting);
+GridRow dayRow(const TimelineDay &day, const DaySpan &span);
+GridRow daySection(const TimelineDay &day);
+
 // The title of the empty state under a filter.
 QString emptyFilterTitle(const PhotoFilter &filter);
 

@@ -4,15 +4,41 @@
 
 namespace brelic::ui {
 
+QList<TimelineItem> GroupUiState::timelineItems() const
+{
+    return days.days.isEmpty() ? timeline : TimelineDays::items(days.days);
+}
+
+QList<Photo> GroupUiState::orderedPhotos() const
+{
+    return days.days.isEmpty() ? photos : TimelineDays::orderedPhotos(days.days);
+}
+
+bool GroupUiState::hasPhotos() const
+{
+    // A day always has a photo.
+    return days.days.isEmpty() ? !photos.isEmpty() : true;
+}
+
+int GroupUiState::photoTotal() const
+{
+    if (days.days.isEmpty())
+        return int(photos.size());
+    qsizetype count = 0;
+    for (const auto &day : days.days)
+        count += day->photos.size();
+    return int(count);
+}
+
 QList<Photo> GroupUiState::selectedPhotos() const
 {
     QList<Photo> out;
     if (selectedIds.isEmpty())
         return out;
-    for (const Photo &photo : photos) {
+    forEachPhoto([&](const Photo &photo) {
         if (selectedIds.contains(photo.id))
             out.append(photo);
-    }
+    });
     return out;
 }
 

@@ -56,10 +56,13 @@ struct GroupUiState {
 
 public:
     std::optional<Group> group;
+    // The timeline, when the state is not built by day; see timelineItems().
     QList<TimelineItem> timeline;
-    // `timeline` by day, when the state was built with it; rows built from a
+    // The timeline by day, when the state is built with it; rows built from a
     // day that did not change are kept.
     SharedTimelineDays days;
+    // The photos in timeline order, when the state is not built by day; see
+    // orderedPhotos().
     QList<Photo> photos;
     QList<Member> members;
     QList<PendingUpload> pendingUploads;
@@ -68,7 +71,7 @@ public:
     bool hasMore = false;
     bool isLoading = true;
     PhotoFilter filter;
-    // Only ids of photos in `photos`.
+    // Only ids of photos shown.
     QSet<QString> selectedIds;
     std::optional<BulkProgress> bulkProgress;
     // Signed in, the roll exists (or existed while shown and was deleted)
@@ -79,6 +82,25 @@ public:
 
     bool operator==(const GroupUiState &) const = default;
 
+    // The timeline and its photos, from `days` when the state is built by
+    // day: laying every photo out flat again for each change would cost a
+    // large roll more than the change itself.
+    QList<TimelineItem> timelineItems() const;
+    QList<Photo> orderedPhotos() const;
+    bool hasPhotos() const;
+    template <typename F>
+    void forEachPhoto(F &&f) const
+    {
+        if (days.days.isEmpty()) {
+            for (const Photo &photo : photos)
+                f(photo);
+            return;
+        }
+        for (const auto &day : days.days) {
+            for (const Photo &photo : day->photos)
+                f(photo);
+        }
+    }
     // The selected photos in `photos` order.
     QList<Photo> selectedPhotos() const;
     // Admins may delete every selected photo, others only their own.
@@ -108,7 +130,7 @@ public:
     // The error's own sentence, or the screen's fallback.
     QString errorMessage() const;
     QVariantList memberList() const;
-    int photoTotal() const { return int(photos.size()); }
+    int photoTotal() const;
 };
 
 } // namespace brelic::ui

@@ -96,8 +96,6 @@ void GroupViewModel::start()
         GroupUiState state;
         state.myUid = auth->currentUid();
         state.days.days = byDay->update(d.page.photos, nowMillis());
-        state.timeline = TimelineDays::items(state.days.days);
-        state.photos = TimelineDays::orderedPhotos(state.days.days);
         if (own) {
             state.isAdmin = own->role == MemberRole::admin;
             state.accessRevoked = false;
@@ -122,10 +120,10 @@ void GroupViewModel::start()
             // The cell keeps ids whose photos left; they count again if the photo returns.
             QSet<QString> shown;
             if (!selection.isEmpty()) {
-                for (const Photo &photo : std::as_const(state.photos)) {
+                state.forEachPhoto([&](const Photo &photo) {
                     if (selection.contains(photo.id))
                         shown.insert(photo.id);
-                }
+                });
             }
             state.selectedIds = std::move(shown);
             return state;
@@ -190,8 +188,7 @@ void GroupViewModel::toggleSelection(const QString &photoId)
 void GroupViewModel::selectAll()
 {
     QSet<QString> all;
-    for (const Photo &photo : std::as_const(m_state.photos))
-        all.insert(photo.id);
+    m_state.forEachPhoto([&](const Photo &photo) { all.insert(photo.id); });
     m_selection.send(std::move(all));
 }
 

@@ -99,6 +99,12 @@ private slots:
         QTest::newRow("move and change") << "a b c" << "c2 a b" << "" << 1;
         QTest::newRow("mixed") << "a b c d e" << "f d a3 g b" << "" << 1;
         QTest::newRow("equal list") << "a b c" << "a b c" << "" << 0;
+        // A repeated key keeps its first row, also when the other one is in
+        // a part of the list that did not change.
+        QTest::newRow("repeat of the unchanged start") << "a b c" << "a b c a" << "a b c" << 0;
+        QTest::newRow("repeat of the unchanged end") << "a b c" << "c a b c" << "c a b" << 0;
+        QTest::newRow("repeat inside the change") << "a b c d" << "a x b x d" << "a x b d" << 0;
+        QTest::newRow("change between unchanged ends") << "a b c d e" << "a b c3 x d e" << "" << 1;
     }
     void apply()
     {
@@ -122,27 +128,52 @@ private slots:
         QCOMPARE(resets.count(), 0);
     }
 
+    void randomDeliveries_data()
+    {
+        QTest::addColumn<bool>("repeats");
+        QTest::newRow("unique keys") << false;
+        QTest::newRow("repeated keys") << true;
+    }
+
     // Random lists over a small alphabet, so removals, moves, insertions and
-    // changes all meet in one delivery.
+    // changes all meet in one delivery; each list mostly the one before with
+    // a few changes, as a stream delivers them.
     void randomDeliveries()
     {
+        QFETCH(bool, repeats);
         QRandomGenerator rng(20261217);
         Model model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         Follower view(model);
         const QString alphabet = QStringLiteral("abcdefghijklmnop");
-        for (int round = 0; round < 300; ++round) {
+        QList<Row> delivered;
+        for (int round = 0; round < 600; ++round) {
+            if (round % 2 == 0) {
+                delivered.clear();
+                const int n = int(rng.bounded(alphabet.size() + 1));
+                for (int i = 0; i < n; ++i)
+                    delivered.append({alphabet.at(int(rng.bounded(alphabet.size()))), int(rng.bounded(3))});
+            } else {
+                for (int edits = 1 + int(rng.bounded(3)); edits > 0; --edits) {
+                    const Row row{alphabet.at(int(rng.bounded(alphabet.size()))), int(rng.bounded(3))};
+                    const qsizetype at = rng.bounded(int(delivered.size()) + 1);
+                    if (at < delivered.size() && rng.bounded(2))
+                        delivered[at] = row;
+                    else
+                        delivered.insert(at, row);
+                }
+            }
             QList<Row> next;
             QSet<QString> used;
-            const int n = int(rng.bounded(alphabet.size() + 1));
-            for (int i = 0; i < n; ++i) {
-                const QString key = alphabet.at(int(rng.bounded(alphabet.size())));
-                if (used.contains(key))
-                    continue;
-                used.insert(key);
-                next.append({key, int(rng.bounded(3))});
+            for (const Row &row : std::as_const(delivered)) {
+                if (!used.contains(row.key)) {
+                    used.insert(row.key);
+                    next.append(row);
+                }
             }
-            model.apply(next);
+            if (!repeats)
+                delivered = next;
+            model.apply(delivered);
             QCOMPARE(model.items(), next);
             QCOMPARE(view.shown, texts(next));
         }

@@ -294,7 +294,7 @@ private slots:
         QCOMPARE(rowIds(*vm.rows()), QStringList{QStringLiteral("header")});
 
         QTRY_VERIFY_WITH_TIMEOUT(!vm.state().isLoading, kWait);
-        QTRY_COMPARE_WITH_TIMEOUT(ids(vm.state().photos),
+        QTRY_COMPARE_WITH_TIMEOUT(ids(vm.state().orderedPhotos()),
                                   (QStringList{QStringLiteral("p2"), QStringLiteral("p1"), QStringLiteral("p0")}), kWait);
         const GroupUiState &s = vm.state();
         QVERIFY(s.hasGroup());
@@ -311,11 +311,11 @@ private slots:
             me += m.toMap().value(QStringLiteral("isMe")).toBool() ? 1 : 0;
         QCOMPARE(me, 1);
         // The timeline holds the photos in the same order, after its day header.
-        QCOMPARE(vm.state().timeline.size(), 4);
-        QCOMPARE(vm.state().timeline.at(1).photo()->id, QStringLiteral("p2"));
+        QCOMPARE(vm.state().timelineItems().size(), 4);
+        QCOMPARE(vm.state().timelineItems().at(1).photo()->id, QStringLiteral("p2"));
         QCOMPARE(vm.property("state").value<GroupUiState>().photoTotal(), 3);
 
-        const QString day = vm.state().timeline.first().headerData()->key;
+        const QString day = vm.state().timelineItems().first().headerData()->key;
         QCOMPARE(rowIds(*vm.rows()), (QStringList{QStringLiteral("header"), QStringLiteral("header-") + day,
                                                   QStringLiteral("hero-p2"), QStringLiteral("tiles-p1|p0")}));
         const QModelIndex hero = vm.rows()->index(2);
@@ -519,7 +519,7 @@ private slots:
         QCOMPARE(photos.take(), QStringList());
 
         vm.setFilterFavorites();
-        QTRY_COMPARE_WITH_TIMEOUT(ids(vm.state().photos), QStringList{QStringLiteral("b")}, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(ids(vm.state().orderedPhotos()), QStringList{QStringLiteral("b")}, kWait);
         QCOMPARE(vm.state().filterKind(), 1);
         QCOMPARE(vm.state().filterCode(), QStringLiteral("fav"));
         QCOMPARE(vm.state().selectedCount(), 0);
@@ -529,7 +529,7 @@ private slots:
         vm.toggleSelection(QStringLiteral("b"));
         QTRY_COMPARE_WITH_TIMEOUT(vm.state().selectedCount(), 1, kWait);
         vm.setFilterUploader(m_ben.uid, QStringLiteral("Ben"));
-        QTRY_COMPARE_WITH_TIMEOUT(ids(vm.state().photos), (QStringList{QStringLiteral("b"), QStringLiteral("c")}), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(ids(vm.state().orderedPhotos()), (QStringList{QStringLiteral("b"), QStringLiteral("c")}), kWait);
         QCOMPARE(vm.state().selectedCount(), 0);
         QCOMPARE(vm.state().filterUid(), m_ben.uid);
         QCOMPARE(vm.state().filterName(), QStringLiteral("Ben"));
@@ -595,7 +595,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(deleted.count(), 1, kWait);
         QCOMPARE(deleted.first().first().toInt(), 1);
         QCOMPARE(photos.take(), QStringList{QStringLiteral("delete b1")});
-        QTRY_COMPARE_WITH_TIMEOUT(ids(ben.state().photos), (QStringList{QStringLiteral("m1"), QStringLiteral("m2")}),
+        QTRY_COMPARE_WITH_TIMEOUT(ids(ben.state().orderedPhotos()), (QStringList{QStringLiteral("m1"), QStringLiteral("m2")}),
                                   kWait);
         QCOMPARE(ben.state().selectedCount(), 0);
         QVERIFY(!ben.state().hasBulk());

@@ -7,6 +7,7 @@
 #include "UI/Screens/Roll/GroupRows.h"
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QDateTime>
 #include <QRandomGenerator>
 #include <QtTest>
@@ -24,7 +25,8 @@ const QString kMe = QStringLiteral("me");
 // A roll as the database holds it, and the window of it that is loaded.
 class RandomRoll {
 public:
-    explicit RandomRoll(quint32 seed) : m_rng(seed)
+    // Photos fall within `hours` before now: a few hours make long days.
+    RandomRoll(quint32 seed, int hours) : m_rng(seed), m_halfHours(2 * hours)
     {
         // Around the spring clock change in zones that have one.
         m_now = QDateTime(QDate(2025, 3, 31), QTime(9, 0)).toMSecsSinceEpoch();
@@ -78,10 +80,12 @@ public:
             }
             return QStringLiteral("update");
         }
-        if (pick < 93) {
+        if (pick < 92) {
             m_now += 20 * kHour;
             return QStringLiteral("time");
         }
+        if (pick < 95)
+            return QStringLiteral("same");
         // Many at once: the bulk path.
         for (int i = 0; i < 300; ++i)
             m_all.append(newPhoto());
@@ -89,7 +93,7 @@ public:
     }
 
 private:
-    qint64 randomTime() { return m_now - qint64(m_rng.bounded(24 * 12)) * kHour / 2; }
+    qint64 randomTime() { return m_now - qint64(m_rng.bounded(m_halfHours)) * kHour / 2; }
 
     Photo newPhoto()
     {
@@ -112,6 +116,7 @@ private:
     }
 
     QRandomGenerator m_rng;
+    int m_halfHours;
     QList<Photo> m_all;
     qint64 m_now = 0;
     int m_window = 7;
@@ -149,8 +154,15 @@ private slots:
     void matchesFullRebuild_data()
     {
         QTest::addColumn<quint32>("seed");
+        QTest::addColumn<int>("hours");
+        // Without days the model splits the timeline into new day objects each time.
+        QTest::addColumn<bool>("byDay");
         for (quint32 seed = 1; seed <= 40; ++seed)
-            QTest::addRow("seed %u", seed) << seed;
+            QTest::addRow("seed %u, six days", seed) << seed << 144 << true;
+        for (quint32 seed = 1; seed <= 15; ++seed)
+            QTest::addRow("seed %u, long days", seed) << seed << 5 << true;
+        for (quint32 seed = 1; seed <= 10; ++seed)
+            QTest::addRow("seed %u, timeline only", seed) << seed << (seed % 2 ? 144 : 5) << false;
     }
 
     // Every step's timeline, photos and rows (heroes, sections, tiles, marks)
@@ -158,8 +170,10 @@ private slots:
     void matchesFullRebuild()
     {
         QFETCH(quint32, seed);
-        RandomRoll roll(seed);
-        TimelineDays byDay;
+        QFETCH(int, hours);
+        QFETCH(bool, byDay);
+        RandomRoll roll(seed, hours);
+        TimelineDays timeline;
         GroupRowListModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QRandomGenerator marks(seed * 7919u);
@@ -171,15 +185,22 @@ private slots:
             if (marks.bounded(6) == 0 && !expected.photos.isEmpty())
                 expected.selectedIds.insert(expected.photos.at(marks.bounded(int(expected.photos.size()))).id);
 
+            // As the view model builds it: by day, nothing laid out flat.
             GroupUiState state = expected;
-            state.days.days = byDay.update(page, roll.now());
-            state.timeline = TimelineDays::items(state.days.days);
-            state.photos = TimelineDays::orderedPhotos(state.days.days);
+            state.timeline.clear();
+            state.photos.clear();
+            state.days.days = timeline.update(page, roll.now());
+            if (!byDay) {
+                state.timeline = state.timelineItems();
+                state.photos = state.orderedPhotos();
+                state.days.days.clear();
+            }
             model.show(state);
 
             const QByteArray where = QStringLiteral("step %1 (%2)").arg(i).arg(step).toUtf8();
-            QVERIFY2(state.timeline == expected.timeline, where.constData());
-            QVERIFY2(state.photos == expected.photos, where.constData());
+            QVERIFY2(state.timelineItems() == expected.timeline, where.constData());
+            QVERIFY2(state.orderedPhotos() == expected.photos, where.constData());
+            QCOMPARE(state.photoTotal(), expected.photoTotal());
             QVERIFY2(model.rows() == buildRows(expected, pickHeroes(expected.timeline)), where.constData());
             GroupRowListModel fresh;
             fresh.show(expected);
@@ -209,6 +230,82 @@ private slots:
         QVERIFY(after.at(0) != before.at(0));
         QCOMPARE(after.at(1), before.at(1));
         QCOMPARE(before.at(0)->photos.size(), 1); // what was published is never changed
+    }
+
+    void keepsUnchangedRows_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("changedRows");
+        QTest::newRow("newest on top") << "top" << 0;
+        QTest::newRow("one inserted past the hero") << "middle" << 0;
+        QTest::newRow("oldest removed") << "remove" << 0;
+        QTest::newRow("one edited") << "edit" << 1;
+        QTest::newRow("same photos again") << "same" << 0;
+    }
+
+    // In a long day, a row that shows what it showed before stays the row it
+    // was: its delegate is neither replaced nor told it changed.
+    void keepsUnchangedRows()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, changedRows);
+        const qint64 now = QDateTime(QDate(2025, 6, 2), QTime(23, 0)).toMSecsSinceEpoch();
+        QList<Photo> photos;
+        for (int i = 0; i < 30; ++i) {
+            Photo p;
+            p.id = QStringLiteral("p%1").arg(i, 2, 10, QLatin1Char('0'));
+            p.createdAt = now - (i + 1) * 60'000;
+            photos.append(p);
+        }
+        photos[4].favoritedBy = {QStringLiteral("fan")};
+        TimelineDays timeline;
+        GroupRowListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const auto show = [&](const QList<Photo> &page) {
+            GroupUiState state;
+            state.isLoading = false;
+            state.myUid = kMe;
+            state.days.days = timeline.update(page, now);
+            model.show(state);
+            GroupUiState full = state;
+            full.days.days.clear();
+            full.timeline = BuildTimeline::build(page, now);
+            full.photos = BuildTimeline::orderedPhotos(page);
+            QCOMPARE(model.rows(), buildRows(full, pickHeroes(full.timeline)));
+        };
+        show(photos);
+        QHash<QString, GroupRowItem> before;
+        for (const GroupRowItem &item : model.items())
+            before.insert(item.id, item);
+
+        if (change == QLatin1String("top")) {
+            Photo p;
+            p.id = QStringLiteral("new");
+            p.createdAt = now - 1000;
+            photos.prepend(p);
+        } else if (change == QLatin1String("middle")) {
+            Photo p;
+            p.id = QStringLiteral("new");
+            p.createdAt = photos.at(17).createdAt + 1;
+            photos.insert(17, p);
+        } else if (change == QLatin1String("remove")) {
+            photos.removeLast();
+        } else if (change == QLatin1String("edit")) {
+            photos[20].caption = QStringLiteral("caption");
+        }
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        show(photos);
+
+        int kept = 0;
+        for (const GroupRowItem &item : model.items()) {
+            const auto it = before.constFind(item.id);
+            if (it != before.cend() && *it->data == *item.data) {
+                QVERIFY2(it->data == item.data, qPrintable(item.id));
+                ++kept;
+            }
+        }
+        QVERIFY(kept > 3);
+        QCOMPARE(changed.count(), changedRows);
     }
 };
 
