@@ -16,6 +16,7 @@
 
 #include <QBuffer>
 #include <QGuiApplication>
+#include <QQmlDebuggingEnabler>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -271,6 +272,9 @@ int timeTaps(AppUnderTest &a, FrameCounter &frames, const Group &roll, const std
 int main(int argc, char *argv[])
 {
     qputenv("BRELIC_CAMERA", "fake");
+    // Lets qmlprofiler attach (it passes -qmljsdebugger); off otherwise.
+    if (qEnvironmentVariableIsSet("BENCH_QML_PROFILE"))
+        QQmlDebuggingEnabler::enableDebugging(true);
     QGuiApplication app(argc, argv);
     const bool taps = argc > 1 && !std::strcmp(argv[1], "--taps");
     const int seconds = argc > 1 && !taps ? std::max(1, atoi(argv[1])) : 10;

@@ -138,8 +138,14 @@ Item {
     ListView {
         id: list
         objectName: "rollList"
-        anchors.top: selectionSlot.bottom
-        anchors.bottom: parent.bottom
+        // At rest the list starts under the selection bar. While the bar
+        // slides, the list keeps its size and moves with it instead: a list
+        // resized every frame lays out all its rows every frame.
+        readonly property real restTop: root.selecting && selectionSlot.height >= selectionBar.implicitHeight - 0.5
+                                        ? selectionBar.implicitHeight : 0
+        y: restTop
+        height: parent.height - restTop
+        transform: Translate { y: list.restTop > 0 ? 0 : selectionSlot.height }
         width: parent.width
         clip: true
         spacing: 6
