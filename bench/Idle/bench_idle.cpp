@@ -10,6 +10,7 @@
 // Run under a display: xvfb-run -a build/bench/Idle/bench_idle [SECONDS | --taps]
 #include "Domain/Repositories/PhotoRepository.h"
 #include "Journey/AppUnderTest.h"
+#include "Journey/ScreenNames.h"
 #include "../Support/CpuTime.h"
 #include "Support/Pictures.h"
 #include "Support/Seed.h"
@@ -385,7 +386,7 @@ int main(int argc, char *argv[])
 
     while (back()) {
     }
-    ui.tap(QStringLiteral("tab_Profile"));
+    ui.tap(testing::names::shell::tab_ + QStringLiteral("You"));
     measure("profile", ui.within(QStringLiteral("scroller"), QStringLiteral("header"), 10000));
 
     a.stop();
