@@ -3,7 +3,7 @@
 // rolls: the app is launched with BRELIC_EXIT_AFTER_FIRST_FRAME=cards and
 // reports its launch steps in ms since main(); this side times the whole thing
 // from the spawn.
-// Run under a display: xvfb-run -a build/bench/Startup/bench_startup [RUNS]
+// Run under a display: xvfb-run -a build/bench/Startup/bench_startup [RUNS] [APP]
 #include "App/AppContainer.h"
 #include "Domain/Repositories/AuthRepository.h"
 #include "Domain/Repositories/GroupRepository.h"
@@ -41,6 +41,8 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
+    // Another build of the app, to time it beside this one on the same machine state.
+    const QString appPath = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(BRELIC_APP);
 
     testing::TestBackend backend;
     QTemporaryDir home;
@@ -83,7 +85,7 @@ int main(int argc, char *argv[])
                 seenAt = clock.nsecsElapsed() / 1e6;
         });
         clock.start();
-        process.start(QStringLiteral(BRELIC_APP),
+        process.start(appPath,
                       {QStringLiteral("--profile"), profile, QStringLiteral("--backend"), backend.backendDir()});
         // The object store answers from this thread, so wait in the event loop.
         while (process.state() != QProcess::NotRunning && clock.elapsed() < 60000)
