@@ -225,7 +225,7 @@ int main(int argc, char *argv[])
                      vm ? "found" : "missing");
         return 1;
     }
-    if (!QTest::qWaitFor([&] { return !vm->state().isLoading && !vm->state().photos.isEmpty(); }, 60000))
+    if (!QTest::qWaitFor([&] { return !vm->state().isLoading && vm->state().hasPhotos(); }, 60000))
         return 1;
     ImageMemoryCache &cache = ImageLoader::shared()->memoryCache();
 
@@ -244,7 +244,7 @@ int main(int argc, char *argv[])
     bool waiting = false;
 
     auto sample = [&] {
-        samples.push_back({travelled, rssBytes(), cache.totalBytes(), cache.count(), int(vm->state().photos.size())});
+        samples.push_back({travelled, rssBytes(), cache.totalBytes(), cache.count(), vm->state().photoTotal()});
     };
     sample();
 
@@ -325,7 +325,7 @@ int main(int argc, char *argv[])
 
     // The pass in sixths, and the figures over it.
     std::printf("roll of %d photos, %d loaded, step %.0f px, cache limit %.0f MB\n", photos,
-                int(vm->state().photos.size()), step, mb(cache.maxBytes()));
+                vm->state().photoTotal(), step, mb(cache.maxBytes()));
     std::printf("%10s %8s %10s %10s %8s %12s\n", "scrolled", "photos", "RSS MB", "cache MB", "images", "RSS-cache MB");
     const double total = samples.back().travelled;
     auto at = [&](double fraction) {
