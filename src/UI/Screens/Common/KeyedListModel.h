@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/SameEnds.h"
+
 #include <QAbstractListModel>
 #include <QHash>
 #include <QList>
@@ -41,13 +43,7 @@ public:
         // place is diffed there only, without hashing the key of every row.
         const qsizetype oldCount = m_items.size();
         const qsizetype newCount = delivered.size();
-        qsizetype head = 0;
-        while (head < oldCount && head < newCount && m_items.at(head) == delivered.at(head))
-            ++head;
-        qsizetype tail = 0;
-        while (tail < oldCount - head && tail < newCount - head
-               && m_items.at(oldCount - 1 - tail) == delivered.at(newCount - 1 - tail))
-            ++tail;
+        const auto [head, tail] = sameEnds(m_items, delivered, std::equal_to<Item>());
 
         QSet<Key> oldKeys;
         oldKeys.reserve(oldCount - head - tail);
