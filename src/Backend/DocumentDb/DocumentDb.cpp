@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 namespace brelic::docdb {
 
@@ -71,9 +73,31 @@ public:
 
     Store &store()
     {
-        if (!m_store)
+        if (!m_store) {
+            // The open that failed ahead of any call is the first caller's
+            // error; later calls try again, as they always have.
+            if (m_openError) {
+                const PlatformError error = *std::exchange(m_openError, std::nullopt);
+                throw error;
+            }
             m_store = std::make_unique<Store>(m_folder, m_options.store);
+        }
         return *m_store;
+    }
+
+    // Runs ahead of every call, so that opening the file and checking its
+    // schema overlaps the client's own start-up.
+    void openAhead()
+    {
+        if (m_store)
+            return;
+        try {
+            m_store = std::make_unique<Store>(m_folder, m_options.store);
+        } catch (const PlatformError &error) {
+            m_openError = error;
+        } catch (...) {
+            // Anything else shows again at the first call's own open.
+        }
     }
 
     void committed(const QSet<QString> &changed)
@@ -241,6 +265,7 @@ private:
     QString m_folder;
     DocumentDb::Options m_options;
     std::unique_ptr<Store> m_store;
+    std::optional<PlatformError> m_openError;
     QHash<quint64, std::shared_ptr<ListenerState>> m_listeners;
     QFileSystemWatcher *m_watcher = nullptr;
     QTimer *m_timer = nullptr;
@@ -360,6 +385,8 @@ DocumentDb::DocumentDb(const QString &backendFolder, Options options, QObject *p
     auto *engine = new Engine(backendFolder, std::move(options));
     engine->moveToThread(m_thread);
     m_engine->engine = engine;
+    // Queued before any call can be, so every call finds it done.
+    m_engine->post([](Engine &e) { e.openAhead(); });
     m_thread->start();
 }
 

@@ -1269,6 +1269,37 @@ private slots:
         QCOMPARE(rec.errors[0].code(), qint64(FirestoreCode::Internal));
     }
 
+    // The file is opened ahead of the first call: that call still hears why
+    // the open failed, and a later one opens it afresh once it can.
+    void failedOpenReachesFirstCallThenRetries_data()
+    {
+        QTest::addColumn<bool>("listenFirst");
+        QTest::newRow("read first") << false;
+        QTest::newRow("listener first") << true;
+    }
+
+    void failedOpenReachesFirstCallThenRetries()
+    {
+        QFETCH(bool, listenFirst);
+        // A file where the folder should be, so the folder cannot be made.
+        const QString folder = m_dir.path() + "/blocked";
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        DocumentDb db(folder);
+        if (listenFirst) {
+            Recorder<DocumentSnapshot> rec;
+            auto reg = db.addSnapshotListener(document("a/b"), false, rec.callback());
+            QTRY_COMPARE(rec.errors.size(), qsizetype(1));
+            QCOMPARE(rec.errors[0].code(), qint64(FirestoreCode::Unavailable));
+        } else {
+            QCOMPARE(errorCode(db.get(document("a/b"))), qint64(FirestoreCode::Unavailable));
+        }
+        QVERIFY(QFile::remove(folder));
+        sync(db.set(document("a/b"), {{"v", 1}}));
+        QCOMPARE(sync(db.get(document("a/b"))).fields["v"], Value(1));
+    }
+
     void corruptDocumentIsInternal()
     {
         sync(m_db->set(document("a/b"), {{"v", 1}}));
