@@ -5,9 +5,6 @@ import Brelic.Shell
 import Brelic.Screens.Home
 import Brelic.Screens.Activity
 import Brelic.Screens.Profile
-import Brelic.Screens.Rolls
-import Brelic.Screens.Roll
-import Brelic.Screens.Members
 
 // The signed-in shell: the selected tab's screen over the tab bar, and the
 // pushed routes above it. It owns the navigation state and wires every
@@ -85,11 +82,13 @@ Item {
     }
 
     // One pushed route over the ones below, sliding in; only the top one is
-    // drawn. Its screen fills it.
+    // drawn. Its screen fills it, made by its address as the route is pushed
+    // (a start reads none of the routes' files) with what the route passes it.
     component RouteFrame: Item {
         id: frame
         required property int index
         required property string payload
+        property url screen
         readonly property bool isTop: index === nav.depth - 1
         objectName: "route_" + index
         width: shell.width
@@ -104,83 +103,40 @@ Item {
         }
 
         Rectangle { anchors.fill: parent; color: Theme.ink }
+        Loader {
+            anchors.fill: parent
+            Component.onCompleted: setSource(frame.screen, {
+                nav: nav, routeIndex: frame.index, routePayload: frame.payload, overlays: shell.overlays
+            })
+        }
     }
 
-    // The pushed routes: each route kind with its screen and what it passes it.
+    // The pushed routes: each route kind with its screen.
     Repeater {
         model: nav.path
         delegate: DelegateChooser {
             role: "kind"
-            DelegateChoice {
-                roleValue: "joinGroup"
-                RouteFrame {
-                    id: joinRoute
-                    JoinGroupScreen {
-                        objectName: "joinGroupScreen"
-                        anchors.fill: parent
-                        overlays: shell.overlays
-                        initialCode: joinRoute.payload
-                        onBack: nav.popFrom(joinRoute.index)
-                        onJoined: (groupId) => nav.joined(groupId)
-                    }
-                }
-            }
-            DelegateChoice {
-                roleValue: "group"
-                RouteFrame {
-                    id: rollRoute
-                    GroupScreen {
-                        objectName: "groupScreen"
-                        anchors.fill: parent
-                        overlays: shell.overlays
-                        groupId: rollRoute.payload
-                        onBack: nav.popFrom(rollRoute.index)
-                        onOpenSettings: (groupId) => nav.openGroupSettings(groupId)
-                        onOpenMembers: (groupId) => nav.openMembers(groupId)
-                    }
-                }
-            }
+            DelegateChoice { roleValue: "joinGroup"; RouteFrame { screen: Qt.resolvedUrl("JoinGroupRoute.qml") } }
+            DelegateChoice { roleValue: "group"; RouteFrame { screen: Qt.resolvedUrl("GroupRoute.qml") } }
             DelegateChoice {
                 roleValue: "groupSettings"
-                RouteFrame {
-                    id: settingsRoute
-                    GroupSettingsScreen {
-                        objectName: "groupSettingsScreen"
-                        anchors.fill: parent
-                        overlays: shell.overlays
-                        groupId: settingsRoute.payload
-                        onBack: nav.popFrom(settingsRoute.index)
-                        onOpenMembers: (groupId) => nav.openMembers(groupId)
-                        onLeftGroup: nav.leftGroup()
-                    }
-                }
+                RouteFrame { screen: Qt.resolvedUrl("GroupSettingsRoute.qml") }
             }
-            DelegateChoice {
-                roleValue: "members"
-                RouteFrame {
-                    id: membersRoute
-                    MembersScreen {
-                        objectName: "membersScreen"
-                        anchors.fill: parent
-                        overlays: shell.overlays
-                        groupId: membersRoute.payload
-                        onBack: nav.popFrom(membersRoute.index)
-                    }
-                }
-            }
-            DelegateChoice {
-                roleValue: "createGroup"
-                RouteFrame {
-                    id: createRoute
-                    CreateGroupScreen {
-                        objectName: "createGroupScreen"
-                        anchors.fill: parent
-                        overlays: shell.overlays
-                        onBack: nav.popFrom(createRoute.index)
-                        onGroupReady: (groupId) => nav.groupReady(groupId)
-                    }
-                }
-            }
+            DelegateChoice { roleValue: "members"; RouteFrame { screen: Qt.resolvedUrl("MembersRoute.qml") } }
+            DelegateChoice { roleValue: "createGroup"; RouteFrame { screen: Qt.resolvedUrl("CreateGroupRoute.qml") } }
+        }
+    }
+
+    // Once the home has come in, the routes' screens are compiled off the GUI
+    // thread and kept, so the first push of each does not compile it then.
+    property list<Component> warmedRoutes
+    Timer {
+        interval: 1500
+        running: true
+        onTriggered: {
+            const names = ["GroupRoute.qml", "GroupSettingsRoute.qml", "MembersRoute.qml", "CreateGroupRoute.qml",
+                           "JoinGroupRoute.qml"]
+            shell.warmedRoutes = names.map((name) => Qt.createComponent(Qt.resolvedUrl(name), Component.Asynchronous))
         }
     }
 }

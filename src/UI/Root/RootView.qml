@@ -1,7 +1,6 @@
 import QtQuick
 import Brelic.Theme
 import Brelic.Shell
-import Brelic.Screens.Account
 
 // The window's content: Ink, the current phase (loading, introduction,
 // sign-in, signed-in shell) cross-fading over 0.25 s, full-screen covers, the
@@ -65,31 +64,39 @@ FocusScope {
 
     component PhaseLayer: Loader {
         property int phase
+        // A phase shown only on some starts names its screen by address with
+        // the properties it is made with, so it is read only once it comes.
+        property url screen
+        property var screenProperties: ({})
         readonly property bool current: rootView.phase === phase
         anchors.fill: parent
         active: current || opacity > 0
         opacity: current ? 1 : 0
         visible: opacity > 0
         Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
+
+        function loadScreen() {
+            if (active && screen.toString() !== "")
+                setSource(screen, screenProperties)
+        }
+        // Unloaded on the way out, so a later visit makes it afresh with its properties.
+        onActiveChanged: active ? loadScreen() : setSource("")
+        Component.onCompleted: loadScreen()
     }
 
     PhaseLayer {
         id: onboardingLayer
         objectName: "onboardingLayer"
         phase: 1
-        sourceComponent: OnboardingScreen {
-            onFinished: rootView.root.finishOnboarding()
-        }
+        screen: Qt.resolvedUrl("OnboardingPhase.qml")
+        screenProperties: ({ root: rootView.root })
     }
     PhaseLayer {
         id: authLayer
         objectName: "authLayer"
         phase: 2
-        sourceComponent: AuthScreen {
-            overlays: appOverlays
-            // The switch to the shell comes from the current user alone.
-            onSignedIn: {}
-        }
+        screen: Qt.resolvedUrl("AuthPhase.qml")
+        screenProperties: ({ overlays: appOverlays })
     }
     PhaseLayer {
         id: homeLayer

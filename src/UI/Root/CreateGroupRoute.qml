@@ -1,0 +1,14 @@
+import QtQuick
+import Brelic.Shell
+import Brelic.Screens.Rolls
+
+// The new-roll screen as a pushed route shows it. The shell makes it by its address when the
+// route is pushed, so a start reads none of its files.
+CreateGroupScreen {
+    required property AppNavigator nav
+    required property int routeIndex
+    required property string routePayload
+    objectName: "createGroupScreen"
+    onBack: nav.popFrom(routeIndex)
+    onGroupReady: (groupId) => nav.groupReady(groupId)
+}

@@ -1,0 +1,16 @@
+import QtQuick
+import Brelic.Shell
+import Brelic.Screens.Roll
+
+// A roll's settings as a pushed route shows it. The shell makes it by its address when the
+// route is pushed, so a start reads none of its files.
+GroupSettingsScreen {
+    required property AppNavigator nav
+    required property int routeIndex
+    required property string routePayload
+    objectName: "groupSettingsScreen"
+    groupId: routePayload
+    onBack: nav.popFrom(routeIndex)
+    onOpenMembers: (groupId) => nav.openMembers(groupId)
+    onLeftGroup: nav.leftGroup()
+}

@@ -1,0 +1,10 @@
+import QtQuick
+import Brelic.Shell
+import Brelic.Screens.Account
+
+// The introduction as the root view shows it; loaded by its address only when
+// its phase comes, so a signed-in start never reads it.
+OnboardingScreen {
+    required property RootViewModel root
+    onFinished: root.finishOnboarding()
+}
