@@ -104,8 +104,9 @@ Item {
 
         Rectangle { anchors.fill: parent; color: Theme.ink }
         Loader {
+            id: screenLoader
             anchors.fill: parent
-            Component.onCompleted: setSource(frame.screen, {
+            Component.onCompleted: screenLoader.setSource(frame.screen, {
                 nav: nav, routeIndex: frame.index, routePayload: frame.payload, overlays: shell.overlays
             })
         }
@@ -129,7 +130,7 @@ Item {
 
     // Once the home has come in, the routes' screens are compiled off the GUI
     // thread and kept, so the first push of each does not compile it then.
-    property list<Component> warmedRoutes
+    property var warmedRoutes: []
     Timer {
         interval: 1500
         running: true

@@ -5,6 +5,7 @@ import Brelic.Screens.Account
 // The introduction as the root view shows it; loaded by its address only when
 // its phase comes, so a signed-in start never reads it.
 OnboardingScreen {
+    id: phase
     required property RootViewModel root
-    onFinished: root.finishOnboarding()
+    onFinished: phase.root.finishOnboarding()
 }
