@@ -75,13 +75,17 @@ FocusScope {
         visible: opacity > 0
         Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
 
-        function loadScreen() {
-            if (active && screen.toString() !== "")
+        readonly property bool byAddress: screen.toString() !== ""
+        onActiveChanged: {
+            if (!byAddress)
+                return
+            // Dropped on the way out, so a later visit makes it afresh with its properties.
+            if (active)
                 setSource(screen, screenProperties)
+            else
+                setSource("")
         }
-        // Unloaded on the way out, so a later visit makes it afresh with its properties.
-        onActiveChanged: active ? loadScreen() : setSource("")
-        Component.onCompleted: loadScreen()
+        Component.onCompleted: if (byAddress && active) setSource(screen, screenProperties)
     }
 
     PhaseLayer {
