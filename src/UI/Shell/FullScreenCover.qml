@@ -13,6 +13,10 @@ Item {
     id: cover
     property bool shown: false
     property Component sourceComponent
+    // Or its content by address with the properties it is made with: nothing
+    // of it is read before the cover first shows.
+    property url source
+    property var sourceProperties: ({})
     readonly property alias item: loader.item
     // Built and drawn: shown, or still sinking.
     readonly property bool present: frame.present
@@ -95,6 +99,14 @@ Item {
             anchors.fill: parent
             active: frame.present
             sourceComponent: cover.sourceComponent
+            onActiveChanged: {
+                if (cover.source.toString() === "")
+                    return
+                if (active)
+                    loader.setSource(cover.source, cover.sourceProperties)
+                else
+                    loader.setSource("")
+            }
             // What it builds has the keyboard whenever the cover has it.
             Binding {
                 target: loader.item

@@ -2,7 +2,6 @@ import QtQuick
 import Brelic.Theme
 import Brelic.Components
 import Brelic.Shell
-import Brelic.Screens.Camera
 import Brelic.Screens.Home
 
 // The signed-in person's rolls. On the camera tab (cameraFirst) a card opens
@@ -57,11 +56,7 @@ Item {
     FullScreenCover {
         objectName: "cameraCover"
         shown: root.cameraGroupId.length > 0
-        sourceComponent: Component {
-            CameraFlow {
-                groupId: root.cameraGroupId
-                onFinish: (shared) => root.finishCamera(shared)
-            }
-        }
+        source: Qt.resolvedUrl("CameraCover.qml")
+        sourceProperties: ({ home: root })
     }
 }
