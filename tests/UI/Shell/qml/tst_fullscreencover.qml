@@ -39,13 +39,21 @@ Item {
         }
     }
 
+    FullScreenCover {
+        id: addressed
+        source: Qt.resolvedUrl("CoverContent.qml")
+        sourceProperties: ({ label: "from the cover" })
+    }
+
     TestCase {
         name: "FullScreenCover"
         when: windowShown
 
         function init() {
             cover.shown = false
+            addressed.shown = false
             tryCompare(cover, "present", false)
+            tryCompare(addressed, "present", false)
             beneath.forceActiveFocus()
             beneath.keys = 0
             beneath.taps = 0
@@ -103,6 +111,27 @@ Item {
             verify(cover.item.activeFocus)
             tryCompare(cover, "settled", true, 5000)
             compare(topOf(cover.item), 0)
+        }
+
+        // Content by address is made at each showing, afresh and with the
+        // properties the cover passes it, and none of it before the first.
+        function test_contentByAddressIsMadeAtEachShowing() {
+            compare(addressed.item, null)
+            addressed.shown = true
+            const first = addressed.item
+            verify(first !== null)
+            compare(first.label, "from the cover")
+            verify(first.activeFocus)
+            first.keys = 7
+            tryCompare(addressed, "settled", true, 5000)
+            addressed.shown = false
+            addressed.shown = true
+            verify(addressed.item !== null)
+            compare(addressed.item.keys, 0)
+            compare(addressed.item.label, "from the cover")
+            addressed.shown = false
+            tryCompare(addressed, "present", false, 5000)
+            compare(addressed.item, null)
         }
     }
 }
