@@ -1282,7 +1282,8 @@ private slots:
     {
         QFETCH(bool, listenFirst);
         // A file where the folder should be, so the folder cannot be made.
-        const QString folder = m_dir.path() + "/blocked";
+        QTemporaryDir parent;
+        const QString folder = parent.filePath("blocked");
         QFile blocker(folder);
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
