@@ -75,7 +75,7 @@ FocusScope {
         visible: opacity > 0
         Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
 
-        readonly property bool byAddress: screen.toString() !== ""
+        readonly property bool byAddress: String(screen) !== ""
         onActiveChanged: {
             if (!byAddress)
                 return

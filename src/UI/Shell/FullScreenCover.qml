@@ -100,7 +100,7 @@ Item {
             active: frame.present
             sourceComponent: cover.sourceComponent
             onActiveChanged: {
-                if (cover.source.toString() === "")
+                if (String(cover.source) === "")
                     return
                 if (active)
                     loader.setSource(cover.source, cover.sourceProperties)
