@@ -123,12 +123,14 @@ int main(int argc, char *argv[])
     const double app_ = median(steps[QStringLiteral("app")]);
     const double container = median(steps[QStringLiteral("container")]);
     const double fonts = median(steps[QStringLiteral("fonts")]);
+    const double view = median(steps[QStringLiteral("view")]);
     const double qml = median(steps[QStringLiteral("qml")]);
     const double frame = median(steps[QStringLiteral("frame")]);
     printf("  main to app object       %8.1f\n", app_);
     printf("  container build (+links) %8.1f\n", container - app_);
     printf("  fonts and palette        %8.1f\n", fonts - container);
-    printf("  QML load (root view)     %8.1f\n", qml - fonts);
+    printf("  window (graphics driver) %8.1f\n", view - fonts);
+    printf("  QML load (root view)     %8.1f\n", qml - view);
     printf("  show to first frame      %8.1f\n", frame - qml);
     printf("  first frame to cards     %8.1f\n", median(steps[QStringLiteral("cards")]) - frame);
     return 0;

@@ -181,6 +181,7 @@ int main(int argc, char *argv[])
     // Declared before the window so that it outlives the window's bindings to it.
     std::unique_ptr<RootViewModel> root;
     QQuickView view;
+    startup.mark("view");
     QObject::connect(view.engine(), &QQmlEngine::quit, &app, &QGuiApplication::quit);
 
     // The root view model is made with the window's content and lives as long as the app.
