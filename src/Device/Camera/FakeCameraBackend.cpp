@@ -251,7 +251,9 @@ void FakeCameraBackend::capture(qint64 requestId, FlashMode flash)
     });
 }
 
-QImage FakeCameraBackend::sceneFrame(QSize size)
+namespace {
+
+QImage paintScene(QSize size)
 {
     QImage image(size, QImage::Format_RGB32);
     QPainter p(&image);
@@ -285,6 +287,16 @@ QImage FakeCameraBackend::sceneFrame(QSize size)
     p.setBrush(QColor(0x1f, 0x1c, 0x1a));
     p.drawPath(near);
     return image;
+}
+
+} // namespace
+
+QImage FakeCameraBackend::sceneFrame(QSize size)
+{
+    // Painting it takes tens of milliseconds, and every camera opened starts
+    // from it: the portrait frame is painted once and shared.
+    static const QImage portrait = paintScene(QSize(1080, 1920));
+    return size == portrait.size() ? portrait : paintScene(size);
 }
 
 QImage FakeCameraBackend::qrFrame(const QString &text, QSize size)

@@ -1,6 +1,7 @@
 import QtQuick
 import Qt.labs.qmlmodels
 import Brelic.Theme
+import Brelic.Components
 import Brelic.Shell
 import Brelic.Screens.Home
 import Brelic.Screens.Activity
@@ -129,7 +130,8 @@ Item {
     }
 
     // Once the home has come in, the routes' screens are compiled off the GUI
-    // thread and kept, so the first push of each does not compile it then.
+    // thread and kept, and the fonts opened, so the first push of each does
+    // not pay for them then.
     property var warmedRoutes: []
     Timer {
         interval: 1500
@@ -138,6 +140,7 @@ Item {
             const names = ["GroupRoute.qml", "GroupSettingsRoute.qml", "MembersRoute.qml", "CreateGroupRoute.qml",
                            "JoinGroupRoute.qml"]
             shell.warmedRoutes = names.map((name) => Qt.createComponent(Qt.resolvedUrl(name), Component.Asynchronous))
+            Fonts.warmFaces([SystemSymbols.fontFamily])
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QLoggingCategory>
+#include <QTimer>
 #include <mutex>
 
 namespace brelic::ui {
@@ -190,6 +191,30 @@ qreal FontsQml::naturalLineHeight(const QString &face, qreal size) const
 qreal FontsQml::lineSpacing(const QString &face, qreal size, qreal lineHeight) const
 {
     return Fonts::lineSpacing(face, size, lineHeight);
+}
+
+void FontsQml::warmFaces(const QStringList &families)
+{
+    for (auto it = faceTable().cbegin(); it != faceTable().cend(); ++it) {
+        if (Fonts::isAvailable(it.key()))
+            m_warming.append(Fonts::font(it.key(), 16));
+    }
+    for (const QString &family : families) {
+        QFont font(family);
+        font.setPixelSize(16);
+        m_warming.append(font);
+    }
+    QTimer::singleShot(0, this, &FontsQml::warmNext);
+}
+
+void FontsQml::warmNext()
+{
+    if (m_warming.isEmpty())
+        return;
+    // Measuring loads the face's engine into this thread's font cache.
+    (void)QFontMetricsF(m_warming.takeFirst()).height();
+    if (!m_warming.isEmpty())
+        QTimer::singleShot(0, this, &FontsQml::warmNext);
 }
 
 } // namespace brelic::ui

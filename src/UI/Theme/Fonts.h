@@ -62,6 +62,15 @@ public:
     Q_INVOKABLE bool isAvailable(const QString &face) const;
     Q_INVOKABLE qreal naturalLineHeight(const QString &face, qreal size) const;
     Q_INVOKABLE qreal lineSpacing(const QString &face, qreal size, qreal lineHeight) const;
+    // Opens every face (and the given families) ahead of the first text that
+    // needs it, one per turn of the event loop: opening a font file costs a
+    // few milliseconds that would otherwise land on the tap showing it.
+    Q_INVOKABLE void warmFaces(const QStringList &families = {});
+
+private:
+    void warmNext();
+
+    QList<QFont> m_warming;
 };
 
 } // namespace brelic::ui

@@ -71,6 +71,11 @@ private slots:
     {
         QVERIFY(readQrTexts(FakeCameraBackend::sceneFrame(QSize(360, 480))).isEmpty());
         QVERIFY(readQrTexts(QImage()).isEmpty());
+        // The portrait scene is shared between cameras: a code drawn on a
+        // frame made from it must not reach the next camera's scene.
+        const QImage withCode = FakeCameraBackend::qrFrame(QStringLiteral("https://brelic.app/join/abc-234"));
+        QCOMPARE(readQrTexts(withCode).size(), 1);
+        QVERIFY(readQrTexts(FakeCameraBackend::sceneFrame()).isEmpty());
     }
 
     // Many frames of the same invite: handed over once, on the GUI thread.
