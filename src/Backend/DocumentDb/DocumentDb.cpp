@@ -9,8 +9,6 @@
 
 #include <atomic>
 #include <mutex>
-#include <optional>
-#include <utility>
 
 namespace brelic::docdb {
 
@@ -73,30 +71,22 @@ public:
 
     Store &store()
     {
-        if (!m_store) {
-            // The open that failed ahead of any call is the first caller's
-            // error; later calls try again, as they always have.
-            if (m_openError) {
-                const PlatformError error = *std::exchange(m_openError, std::nullopt);
-                throw error;
-            }
+        if (!m_store)
             m_store = std::make_unique<Store>(m_folder, m_options.store);
-        }
         return *m_store;
     }
 
     // Runs ahead of every call, so that opening the file and checking its
-    // schema overlaps the client's own start-up.
+    // schema overlaps the client's own start-up. A failed open is left to the
+    // first call, which opens again: the failure may have passed (another
+    // client on the folder was setting it up), and if not, that call hears it.
     void openAhead()
     {
         if (m_store)
             return;
         try {
             m_store = std::make_unique<Store>(m_folder, m_options.store);
-        } catch (const PlatformError &error) {
-            m_openError = error;
         } catch (...) {
-            // Anything else shows again at the first call's own open.
         }
     }
 
@@ -265,7 +255,6 @@ private:
     QString m_folder;
     DocumentDb::Options m_options;
     std::unique_ptr<Store> m_store;
-    std::optional<PlatformError> m_openError;
     QHash<quint64, std::shared_ptr<ListenerState>> m_listeners;
     QFileSystemWatcher *m_watcher = nullptr;
     QTimer *m_timer = nullptr;
