@@ -10,6 +10,10 @@ namespace {
 
 bool sameDocument(const docdb::DocumentSnapshot &a, const docdb::DocumentSnapshot &b)
 {
+    // A new listener delivers documents read again: their versions spare
+    // comparing the fields of a whole roll.
+    if (a.version != 0 && a.version == b.version)
+        return a.id == b.id && a.exists == b.exists;
     return a.id == b.id && a.exists == b.exists && a.fields == b.fields;
 }
 
