@@ -2,7 +2,8 @@
 // milliseconds: from the list's snapshot through the page, the timeline and
 // the rows to the list model, as the roll screen runs it. "first" is an open
 // roll's first snapshot; "+60 page" one page more under a new listener (the
-// loaded documents arrive again as new values); "+1 live" one new photo in an
+// loaded documents arrive again as new values, with the versions the store
+// read them at); "+1 live" one new photo in an
 // open roll (the other documents arrive as the values delivered before).
 // "full +1" is the same live photo with everything rebuilt from scratch, as it
 // was done before rows were kept. Prints a table; not a pass/fail test.
@@ -56,7 +57,10 @@ docdb::DocumentSnapshot document(QRandomGenerator &rng, qint64 createdAt)
     };
     if (rng.bounded(7) == 0)
         fields.insert(QStringLiteral("favoritedBy"), docdb::ValueList{QStringLiteral("uid-1")});
-    return docdb::DocumentSnapshot{QStringLiteral("groups/g1/photos/") + id, id, true, std::move(fields), false};
+    // Versions as the store gives them: one per write.
+    static qint64 version = 0;
+    return docdb::DocumentSnapshot{QStringLiteral("groups/g1/photos/") + id, id, true, std::move(fields), false,
+                                   ++version};
 }
 
 // Documents newest first over `days` days before `end`, as the list query gives them.

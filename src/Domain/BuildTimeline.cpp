@@ -26,18 +26,29 @@ struct Entry {
     qsizetype index;
 };
 
+const Photo &photoIn(const QList<Photo> &photos, qsizetype i)
+{
+    return photos.at(i);
+}
+
+const Photo &photoIn(const PhotoList &photos, qsizetype i)
+{
+    return *photos.at(i);
+}
+
 // Indexes of photos in timeline order; sorting small entries keeps the big
 // Photo values still until the result is copied out once.
-std::vector<Entry> orderedEntries(const QList<Photo> &photos)
+template <typename List>
+std::vector<Entry> orderedEntries(const List &photos)
 {
     std::vector<Entry> entries;
     entries.reserve(size_t(photos.size()));
     for (qsizetype i = 0; i < photos.size(); ++i)
-        entries.push_back({timeOf(photos.at(i)), i});
+        entries.push_back({timeOf(photoIn(photos, i)), i});
     std::stable_sort(entries.begin(), entries.end(), [&photos](const Entry &a, const Entry &b) {
         if (a.key != b.key)
             return a.key > b.key;
-        return compareByScalarValues(photos.at(a.index).id, photos.at(b.index).id) > 0;
+        return compareByScalarValues(photoIn(photos, a.index).id, photoIn(photos, b.index).id) > 0;
     });
     return entries;
 }
@@ -82,6 +93,25 @@ struct DayCache {
         }
     }
 };
+
+struct DayStart {
+    size_t entry;
+    QString key;
+};
+
+// Where each day starts among entries in timeline order.
+std::vector<DayStart> dayStarts(const std::vector<Entry> &entries, const QTimeZone &zone)
+{
+    std::vector<DayStart> days;
+    DayCache day(zone);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (!day.contains(entries[i].key))
+            day.load(entries[i].key);
+        if (days.empty() || day.key != days.back().key)
+            days.push_back({i, day.key});
+    }
+    return days;
+}
 
 } // namespace
 
@@ -132,31 +162,27 @@ QList<Photo> orderedPhotos(const QList<Photo> &photos)
     return result;
 }
 
+QList<Photo> orderedPhotosOf(const PhotoList &photos)
+{
+    QList<Photo> result;
+    result.reserve(photos.size());
+    for (const Entry &e : orderedEntries(photos))
+        result.append(*photos.at(e.index));
+    return result;
+}
+
 QList<TimelineItem> build(const QList<Photo> &photos, qint64 now)
 {
     QList<TimelineItem> items;
     if (photos.isEmpty())
         return items;
     const std::vector<Entry> entries = orderedEntries(photos);
-
-    // Where each day starts, found first so the rows are allocated once:
-    // growing a list of photo rows copies every photo.
-    struct DayStart {
-        size_t entry;
-        QString key;
-    };
-    std::vector<DayStart> days;
     // One zone object for the whole build: converting through the local time
     // makes the C library re-check the zone file on every call.
     const QTimeZone zone = QTimeZone::systemTimeZone();
-    DayCache day(zone);
-    for (size_t i = 0; i < entries.size(); ++i) {
-        if (!day.contains(entries[i].key))
-            day.load(entries[i].key);
-        if (days.empty() || day.key != days.back().key)
-            days.push_back({i, day.key});
-    }
+    const std::vector<DayStart> days = dayStarts(entries, zone);
 
+    // Allocated once: growing a list of photo rows copies every photo.
     items.reserve(qsizetype(entries.size() + days.size()));
     auto next = days.cbegin();
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -167,6 +193,28 @@ QList<TimelineItem> build(const QList<Photo> &photos, qint64 now)
         items.append(TimelineItem::item(photos.at(entries[i].index)));
     }
     return items;
+}
+
+QList<std::pair<TimelineHeader, PhotoList>> buildDays(const PhotoList &photos, qint64 now)
+{
+    QList<std::pair<TimelineHeader, PhotoList>> out;
+    if (photos.isEmpty())
+        return out;
+    const std::vector<Entry> entries = orderedEntries(photos);
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const std::vector<DayStart> days = dayStarts(entries, zone);
+    out.reserve(qsizetype(days.size()));
+    for (size_t d = 0; d < days.size(); ++d) {
+        const size_t first = days[d].entry;
+        const size_t end = d + 1 < days.size() ? days[d + 1].entry : entries.size();
+        PhotoList day;
+        day.reserve(qsizetype(end - first));
+        for (size_t i = first; i < end; ++i)
+            day.append(photos.at(entries[i].index));
+        out.append({TimelineHeader{TimeFormat::sectionLabel(entries[first].key, now, zone), days[d].key},
+                    std::move(day)});
+    }
+    return out;
 }
 
 } // namespace brelic::BuildTimeline

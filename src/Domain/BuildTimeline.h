@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <utility>
+
 class QTimeZone;
 
 namespace brelic::BuildTimeline {
@@ -13,10 +15,15 @@ namespace brelic::BuildTimeline {
 // Photos newest first by capture time (creation time when not captured), ties
 // by id, larger first (compared by Unicode scalar values). Stable.
 QList<Photo> orderedPhotos(const QList<Photo> &photos);
+QList<Photo> orderedPhotosOf(const PhotoList &photos);
 
 // The ordered photos with a header before each calendar day of the device's
 // time zone. Day keys ("2024-005") do not depend on now; labels do.
 QList<TimelineItem> build(const QList<Photo> &photos, qint64 now);
+
+// build()'s days for shared photos: each day's header and its photos in
+// timeline order, the same objects as given.
+QList<std::pair<TimelineHeader, PhotoList>> buildDays(const PhotoList &photos, qint64 now);
 
 // The time a photo is placed by: capture time, else creation time.
 qint64 timeOf(const Photo &photo);

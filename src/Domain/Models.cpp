@@ -42,4 +42,19 @@ qint64 Photo::totalReactions() const
     return total;
 }
 
+const std::shared_ptr<const Photo> &SharedPhoto::empty()
+{
+    static const auto photo = std::make_shared<const Photo>();
+    return photo;
+}
+
+QList<Photo> photosOf(const PhotoList &photos)
+{
+    QList<Photo> out;
+    out.reserve(photos.size());
+    for (const SharedPhoto &photo : photos)
+        out.append(*photo);
+    return out;
+}
+
 } // namespace brelic

@@ -7,6 +7,7 @@
 #include <QMetaType>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <tuple>
 
@@ -46,9 +47,40 @@ struct Photo {
     BRELIC_VALUE_EQUALITY(Photo)
 };
 
+// A photo that never changes once made, held by a count: a large roll's
+// lists pass thousands of photos from the page to the days to the rows, and
+// copying a Photo costs a dozen counts, comparing one a dozen texts. Copies
+// of one SharedPhoto compare by address.
+class SharedPhoto {
+public:
+    SharedPhoto() : m_photo(empty()) {}
+    SharedPhoto(Photo photo) : m_photo(std::make_shared<const Photo>(std::move(photo))) {}
+
+    const Photo &operator*() const { return *m_photo; }
+    const Photo *operator->() const { return m_photo.get(); }
+    operator const Photo &() const { return *m_photo; }
+
+    bool isSharedWith(const SharedPhoto &other) const { return m_photo == other.m_photo; }
+    friend bool operator==(const SharedPhoto &a, const SharedPhoto &b)
+    {
+        return a.m_photo == b.m_photo || *a.m_photo == *b.m_photo;
+    }
+    friend size_t qHash(const SharedPhoto &photo, size_t seed = 0) { return qHash(*photo.m_photo, seed); }
+
+private:
+    static const std::shared_ptr<const Photo> &empty();
+
+    std::shared_ptr<const Photo> m_photo;
+};
+
+using PhotoList = QList<SharedPhoto>;
+
+// The photos themselves, for code that keeps or edits plain values.
+QList<Photo> photosOf(const PhotoList &photos);
+
 // The photos of a roll inside the current page window.
 struct PhotoPage {
-    QList<Photo> photos;
+    PhotoList photos;
     bool hasMore = false;
     bool isLoadingMore = false;
 
@@ -58,6 +90,9 @@ struct PhotoPage {
 };
 
 } // namespace brelic
+
+// A shared pointer moves as its bytes.
+Q_DECLARE_TYPEINFO(brelic::SharedPhoto, Q_RELOCATABLE_TYPE);
 
 Q_DECLARE_METATYPE(brelic::Photo)
 Q_DECLARE_METATYPE(brelic::PhotoPage)

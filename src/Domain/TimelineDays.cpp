@@ -8,6 +8,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <functional>
 
 namespace brelic {
 
@@ -22,33 +23,9 @@ QDate dateAt(qint64 t, const QTimeZone &zone)
     return QDateTime::fromMSecsSinceEpoch(t, zone).date();
 }
 
-bool sameText(const QString &a, const QString &b)
-{
-    return a.constData() == b.constData() && a.size() == b.size();
-}
-
-bool sameText(const std::optional<QString> &a, const std::optional<QString> &b)
-{
-    return a.has_value() == b.has_value() && (!a || sameText(*a, *b));
-}
-
 } // namespace
 
-bool TimelineDays::samePhoto(const Photo &a, const Photo &b)
-{
-    const bool copies = sameText(a.id, b.id) && sameText(a.groupId, b.groupId) && sameText(a.uploadedBy, b.uploadedBy)
-                        && sameText(a.uploaderName, b.uploaderName) && sameText(a.uploaderPhotoUrl, b.uploaderPhotoUrl)
-                        && sameText(a.imageUrl, b.imageUrl) && sameText(a.thumbnailUrl, b.thumbnailUrl)
-                        && sameText(a.storagePath, b.storagePath)
-                        && sameText(a.thumbnailStoragePath, b.thumbnailStoragePath) && sameText(a.caption, b.caption)
-                        && a.width == b.width && a.height == b.height && a.sizeBytes == b.sizeBytes
-                        && a.createdAt == b.createdAt && a.capturedAt == b.capturedAt
-                        && a.reactionCounts.isSharedWith(b.reactionCounts) && sameText(a.myReaction, b.myReaction)
-                        && a.favoritedBy.isSharedWith(b.favoritedBy);
-    return copies || a == b;
-}
-
-const TimelineDayList &TimelineDays::update(const QList<Photo> &photos, qint64 now)
+const TimelineDayList &TimelineDays::update(const PhotoList &photos, qint64 now)
 {
     const QTimeZone zone = QTimeZone::systemTimeZone();
     const QDate today = dateAt(now, zone);
@@ -58,7 +35,7 @@ const TimelineDayList &TimelineDays::update(const QList<Photo> &photos, qint64 n
     // The photos between the common head and the common tail are what changed.
     const qsizetype oldCount = m_input.size();
     const qsizetype newCount = photos.size();
-    const auto [head, tail] = sameEnds(m_input, photos, samePhoto);
+    const auto [head, tail] = sameEnds(m_input, photos, std::equal_to<SharedPhoto>());
     const qsizetype removed = oldCount - head - tail;
     const qsizetype added = newCount - head - tail;
 
@@ -83,14 +60,19 @@ const TimelineDayList &TimelineDays::update(const QList<Photo> &photos, qint64 n
     return m_published;
 }
 
-void TimelineDays::rebuild(const QList<Photo> &photos, qint64 now)
+void TimelineDays::rebuild(const PhotoList &photos, qint64 now)
 {
-    m_published = split(BuildTimeline::build(photos, now));
+    m_published.clear();
     m_days.clear();
-    m_days.reserve(size_t(m_published.size()));
-    // The published days are shared from here on: changes copy them first.
-    for (const auto &day : std::as_const(m_published))
-        m_days.push_back(std::const_pointer_cast<TimelineDay>(day));
+    const auto days = BuildTimeline::buildDays(photos, now);
+    m_published.reserve(days.size());
+    m_days.reserve(size_t(days.size()));
+    for (const auto &[header, dayPhotos] : days) {
+        auto day = std::make_shared<TimelineDay>(TimelineDay{header.key, header.label, dayPhotos});
+        // The published days are shared from here on: changes copy them first.
+        m_days.push_back(day);
+        m_published.append(std::move(day));
+    }
 }
 
 TimelineDayList TimelineDays::split(const QList<TimelineItem> &timeline)
@@ -117,8 +99,8 @@ QList<TimelineItem> TimelineDays::items(const TimelineDayList &days)
     out.reserve(count);
     for (const auto &day : days) {
         out.append(TimelineItem::header(day->label, day->key));
-        for (const Photo &photo : day->photos)
-            out.append(TimelineItem::item(photo));
+        for (const SharedPhoto &photo : day->photos)
+            out.append(TimelineItem::item(*photo));
     }
     return out;
 }
@@ -130,8 +112,10 @@ QList<Photo> TimelineDays::orderedPhotos(const TimelineDayList &days)
         count += day->photos.size();
     QList<Photo> out;
     out.reserve(count);
-    for (const auto &day : days)
-        out.append(day->photos);
+    for (const auto &day : days) {
+        for (const SharedPhoto &photo : day->photos)
+            out.append(*photo);
+    }
     return out;
 }
 
@@ -150,7 +134,7 @@ qsizetype TimelineDays::findDay(qint64 t, const QString &key, bool *found) const
     // The first day whose newest photo is not newer than t; t's day is that
     // one or the one before it.
     const auto at = std::partition_point(m_days.cbegin(), m_days.cend(), [t](const auto &day) {
-        return BuildTimeline::timeOf(day->photos.first()) > t;
+        return BuildTimeline::timeOf(*day->photos.first()) > t;
     });
     const qsizetype index = at - m_days.cbegin();
     *found = true;
@@ -162,14 +146,14 @@ qsizetype TimelineDays::findDay(qint64 t, const QString &key, bool *found) const
     return index;
 }
 
-void TimelineDays::remove(const Photo &photo)
+void TimelineDays::remove(const SharedPhoto &photo)
 {
     const qint64 t = BuildTimeline::timeOf(photo);
     bool found = false;
     const qsizetype index = findDay(t, BuildTimeline::dayKey(t, QTimeZone::systemTimeZone()), &found);
     if (!found)
         return;
-    const QList<Photo> &photos = m_days[size_t(index)]->photos;
+    const PhotoList &photos = m_days[size_t(index)]->photos;
     const auto from = std::lower_bound(photos.cbegin(), photos.cend(), photo, BuildTimeline::comesBefore);
     const auto to = std::upper_bound(from, photos.cend(), photo, BuildTimeline::comesBefore);
     const auto it = std::find(from, to, photo);
@@ -184,7 +168,7 @@ void TimelineDays::remove(const Photo &photo)
     }
 }
 
-void TimelineDays::insert(const Photo &photo, qint64 now)
+void TimelineDays::insert(const SharedPhoto &photo, qint64 now)
 {
     const QTimeZone zone = QTimeZone::systemTimeZone();
     const qint64 t = BuildTimeline::timeOf(photo);
@@ -207,7 +191,7 @@ void TimelineDays::relabel(qint64 now)
 {
     const QTimeZone zone = QTimeZone::systemTimeZone();
     for (qsizetype i = 0; i < qsizetype(m_days.size()); ++i) {
-        const QString label = TimeFormat::sectionLabel(BuildTimeline::timeOf(m_days[size_t(i)]->photos.first()), now, zone);
+        const QString label = TimeFormat::sectionLabel(BuildTimeline::timeOf(*m_days[size_t(i)]->photos.first()), now, zone);
         if (label != m_days[size_t(i)]->label)
             editable(i).label = label;
     }

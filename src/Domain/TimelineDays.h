@@ -17,7 +17,7 @@ namespace brelic {
 struct TimelineDay {
     QString key;
     QString label;
-    QList<Photo> photos;
+    PhotoList photos;
     bool operator==(const TimelineDay &) const = default;
 };
 
@@ -43,7 +43,7 @@ struct SharedTimelineDays {
 class TimelineDays {
 public:
     // Makes the days those of `photos` (in any order) at `now`.
-    const TimelineDayList &update(const QList<Photo> &photos, qint64 now);
+    const TimelineDayList &update(const PhotoList &photos, qint64 now);
     const TimelineDayList &days() const { return m_published; }
 
     // The days as BuildTimeline::build and BuildTimeline::orderedPhotos give them.
@@ -51,20 +51,16 @@ public:
     static QList<Photo> orderedPhotos(const TimelineDayList &days);
     static TimelineDayList split(const QList<TimelineItem> &timeline);
 
-    // Photo equality, quick for copies of one photo: lists that follow each
-    // other hold mostly those, and comparing their texts adds up.
-    static bool samePhoto(const Photo &a, const Photo &b);
-
 private:
-    void rebuild(const QList<Photo> &photos, qint64 now);
+    void rebuild(const PhotoList &photos, qint64 now);
     TimelineDay &editable(qsizetype day);
     // The day holding `photo`'s time, or where a new one goes (`found` false).
     qsizetype findDay(qint64 t, const QString &key, bool *found) const;
-    void remove(const Photo &photo);
-    void insert(const Photo &photo, qint64 now);
+    void remove(const SharedPhoto &photo);
+    void insert(const SharedPhoto &photo, qint64 now);
     void relabel(qint64 now);
 
-    QList<Photo> m_input;
+    PhotoList m_input;
     std::vector<std::shared_ptr<TimelineDay>> m_days;
     // Days copied during the current update, free to change in place.
     std::vector<const TimelineDay *> m_fresh;

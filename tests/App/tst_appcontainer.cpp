@@ -364,7 +364,7 @@ private slots:
 
         QList<Photo> photos;
         auto photosSub = c->photoRepository().observePhotos(gid, PhotoFilter::all()).subscribe([&](PhotoPage page) {
-            photos = page.photos;
+            photos = photosOf(page.photos);
         });
         const QString capture = c->capturesDir() + QStringLiteral("/capture.jpg");
         QVERIFY(writeJpeg(capture));

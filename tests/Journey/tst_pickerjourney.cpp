@@ -186,7 +186,7 @@ private slots:
         PhotoPage page;
         QVERIFY(latest<PhotoPage>(m_app.container->photoRepository().observePhotos(m_rollId, PhotoFilter::all()),
                                   [](const PhotoPage &p) { return p.photos.size() == 3; }, &page));
-        QList<Photo> photos = page.photos;
+        QList<Photo> photos = photosOf(page.photos);
         std::sort(photos.begin(), photos.end(), [](const Photo &a, const Photo &b) { return a.createdAt < b.createdAt; });
         QList<qint64> widths;
         for (const Photo &photo : std::as_const(photos)) {

@@ -195,7 +195,7 @@ private:
         for (qsizetype i = 0; i < next.documents.size(); ++i) {
             DocumentSnapshot &doc = next.documents[i];
             const auto at = lastAt.constFind(doc.path);
-            if (at != lastAt.cend() && last.documents.at(*at) == doc) {
+            if (at != lastAt.cend() && last.documents.at(*at).isSameAs(doc)) {
                 doc = last.documents.at(*at);
                 same = same && *at == i;
             } else {

@@ -20,8 +20,9 @@ using namespace storedetail;
 
 namespace {
 // The stored layout, kept in the database's user version. 1: index rows keyed
-// by one byte string. 2: numbers keyed by their exact value.
-constexpr int kSchemaVersion = 2;
+// by one byte string. 2: numbers keyed by their exact value. 3: documents
+// carry the version of the commit that last wrote them.
+constexpr int kSchemaVersion = 3;
 } // namespace
 
 qint64 statusForSqliteResult(int rc)
@@ -156,6 +157,15 @@ void Store::exec(const char *sql)
         fail(rc, QStringLiteral("The document store failed"));
 }
 
+bool Store::hasVersionColumn()
+{
+    sqlite3_stmt *s = statement("SELECT count(*) FROM pragma_table_info('documents') WHERE name = 'version'");
+    check(sqlite3_step(s), QStringLiteral("The document store cannot be read"));
+    const bool found = sqlite3_column_int(s, 0) > 0;
+    sqlite3_reset(s);
+    return found;
+}
+
 void Store::createSchema()
 {
     exec("BEGIN IMMEDIATE");
@@ -164,7 +174,7 @@ void Store::createSchema()
         check(sqlite3_step(v), QStringLiteral("The document store cannot be read"));
         const int version = sqlite3_column_int(v, 0);
         sqlite3_reset(v);
-        if (version < kSchemaVersion) {
+        if (version < 2) {
             // Index rows are derived from the documents: an older layout's
             // are dropped with their definitions, and each index is filled
             // again as it is ensured.
@@ -173,7 +183,13 @@ void Store::createSchema()
         }
         exec("CREATE TABLE IF NOT EXISTS documents("
              " rid INTEGER PRIMARY KEY, parent TEXT NOT NULL, id TEXT NOT NULL, data BLOB NOT NULL,"
-             " UNIQUE(parent, id))");
+             " version INTEGER NOT NULL DEFAULT 0, UNIQUE(parent, id))");
+        if (version < 3 && !hasVersionColumn()) {
+            // Documents written before versions: each its own, below every
+            // version a write gives.
+            exec("ALTER TABLE documents ADD COLUMN version INTEGER NOT NULL DEFAULT 0");
+            exec("UPDATE documents SET version = -rid");
+        }
         exec("CREATE TABLE IF NOT EXISTS index_defs("
              " ix INTEGER PRIMARY KEY, collection_id TEXT NOT NULL, filter_field TEXT NOT NULL,"
              " filter_op INTEGER NOT NULL, order_field TEXT NOT NULL,"

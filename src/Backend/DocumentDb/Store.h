@@ -101,6 +101,7 @@ private:
     void check(int rc, const QString &context);
 
     void createSchema();
+    bool hasVersionColumn();
     void loadIndexes();
     void ensureIndexes(const QList<IndexDefinition> &wanted);
     void backfill(qint64 ix, const IndexDefinition &def);
@@ -134,6 +135,8 @@ private:
     QHash<QString, QList<std::pair<qint64, IndexDefinition>>> m_indexesByCollection;
     qint64 m_indexGeneration = -1;
     qint64 m_lastSeq = 0;
+    // The version the documents of the commit being written get.
+    qint64 m_writeVersion = 0;
     qint64 m_dataVersion = -1;
     bool m_inTransaction = false;
     qint64 m_busyStartedMs = 0;

@@ -83,14 +83,17 @@ inline QByteArrayView columnBytes(sqlite3_stmt *s, int i)
     return QByteArrayView(static_cast<const char *>(sqlite3_column_blob(s, i)), sqlite3_column_bytes(s, i));
 }
 
-inline DocumentSnapshot makeSnapshot(const QString &parent, const QString &id, std::optional<ValueMap> fields)
+inline DocumentSnapshot makeSnapshot(const QString &parent, const QString &id, std::optional<ValueMap> fields,
+                                     qint64 version = 0)
 {
     DocumentSnapshot snap;
     snap.path = parent + QLatin1Char('/') + id;
     snap.id = id;
     snap.exists = fields.has_value();
-    if (fields)
+    if (fields) {
         snap.fields = std::move(*fields);
+        snap.version = version;
+    }
     return snap;
 }
 

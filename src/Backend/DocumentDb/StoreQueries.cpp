@@ -50,8 +50,27 @@ DocumentSnapshot Store::getDocument(const DocumentReference &ref)
         throwCode(FirestoreCode::InvalidArgument, ref.invalidReason());
     const QString parent = ref.parentPath();
     const QString id = ref.id();
-    const auto row = readRow(parent.toUtf8(), id.toUtf8());
-    return makeSnapshot(parent, id, row ? std::optional<ValueMap>(codec::decodeDocument(row->second)) : std::nullopt);
+    sqlite3_stmt *s = statement("SELECT data, version FROM documents WHERE parent = ? AND id = ?");
+    const QByteArray parentUtf8 = parent.toUtf8();
+    const QByteArray idUtf8 = id.toUtf8();
+    bindUtf8(s, 1, parentUtf8);
+    bindUtf8(s, 2, idUtf8);
+    const int rc = sqlite3_step(s);
+    std::optional<ValueMap> fields;
+    qint64 version = 0;
+    try {
+        if (rc == SQLITE_ROW) {
+            fields = codec::decodeDocument(columnBytes(s, 0));
+            version = sqlite3_column_int64(s, 1);
+        }
+    } catch (...) {
+        sqlite3_reset(s);
+        throw;
+    }
+    sqlite3_reset(s);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        fail(rc, QStringLiteral("The document cannot be read"));
+    return makeSnapshot(parent, id, std::move(fields), version);
 }
 
 std::optional<qint64> Store::matchingIndex(const Query &query) const
@@ -82,9 +101,9 @@ QuerySnapshot Store::runQuery(const Query &query)
 
     const bool descending = query.order()->direction == Direction::Descending;
     sqlite3_stmt *s = descending
-        ? statement("SELECT d.id, d.data FROM query_index q JOIN documents d ON d.rid = q.rid"
+        ? statement("SELECT d.id, d.data, d.version FROM query_index q JOIN documents d ON d.rid = q.rid"
                     " WHERE q.k >= ? AND q.k < ? ORDER BY q.k DESC LIMIT ?")
-        : statement("SELECT d.id, d.data FROM query_index q JOIN documents d ON d.rid = q.rid"
+        : statement("SELECT d.id, d.data, d.version FROM query_index q JOIN documents d ON d.rid = q.rid"
                     " WHERE q.k >= ? AND q.k < ? ORDER BY q.k LIMIT ?");
     QByteArray from = indexKeyPrefix(*ix, parentKeyOf(query.collectionPath().toUtf8()));
     if (query.filter())
@@ -97,7 +116,8 @@ QuerySnapshot Store::runQuery(const Query &query)
     int rc;
     try {
         while ((rc = sqlite3_step(s)) == SQLITE_ROW)
-            out.documents.append(makeSnapshot(query.collectionPath(), columnText(s, 0), codec::decodeDocument(columnBytes(s, 1))));
+            out.documents.append(makeSnapshot(query.collectionPath(), columnText(s, 0),
+                                              codec::decodeDocument(columnBytes(s, 1)), sqlite3_column_int64(s, 2)));
     } catch (...) {
         sqlite3_reset(s);
         throw;
@@ -109,7 +129,7 @@ QuerySnapshot Store::runQuery(const Query &query)
 
 QuerySnapshot Store::scanQuery(const Query &query)
 {
-    sqlite3_stmt *s = statement("SELECT id, data FROM documents WHERE parent = ? ORDER BY id");
+    sqlite3_stmt *s = statement("SELECT id, data, version FROM documents WHERE parent = ? ORDER BY id");
     bindText(s, 1, query.collectionPath());
     struct Row {
         DocumentSnapshot doc;
@@ -129,7 +149,8 @@ QuerySnapshot Store::scanQuery(const Query &query)
                     continue; // a document without the order field is not in the result
                 orderValue = *v;
             }
-            rows.append({makeSnapshot(query.collectionPath(), columnText(s, 0), std::move(fields)), orderValue});
+            rows.append({makeSnapshot(query.collectionPath(), columnText(s, 0), std::move(fields), sqlite3_column_int64(s, 2)),
+                         orderValue});
         }
     } catch (...) {
         sqlite3_reset(s);

@@ -294,17 +294,20 @@ bool Store::writeDocument(const Planned &p, QList<NewIndexRow> &newRows, QSet<QS
         check(sqlite3_step(s), QStringLiteral("The document cannot be deleted"));
         sqlite3_reset(s);
     } else if (p.existed) {
-        sqlite3_stmt *s = statement("UPDATE documents SET data = ? WHERE rid = ?");
+        sqlite3_stmt *s = statement("UPDATE documents SET data = ?, version = ? WHERE rid = ?");
         bindBlob(s, 1, p.encoded);
-        sqlite3_bind_int64(s, 2, p.rid);
+        sqlite3_bind_int64(s, 2, m_writeVersion);
+        sqlite3_bind_int64(s, 3, p.rid);
         check(sqlite3_step(s), QStringLiteral("The document cannot be written"));
         sqlite3_reset(s);
     } else {
         // A new document has no old rows: nothing is written before this.
-        sqlite3_stmt *s = statement("INSERT INTO documents(parent, id, data) VALUES(?, ?, ?) ON CONFLICT(parent, id) DO NOTHING");
+        sqlite3_stmt *s = statement("INSERT INTO documents(parent, id, data, version) VALUES(?, ?, ?, ?)"
+                                    " ON CONFLICT(parent, id) DO NOTHING");
         bindUtf8(s, 1, parent);
         bindUtf8(s, 2, id);
         bindBlob(s, 3, p.encoded);
+        sqlite3_bind_int64(s, 4, m_writeVersion);
         check(sqlite3_step(s), QStringLiteral("The document cannot be written"));
         sqlite3_reset(s);
         if (sqlite3_changes(m_db) == 0)
@@ -319,6 +322,15 @@ bool Store::writeDocument(const Planned &p, QList<NewIndexRow> &newRows, QSet<QS
 
 QSet<QString> Store::execute(Planning &planning)
 {
+    // The commit's sequence number in the change feed, taken before its row
+    // is written: a number the feed never gave is a version no document had.
+    {
+        sqlite3_stmt *s = statement("SELECT seq FROM sqlite_sequence WHERE name = 'changes'");
+        const int rc = sqlite3_step(s);
+        m_writeVersion = rc == SQLITE_ROW ? sqlite3_column_int64(s, 0) + 1 : 1;
+        sqlite3_reset(s);
+        check(rc, QStringLiteral("The document store cannot be read"));
+    }
     QSet<QString> changed;
     changed.reserve(planning.docs.size());
     // Written once every document's old rows are gone: rows are per
@@ -350,11 +362,12 @@ QSet<QString> Store::execute(Planning &planning)
     insertIndexRows(newRows);
 
     if (!changed.isEmpty()) {
-        sqlite3_stmt *s = statement("INSERT INTO changes(paths) VALUES(?)");
-        bindText(s, 1, QStringList(changed.cbegin(), changed.cend()).join(QLatin1Char('\n')));
+        sqlite3_stmt *s = statement("INSERT INTO changes(seq, paths) VALUES(?, ?)");
+        sqlite3_bind_int64(s, 1, m_writeVersion);
+        bindText(s, 2, QStringList(changed.cbegin(), changed.cend()).join(QLatin1Char('\n')));
         check(sqlite3_step(s), QStringLiteral("The document store cannot be written"));
         sqlite3_reset(s);
-        const qint64 seq = sqlite3_last_insert_rowid(m_db);
+        const qint64 seq = m_writeVersion;
         if (seq % 1000 == 0) {
             sqlite3_stmt *prune = statement("DELETE FROM changes WHERE seq < ?");
             sqlite3_bind_int64(prune, 1, seq - kChangeLogKeep);

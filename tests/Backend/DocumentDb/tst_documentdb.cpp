@@ -931,6 +931,92 @@ private slots:
         QCOMPARE(integrityCheck(path), QStringLiteral("ok"));
     }
 
+    // A document's version tells its writes apart: reads of one write agree
+    // on it, and every later write that changes it, also after a deletion,
+    // gives one that no write of that document had.
+    void versionsTellWritesApart()
+    {
+        const CollectionReference indexed = collection("groups/g/photos");
+        const CollectionReference scanned = collection("groups/g/others");
+        for (const CollectionReference &photos : {indexed, scanned}) {
+            const auto ref = photos.document("a");
+            // A query reads what a get reads.
+            bool listedAgrees = true;
+            const auto read = [&] {
+                const DocumentSnapshot got = sync(m_db->get(ref));
+                const QuerySnapshot listed = sync(m_db->get(photos.orderBy("createdAt", Direction::Descending)));
+                for (const DocumentSnapshot &doc : listed.documents)
+                    listedAgrees = listedAgrees && (doc.id != ref.id() || doc.version == got.version);
+                return got;
+            };
+            QCOMPARE(sync(m_db->get(ref)).version, 0);
+            QSet<qint64> seen;
+            const auto expectNew = [&](const DocumentSnapshot &doc, const char *what) {
+                QVERIFY2(doc.version != 0 && !seen.contains(doc.version), what);
+                seen.insert(doc.version);
+            };
+
+            WriteBatch batch = m_db->batch();
+            batch.set(ref, {{"createdAt", ts(1)}});
+            batch.set(photos.document("b"), {{"createdAt", ts(2)}});
+            sync(batch.commit());
+            const DocumentSnapshot first = read();
+            expectNew(first, "written");
+            QCOMPARE(read().version, first.version);
+            QVERIFY(first.isSameAs(read()));
+            QVERIFY(!first.isSameAs(sync(m_db->get(photos.document("b")))));
+
+            // Writing the same fields again may keep the version or not:
+            // only the fields must agree.
+            sync(m_db->set(ref, {{"createdAt", ts(1)}}));
+            const DocumentSnapshot again = read();
+            QCOMPARE(again, first);
+            seen.insert(again.version);
+            sync(m_db->update(ref, {{"caption", "hi"}}));
+            expectNew(read(), "updated");
+            sync(m_db->remove(ref));
+            QCOMPARE(read().version, 0);
+            sync(m_db->set(ref, {{"createdAt", ts(1)}}));
+            expectNew(read(), "written after its deletion");
+            QVERIFY(listedAgrees);
+        }
+    }
+
+    // A folder from before versions: its documents get versions of their
+    // own, apart from those later writes give, and its indexes stay.
+    void documentsOfAnEarlierLayoutGetVersions()
+    {
+        const CollectionReference indexed = collection("groups/old/photos");
+        const CollectionReference scanned = collection("groups/old/others");
+        writeTwins(indexed, scanned, 20);
+        const QString folder = m_db->backendFolder(), path = m_db->databasePath();
+        m_db.reset();
+
+        sqlite3 *raw = nullptr;
+        QCOMPARE(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(raw, "ALTER TABLE documents DROP COLUMN version; PRAGMA user_version = 2;", nullptr,
+                              nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(raw);
+
+        m_db = std::make_unique<DocumentDb>(folder);
+        const QuerySnapshot before = sync(m_db->get(indexed.orderBy("createdAt", Direction::Descending)));
+        QCOMPARE(before.documents.size(), 20);
+        QSet<qint64> versions;
+        for (const DocumentSnapshot &doc : before.documents) {
+            QVERIFY(doc.version != 0);
+            versions.insert(doc.version);
+        }
+        QCOMPARE(versions.size(), 20);
+
+        const auto ref = indexed.document("d0");
+        sync(m_db->set(ref, photoFields(0, 1)));
+        sync(m_db->set(scanned.document("d0"), photoFields(0, 1)));
+        const qint64 written = sync(m_db->get(ref)).version;
+        QVERIFY(written != 0 && !versions.contains(written));
+        expectIndexAgreesWithScan(indexed, scanned, "after reopening");
+    }
+
     // Documents written before the indexes existed are in them once a later
     // opening of the folder adds them.
     void indexAddedLaterCoversEarlierDocuments()

@@ -10,14 +10,18 @@ namespace {
 
 bool sameDocument(const docdb::DocumentSnapshot &a, const docdb::DocumentSnapshot &b)
 {
+    // A new listener delivers documents read again: their versions spare
+    // comparing the fields of a whole roll.
+    if (a.version != 0 && a.version == b.version)
+        return a.id == b.id && a.exists == b.exists;
     return a.id == b.id && a.exists == b.exists && a.fields == b.fields;
 }
 
-qsizetype readable(const QList<std::optional<Photo>> &photos, qsizetype from, qsizetype to)
+qsizetype readable(const std::vector<std::optional<SharedPhoto>> &photos, qsizetype from, qsizetype to)
 {
     qsizetype count = 0;
     for (qsizetype i = from; i < to; ++i)
-        count += photos.at(i).has_value();
+        count += photos[size_t(i)].has_value();
     return count;
 }
 
@@ -32,27 +36,29 @@ PhotoPage PhotoPageReader::read(const docdb::QuerySnapshot &snapshot, int limit)
         const qsizetype newCount = docs.size();
         // The unchanged head (a page appended) and tail (photos arriving on
         // top) keep their photos where they are: only what lies between is
-        // read, and the page changes in place rather than being copied.
+        // read, and the page changes there (a copy of it, while the last
+        // page given out is still held, costs a count per photo).
         const auto [head, tail] = sameEnds(m_documents, docs, sameDocument);
         const qsizetype removed = oldCount - head - tail;
         const qsizetype added = newCount - head - tail;
 
         const qsizetype at = readable(m_photos, 0, head);
         m_page.remove(at, readable(m_photos, head, head + removed));
-        m_photos.remove(head, removed);
+        m_photos.erase(m_photos.begin() + head, m_photos.begin() + head + removed);
 
-        QList<std::optional<Photo>> read;
-        QList<Photo> shown;
-        read.reserve(added);
+        std::vector<std::optional<SharedPhoto>> read;
+        PhotoList shown;
+        read.reserve(size_t(added));
         for (qsizetype i = head; i < head + added; ++i) {
-            read.append(DocumentReaders::toPhoto(docs.at(i), m_groupId));
+            std::optional<Photo> photo = DocumentReaders::toPhoto(docs.at(i), m_groupId);
             // Documents without a usable image are left out and not counted.
-            if (read.last())
-                shown.append(*read.last());
+            if (photo)
+                shown.append(SharedPhoto(std::move(*photo)));
+            read.push_back(photo ? std::optional<SharedPhoto>(shown.last()) : std::nullopt);
         }
-        m_photos.insert(head, added, std::nullopt);
-        std::move(read.begin(), read.end(), m_photos.begin() + head);
-        m_page.insert(at, shown.size(), Photo());
+        m_photos.insert(m_photos.begin() + head, std::make_move_iterator(read.begin()),
+                        std::make_move_iterator(read.end()));
+        m_page.insert(at, shown.size(), SharedPhoto());
         std::move(shown.begin(), shown.end(), m_page.begin() + at);
         m_documents = docs;
     }

@@ -8,6 +8,7 @@
 
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace brelic {
 
@@ -27,9 +28,9 @@ private:
     std::mutex m_lock;
     QList<docdb::DocumentSnapshot> m_documents;
     // What each of m_documents was read as.
-    QList<std::optional<Photo>> m_photos;
+    std::vector<std::optional<SharedPhoto>> m_photos;
     // The photos read, in document order: the last page given out.
-    QList<Photo> m_page;
+    PhotoList m_page;
 };
 
 } // namespace brelic

@@ -4,6 +4,8 @@
 
 #include "Core/SameEnds.h"
 
+#include <functional>
+
 namespace brelic::ui {
 
 GroupRowListModel::GroupRowListModel(QObject *parent)
@@ -136,7 +138,7 @@ GroupRowListModel::KeptDay GroupRowListModel::dayItems(const std::shared_ptr<con
     // row: one photo more in a long day leaves most of its rows as they were.
     const qsizetype oldSize = before ? before->day->photos.size() : 0;
     const qsizetype newSize = day->photos.size();
-    const SameEnds same = before ? sameEnds(before->day->photos, day->photos, TimelineDays::samePhoto) : SameEnds{};
+    const SameEnds same = before ? sameEnds(before->day->photos, day->photos, std::equal_to<SharedPhoto>()) : SameEnds{};
     qsizetype old = 0;
     for (const DaySpan &span : std::as_const(out.spans)) {
         qsizetype from = -1;

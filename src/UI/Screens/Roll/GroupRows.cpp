@@ -160,7 +160,7 @@ QList<DaySpan> daySpans(const TimelineDay &day, bool selecting)
     qsizetype hero = -1;
     if (!selecting) {
         for (qsizetype i = 0; i < day.photos.size(); ++i) {
-            if (hero < 0 || day.photos.at(i).favoritedBy.size() > day.photos.at(hero).favoritedBy.size())
+            if (hero < 0 || day.photos.at(i)->favoritedBy.size() > day.photos.at(hero)->favoritedBy.size())
                 hero = i;
         }
     }
@@ -183,7 +183,7 @@ QList<DaySpan> daySpans(const TimelineDay &day, bool selecting)
 GridRow dayRow(const TimelineDay &day, const DaySpan &span)
 {
     GridRow row = GridRow::make(span.kind);
-    row.photos = day.photos.mid(span.first, span.count);
+    row.photos = photosOf(day.photos.mid(span.first, span.count));
     if (span.kind == GridRow::Kind::tiles)
         row.key = joinedIds(row.photos);
     return row;

@@ -81,7 +81,7 @@ void CarouselViewModel::start()
     auto states = rx::combineLatest(m_photos.observePhotos(m_groupId, filter), m_groups.observeMembership(m_groupId),
                                     [auth](PhotoPage page, std::optional<Member> own) {
                                         CarouselUiState state;
-                                        state.photos = BuildTimeline::orderedPhotos(page.photos);
+                                        state.photos = BuildTimeline::orderedPhotosOf(page.photos);
                                         state.myUid = auth->currentUid();
                                         state.isAdmin = own && own->role == MemberRole::admin;
                                         state.isLoading = false;

@@ -13,7 +13,7 @@ QStringList ids(const PhotoPage &page)
 {
     QStringList out;
     for (const auto &photo : page.photos)
-        out.append(photo.id);
+        out.append(photo->id);
     return out;
 }
 
@@ -83,10 +83,10 @@ private slots:
         QCOMPARE(pages.last().hasMore, firstHasMore);
         QVERIFY(!pages.last().isLoadingMore);
         // Newest first, each read with the roll id.
-        QCOMPARE(pages.last().photos.first().id, QStringLiteral("p%1").arg(count - 1, 3, 10, QLatin1Char('0')));
-        QCOMPARE(pages.last().photos.first().groupId, gid);
+        QCOMPARE(pages.last().photos.first()->id, QStringLiteral("p%1").arg(count - 1, 3, 10, QLatin1Char('0')));
+        QCOMPARE(pages.last().photos.first()->groupId, gid);
         for (int i = 1; i < pages.last().photos.size(); ++i)
-            QVERIFY(pages.last().photos[i - 1].createdAt > pages.last().photos[i].createdAt);
+            QVERIFY(pages.last().photos[i - 1]->createdAt > pages.last().photos[i]->createdAt);
 
         sync(f.repo->loadOlder(gid));
         QTRY_COMPARE(pages.values.size(), 2);
@@ -112,7 +112,7 @@ private slots:
         // The list keeps following the roll afterwards.
         f.seedPhoto(gid, QStringLiteral("p999"), QStringLiteral("u-ana"), 9000);
         QTRY_COMPARE(pages.last().photos.size(), 91);
-        QCOMPARE(pages.last().photos.first().id, QStringLiteral("p999"));
+        QCOMPARE(pages.last().photos.first()->id, QStringLiteral("p999"));
     }
 
     void filters()

@@ -1,7 +1,7 @@
 // The page reader, which keeps what it read from documents that did not
 // change, against reading every snapshot from nothing, on seeded random
 // sequences of list snapshots (pages, documents arriving, leaving, edited,
-// unreadable).
+// unreadable), with and without the versions the store gives documents.
 #include "Data/Repository/Photo/PhotoPageReader.h"
 
 #include <QRandomGenerator>
@@ -11,7 +11,7 @@ using namespace brelic;
 
 namespace {
 
-docdb::DocumentSnapshot document(int serial, QRandomGenerator &rng)
+docdb::DocumentSnapshot document(int serial, QRandomGenerator &rng, qint64 version)
 {
     const QString id = QStringLiteral("p%1").arg(serial);
     docdb::ValueMap fields{
@@ -21,7 +21,7 @@ docdb::DocumentSnapshot document(int serial, QRandomGenerator &rng)
     // Now and then a document without a usable image, which is skipped.
     if (rng.bounded(8) != 0)
         fields.insert(QStringLiteral("imageUrl"), QStringLiteral("https://store.example/") + id);
-    return docdb::DocumentSnapshot{QStringLiteral("groups/g/photos/") + id, id, true, std::move(fields), false};
+    return docdb::DocumentSnapshot{QStringLiteral("groups/g/photos/") + id, id, true, std::move(fields), false, version};
 }
 
 } // namespace
@@ -33,18 +33,26 @@ private slots:
     void matchesReadingAfresh_data()
     {
         QTest::addColumn<quint32>("seed");
-        for (quint32 seed = 1; seed <= 30; ++seed)
-            QTest::addRow("seed %u", seed) << seed;
+        QTest::addColumn<bool>("versioned");
+        for (quint32 seed = 1; seed <= 30; ++seed) {
+            QTest::addRow("seed %u", seed) << seed << false;
+            QTest::addRow("seed %u, versioned", seed) << seed << true;
+        }
     }
 
     void matchesReadingAfresh()
     {
         QFETCH(quint32, seed);
+        QFETCH(bool, versioned);
         QRandomGenerator rng(seed);
         int serial = 0;
+        // As the store: every write a version of its own, and documents read
+        // again keep theirs.
+        qint64 lastVersion = 0;
+        const auto nextVersion = [&] { return versioned ? ++lastVersion : 0; };
         QList<docdb::DocumentSnapshot> docs;
         for (int i = 0; i < 10; ++i)
-            docs.append(document(serial++, rng));
+            docs.append(document(serial++, rng, nextVersion()));
         PhotoPageReader reader(QStringLiteral("g"));
         int limit = 10;
         for (int step = 0; step < 80; ++step) {
@@ -58,15 +66,16 @@ private slots:
                 // An older page: every document again, as new values.
                 limit += 5;
                 for (int i = 0; i < 5; ++i)
-                    docs.append(document(serial++, rng));
+                    docs.append(document(serial++, rng, nextVersion()));
                 for (auto &doc : docs)
                     doc.fields = docdb::ValueMap(doc.fields.toStdMap());
             } else if (pick == 1 || docs.isEmpty()) {
-                docs.insert(rng.bounded(int(docs.size()) + 1), document(serial++, rng));
+                docs.insert(rng.bounded(int(docs.size()) + 1), document(serial++, rng, nextVersion()));
             } else if (pick == 2) {
                 docs.removeAt(rng.bounded(int(docs.size())));
             } else {
                 docdb::DocumentSnapshot &doc = docs[rng.bounded(int(docs.size()))];
+                doc.version = nextVersion();
                 if (rng.bounded(2))
                     doc.fields.insert(QStringLiteral("caption"), QStringLiteral("c%1").arg(step));
                 else

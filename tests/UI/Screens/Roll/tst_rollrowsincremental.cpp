@@ -37,11 +37,11 @@ public:
     qint64 now() const { return m_now; }
 
     // The newest `window` photos by creation time, as the list query gives them.
-    QList<Photo> page() const
+    PhotoList page() const
     {
-        QList<Photo> sorted = m_all;
+        PhotoList sorted = m_all;
         std::stable_sort(sorted.begin(), sorted.end(),
-                         [](const Photo &a, const Photo &b) { return a.createdAt > b.createdAt; });
+                         [](const SharedPhoto &a, const SharedPhoto &b) { return a->createdAt > b->createdAt; });
         return sorted.mid(0, m_window);
     }
     bool hasMore() const { return m_all.size() >= m_window; }
@@ -64,7 +64,7 @@ public:
             return QStringLiteral("delete");
         }
         if (pick < 90) {
-            Photo &photo = m_all[at];
+            Photo photo = *m_all.at(at);
             switch (m_rng.bounded(4)) {
             case 0:
                 photo.favoritedBy.append(m_rng.bounded(2) ? kMe : QStringLiteral("fan%1").arg(m_rng.bounded(99)));
@@ -78,14 +78,22 @@ public:
             default:
                 photo.caption = QStringLiteral("c%1").arg(m_rng.bounded(9));
             }
+            m_all[at] = photo;
             return QStringLiteral("update");
         }
         if (pick < 92) {
             m_now += 20 * kHour;
             return QStringLiteral("time");
         }
-        if (pick < 95)
+        if (pick < 94)
             return QStringLiteral("same");
+        if (pick < 96) {
+            // Equal photos that are other objects, as a document rewritten
+            // with nothing a photo shows changed reads again.
+            for (SharedPhoto &photo : m_all)
+                photo = SharedPhoto(Photo(*photo));
+            return QStringLiteral("copies");
+        }
         // Many at once: the bulk path.
         for (int i = 0; i < 300; ++i)
             m_all.append(newPhoto());
@@ -104,7 +112,7 @@ private:
         Photo photo;
         for (int i = 0, n = 1 + int(m_rng.bounded(4)); i < n; ++i)
             photo.id += letters.at(m_rng.bounded(int(letters.size())));
-        if (std::any_of(m_all.cbegin(), m_all.cend(), [&](const Photo &p) { return p.id == photo.id; }))
+        if (std::any_of(m_all.cbegin(), m_all.cend(), [&](const SharedPhoto &p) { return p->id == photo.id; }))
             photo.id += QString::number(m_serial++);
         photo.uploaderName = QStringLiteral("Ana");
         photo.createdAt = randomTime();
@@ -117,20 +125,20 @@ private:
 
     QRandomGenerator m_rng;
     int m_halfHours;
-    QList<Photo> m_all;
+    PhotoList m_all;
     qint64 m_now = 0;
     int m_window = 7;
     int m_serial = 0;
 };
 
-GroupUiState fullState(const QList<Photo> &page, qint64 now, bool hasMore)
+GroupUiState fullState(const PhotoList &page, qint64 now, bool hasMore)
 {
     GroupUiState state;
     state.isLoading = false;
     state.myUid = kMe;
     state.hasMore = hasMore;
-    state.timeline = BuildTimeline::build(page, now);
-    state.photos = BuildTimeline::orderedPhotos(page);
+    state.timeline = BuildTimeline::build(photosOf(page), now);
+    state.photos = BuildTimeline::orderedPhotos(photosOf(page));
     return state;
 }
 
@@ -179,7 +187,7 @@ private slots:
         QRandomGenerator marks(seed * 7919u);
         QString step = QStringLiteral("start");
         for (int i = 0; i < 60; ++i) {
-            const QList<Photo> page = roll.page();
+            const PhotoList page = roll.page();
             GroupUiState expected = fullState(page, roll.now(), roll.hasMore());
             // A selection now and then: rows are laid out without heroes while one lasts.
             if (marks.bounded(6) == 0 && !expected.photos.isEmpty())
@@ -221,11 +229,11 @@ private slots:
             p.createdAt = at;
             return p;
         };
-        const QList<Photo> first{photo("b", now - kHour), photo("a", now - 30 * kHour)};
+        const PhotoList first{photo("b", now - kHour), photo("a", now - 30 * kHour)};
         TimelineDays byDay;
         const TimelineDayList before = byDay.update(first, now);
         QCOMPARE(before.size(), 2);
-        const TimelineDayList after = byDay.update(QList<Photo>{photo("c", now - 2 * kHour)} + first, now);
+        const TimelineDayList after = byDay.update(PhotoList{photo("c", now - 2 * kHour)} + first, now);
         QCOMPARE(after.size(), 2);
         QVERIFY(after.at(0) != before.at(0));
         QCOMPARE(after.at(1), before.at(1));
@@ -250,18 +258,19 @@ private slots:
         QFETCH(QString, change);
         QFETCH(int, changedRows);
         const qint64 now = QDateTime(QDate(2025, 6, 2), QTime(23, 0)).toMSecsSinceEpoch();
-        QList<Photo> photos;
+        PhotoList photos;
         for (int i = 0; i < 30; ++i) {
             Photo p;
             p.id = QStringLiteral("p%1").arg(i, 2, 10, QLatin1Char('0'));
             p.createdAt = now - (i + 1) * 60'000;
+            if (i == 4)
+                p.favoritedBy = {QStringLiteral("fan")};
             photos.append(p);
         }
-        photos[4].favoritedBy = {QStringLiteral("fan")};
         TimelineDays timeline;
         GroupRowListModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        const auto show = [&](const QList<Photo> &page) {
+        const auto show = [&](const PhotoList &page) {
             GroupUiState state;
             state.isLoading = false;
             state.myUid = kMe;
@@ -269,8 +278,8 @@ private slots:
             model.show(state);
             GroupUiState full = state;
             full.days.days.clear();
-            full.timeline = BuildTimeline::build(page, now);
-            full.photos = BuildTimeline::orderedPhotos(page);
+            full.timeline = BuildTimeline::build(photosOf(page), now);
+            full.photos = BuildTimeline::orderedPhotos(photosOf(page));
             QCOMPARE(model.rows(), buildRows(full, pickHeroes(full.timeline)));
         };
         show(photos);
@@ -286,12 +295,14 @@ private slots:
         } else if (change == QLatin1String("middle")) {
             Photo p;
             p.id = QStringLiteral("new");
-            p.createdAt = photos.at(17).createdAt + 1;
+            p.createdAt = photos.at(17)->createdAt + 1;
             photos.insert(17, p);
         } else if (change == QLatin1String("remove")) {
             photos.removeLast();
         } else if (change == QLatin1String("edit")) {
-            photos[20].caption = QStringLiteral("caption");
+            Photo edited = *photos.at(20);
+            edited.caption = QStringLiteral("caption");
+            photos[20] = edited;
         }
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
         show(photos);

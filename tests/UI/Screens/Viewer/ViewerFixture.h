@@ -154,7 +154,7 @@ private:
     {
         QList<Photo> photos;
         auto sub = AppContainer::shared().photoRepository().observePhotos(gid, PhotoFilter::all()).subscribe(
-            [&](PhotoPage page) { photos = page.photos; });
+            [&](PhotoPage page) { photos = photosOf(page.photos); });
         QDeadlineTimer deadline(120000);
         while (photos.size() < count && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);

@@ -168,7 +168,7 @@ private slots:
 
         QList<Photo> photos;
         auto sub = m_maya->photoRepository().observePhotos(m_gid, PhotoFilter::all()).subscribe([&](PhotoPage page) {
-            photos = page.photos;
+            photos = photosOf(page.photos);
         });
         QTRY_VERIFY_WITH_TIMEOUT(photos.size() == 4, 90000);
         for (const Photo &p : photos) {
