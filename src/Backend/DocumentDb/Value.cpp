@@ -1,10 +1,10 @@
 #include "Backend/DocumentDb/Value.h"
 #include "Backend/DocumentDb/Snapshot.h"
 
-#include <QDateTime>
 #include <QDebug>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -108,8 +108,18 @@ Timestamp Timestamp::fromSecondsDouble(double seconds)
 
 Timestamp Timestamp::now()
 {
-    const qint64 nsecs = QDateTime::currentMSecsSinceEpoch();
-    return fromMillis(nsecs);
+    // To the microsecond, as the hosted store's server time is: two commits
+    // in one millisecond (a join and a leave) must not tie when ordered by it.
+    const qint64 micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count();
+    qint64 secs = micros / 1'000'000;
+    qint64 rest = micros % 1'000'000;
+    if (rest < 0) {
+        rest += 1'000'000;
+        --secs;
+    }
+    return {secs, static_cast<qint32>(rest * 1000)};
 }
 
 qint64 Timestamp::toMillis() const

@@ -391,6 +391,21 @@ private slots:
         QVERIFY(atMs >= beforeMs - 1 && atMs <= QDateTime::currentMSecsSinceEpoch() + 1);
     }
 
+    // Commits a moment apart (often within one millisecond here) are told
+    // apart by their server time, so "newest first" is the order they landed in.
+    void serverTimesOrderCommitsMomentsApart()
+    {
+        const CollectionReference feed = collection("groups/g/activity");
+        QStringList written;
+        for (int i = 0; i < 20; ++i) {
+            // Names falling as times rise, so a tie cannot pass for the order.
+            const QString id = QStringLiteral("e%1").arg(19 - i, 2, 10, QLatin1Char('0'));
+            sync(m_db->set(feed.document(id), {{"createdAt", Value::serverTimestamp()}}));
+            written.prepend(id);
+        }
+        QCOMPARE(ids(sync(m_db->get(feed.orderBy("createdAt", Direction::Descending)))), written);
+    }
+
     void invalidWritesAreRefused_data()
     {
         QTest::addColumn<QList<Write>>("writes");
