@@ -29,7 +29,6 @@
 #include <QQuickView>
 #include <QTimer>
 
-#include <malloc.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -175,7 +174,6 @@ double wallMillis()
 
 int main(int argc, char *argv[])
 {
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024); // as the app's main() does
     QGuiApplication app(argc, argv);
     int photos = 10'000;
     double step = 60;

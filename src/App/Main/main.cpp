@@ -22,7 +22,6 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <malloc.h>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -127,10 +126,6 @@ bool anyRollCardShown(QQuickItem *item, qreal opacity = 1)
 
 int main(int argc, char *argv[])
 {
-    // Decoded photos come and go by the megabyte: glibc would raise its mmap
-    // threshold after the first is freed and serve the rest from a heap that
-    // fragments and never shrinks. A fixed threshold hands them back on free.
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     if (const auto answered = answerHelpOrVersion(argc, argv))
         return *answered;
     StartupMarks startup;
