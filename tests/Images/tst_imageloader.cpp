@@ -261,6 +261,41 @@ private slots:
         QCOMPARE(loader.memoryCache().count(), 1);
     }
 
+    // What the loader hands out is the decoded picture, and stays so while a
+    // view holds it: after the cache let it go, after the loader is gone, and
+    // beside a copy someone drew on.
+    void bitmapsOutliveTheirCache_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("photo-sized") << QSize(480, 360);
+        QTest::newRow("icon-sized") << QSize(40, 30);
+    }
+    void bitmapsOutliveTheirCache()
+    {
+        QFETCH(QSize, size);
+        const QByteArray bytes = TestImageServer::encode(TestImageServer::picture(size.width(), size.height()), "png");
+        m_server->serve(QStringLiteral("/kept.png"), bytes);
+        const QImage expected = ImageDecoder().decode(bytes, 0).image;
+        QVERIFY(!expected.isNull());
+
+        QImage shown;
+        {
+            ImageLoader loader(settings());
+            Results results;
+            loader.load({m_server->url(QStringLiteral("/kept.png")), 0}, &results, results.callback());
+            QTRY_COMPARE(results.list.size(), 1);
+            shown = results.list[0].image;
+            QCOMPARE(shown, expected);
+            loader.memoryCache().clear();
+            QCOMPARE(shown, expected);
+        }
+        QCOMPARE(shown, expected);
+        QImage drawnOn = shown;
+        drawnOn.fill(Qt::red);
+        QCOMPARE(shown, expected);
+        QCOMPARE(drawnOn.pixelColor(0, 0), QColor(Qt::red));
+    }
+
     void sameAddressSharesOneDownload()
     {
         m_server->serve(QStringLiteral("/b.jpg"), TestImageServer::encode(TestImageServer::picture(800, 600), "jpeg"));

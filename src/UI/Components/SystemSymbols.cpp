@@ -6,7 +6,9 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QSet>
+#include <optional>
 #include <mutex>
 
 namespace brelic::ui {
@@ -74,7 +76,37 @@ bool SystemSymbols::fontAvailable()
     if (!qGuiApp)
         return false;
     Fonts::ensureLoaded();
-    return QFontDatabase::families().contains(family());
+    // Every symbol asks as it is made, and listing the font database's families
+    // costs a scroll frame: the answer holds until the database changes.
+    static std::mutex m;
+    static QPointer<QGuiApplication> watched;
+    static std::optional<bool> known;
+    static quint64 changes = 0;
+    quint64 asked = 0;
+    {
+        std::lock_guard lock(m);
+        if (watched != qGuiApp) {
+            watched = qGuiApp;
+            known.reset();
+            QObject::connect(
+                qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp,
+                [] {
+                    std::lock_guard relock(m);
+                    known.reset();
+                    ++changes;
+                },
+                Qt::DirectConnection);
+        }
+        if (known)
+            return *known;
+        asked = changes;
+    }
+    // Outside the lock: the font database may announce a change while it answers.
+    const bool present = QFontDatabase::families().contains(family());
+    std::lock_guard lock(m);
+    if (changes == asked)
+        known = present;
+    return present;
 }
 
 QString SystemSymbols::ligatureFor(const QString &name)

@@ -21,8 +21,9 @@ private slots:
     void facesCoverTheirTexts_data();
     void facesCoverTheirTexts();
     void symbolsDrawAsIcons();
-    // Last: it takes the registered fonts away again.
+    // Last two: they take the registered fonts away, then bring the symbols back.
     void missingSymbolFontDrawsNothing();
+    void symbolFontAddedLaterDraws();
 };
 
 void TstBundledFonts::initTestCase()
@@ -97,6 +98,14 @@ void TstBundledFonts::missingSymbolFontDrawsNothing()
     // Logged once, not once per symbol.
     QTest::failOnWarning(QRegularExpression("symbol font"));
     QCOMPARE(SystemSymbols::ligatureFor(QStringLiteral("plus")), QString());
+}
+
+void TstBundledFonts::symbolFontAddedLaterDraws()
+{
+    // The answer "missing" above must not outlive the font's return.
+    QVERIFY(QFontDatabase::addApplicationFont(QStringLiteral(":/brelic/fonts/MaterialIcons-Regular.ttf")) >= 0);
+    QVERIFY(SystemSymbols::fontAvailable());
+    QCOMPARE(SystemSymbols::ligatureFor(QStringLiteral("xmark")), QStringLiteral("close"));
 }
 
 QTEST_MAIN(TstBundledFonts)

@@ -153,6 +153,9 @@ Item {
         // list's spacing included.
         footer: Item { width: 1; height: 170 - 6 }
         boundsBehavior: Flickable.StopAtBounds
+        // Rows a screen ahead are made between frames (incubated), not in the
+        // frame that scrolls them in.
+        cacheBuffer: Math.max(320, height)
         model: viewModel.rows
 
         add: Transition {
