@@ -122,6 +122,16 @@ bool waitForLine(QProcess &peer, const QByteArray &line, int timeoutMs = 30000)
     return false;
 }
 
+// Runs `sql` on a store file no client has open, as an earlier layout left it.
+bool execRaw(const QString &path, const char *sql)
+{
+    sqlite3 *raw = nullptr;
+    const bool ok = sqlite3_open(path.toUtf8().constData(), &raw) == SQLITE_OK
+                    && sqlite3_exec(raw, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(raw);
+    return ok;
+}
+
 QString integrityCheck(const QString &path)
 {
     sqlite3 *raw = nullptr;
@@ -930,10 +940,7 @@ private slots:
         const QString folder = m_db->backendFolder(), path = m_db->databasePath();
         m_db.reset();
 
-        sqlite3 *raw = nullptr;
-        QCOMPARE(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(raw, earlier.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(raw);
+        QVERIFY(execRaw(path, earlier.constData()));
 
         m_db = std::make_unique<DocumentDb>(folder);
         expectIndexAgreesWithScan(indexed, scanned, "after reopening");
@@ -1007,12 +1014,7 @@ private slots:
         const QString folder = m_db->backendFolder(), path = m_db->databasePath();
         m_db.reset();
 
-        sqlite3 *raw = nullptr;
-        QCOMPARE(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(raw, "ALTER TABLE documents DROP COLUMN version; PRAGMA user_version = 2;", nullptr,
-                              nullptr, nullptr),
-                 SQLITE_OK);
-        sqlite3_close(raw);
+        QVERIFY(execRaw(path, "ALTER TABLE documents DROP COLUMN version; PRAGMA user_version = 2;"));
 
         m_db = std::make_unique<DocumentDb>(folder);
         const QuerySnapshot before = sync(m_db->get(indexed.orderBy("createdAt", Direction::Descending)));
