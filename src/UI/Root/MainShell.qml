@@ -103,13 +103,29 @@ Item {
             duration: 250; easing.type: Easing.OutCubic
         }
 
+        // A roll's screen may be one made ahead: it only needs its roll.
+        property bool madeAhead: false
+        property Item ahead: null
+        Component.onDestruction: if (ahead) ahead.destroy()
+
         Rectangle { anchors.fill: parent; color: Theme.ink }
         Loader {
             id: screenLoader
             anchors.fill: parent
-            Component.onCompleted: screenLoader.setSource(frame.screen, {
-                nav: nav, routeIndex: frame.index, routePayload: frame.payload, overlays: shell.overlays
-            })
+            Component.onCompleted: {
+                frame.ahead = frame.madeAhead ? shell.takeSpareRoll() : null
+                if (frame.ahead) {
+                    frame.ahead.routeIndex = frame.index
+                    frame.ahead.routePayload = frame.payload
+                    frame.ahead.objectName = "groupScreen"
+                    frame.ahead.parent = screenLoader
+                    frame.ahead.anchors.fill = screenLoader
+                } else {
+                    screenLoader.setSource(frame.screen, {
+                        nav: nav, routeIndex: frame.index, routePayload: frame.payload, overlays: shell.overlays
+                    })
+                }
+            }
         }
     }
 
@@ -119,7 +135,10 @@ Item {
         delegate: DelegateChooser {
             role: "kind"
             DelegateChoice { roleValue: "joinGroup"; RouteFrame { screen: Qt.resolvedUrl("JoinGroupRoute.qml") } }
-            DelegateChoice { roleValue: "group"; RouteFrame { screen: Qt.resolvedUrl("GroupRoute.qml") } }
+            DelegateChoice {
+                roleValue: "group"
+                RouteFrame { screen: Qt.resolvedUrl("GroupRoute.qml"); madeAhead: true }
+            }
             DelegateChoice {
                 roleValue: "groupSettings"
                 RouteFrame { screen: Qt.resolvedUrl("GroupSettingsRoute.qml") }
@@ -141,6 +160,53 @@ Item {
                            "JoinGroupRoute.qml"]
             shell.warmedRoutes = names.map((name) => Qt.createComponent(Qt.resolvedUrl(name), Component.Asynchronous))
             Fonts.warmFaces([SystemSymbols.fontFamily])
+            shell.makeSpareRoll()
         }
+    }
+
+    // Opening a roll is the most common tap: one roll screen is kept made,
+    // between frames and hidden, and handed its roll when the tap comes.
+    property Item spareRoll: null
+    property var spareIncubator: null
+    FocusScope { id: spareHolder; visible: false }
+    function takeSpareRoll() {
+        const spare = shell.spareRoll
+        shell.spareRoll = null
+        return spare
+    }
+    // The next one is made back on the tabs, not while a roll is open.
+    Timer {
+        interval: 1000
+        running: nav.depth === 0 && shell.warmedRoutes.length > 0 && !shell.spareRoll && !shell.spareIncubator
+        onTriggered: shell.makeSpareRoll()
+    }
+    function makeSpareRoll() {
+        const component = shell.warmedRoutes[0]
+        if (!component)
+            return
+        const incubate = () => {
+            if (component.status !== Component.Ready || shell.spareRoll || shell.spareIncubator)
+                return
+            const incubator = component.incubateObject(spareHolder, {
+                objectName: "spareGroupScreen", nav: nav, routeIndex: -1, routePayload: "", overlays: shell.overlays
+            })
+            const settle = () => {
+                if (incubator.status === Component.Loading)
+                    return
+                shell.spareIncubator = null
+                if (incubator.status === Component.Ready)
+                    shell.spareRoll = incubator.object
+            }
+            if (incubator.status === Component.Loading) {
+                shell.spareIncubator = incubator
+                incubator.onStatusChanged = settle
+            } else {
+                settle()
+            }
+        }
+        if (component.status === Component.Loading)
+            component.statusChanged.connect(incubate)
+        else
+            incubate()
     }
 }

@@ -246,19 +246,42 @@ Item {
         objectName: "viewerCover"
         shown: root.viewerRequest !== null
         sourceComponent: Component {
-            Loader {
+            FocusScope {
                 id: viewerLoader
                 objectName: "viewerLoader"
+                property Item item: null
+                property bool madeAhead: false
+                Loader {
+                    id: fresh
+                    anchors.fill: parent
+                    focus: true
+                }
                 Component.onCompleted: {
                     const request = root.viewerRequest
-                    setSource(root.viewerUrl, {
+                    const spare = root.takeSpareViewer()
+                    if (spare) {
+                        // Its roll last: the viewer starts when it has it.
+                        spare.initialPhotoId = request.photoId
+                        spare.filterRaw = request.filterRaw
+                        spare.startsInSlideshow = request.slideshow
+                        spare.groupId = root.groupId
+                        spare.parent = viewerLoader
+                        spare.anchors.fill = viewerLoader
+                        spare.focus = true
+                        madeAhead = true
+                        item = spare
+                        return
+                    }
+                    fresh.setSource(root.viewerUrl, {
                         overlays: root.overlays,
                         groupId: root.groupId,
                         initialPhotoId: request.photoId,
                         filterRaw: request.filterRaw,
                         startsInSlideshow: request.slideshow
                     })
+                    item = fresh.item
                 }
+                Component.onDestruction: if (madeAhead && item) item.destroy()
                 // Closing destroys the viewer: not from inside its own signal.
                 Connections {
                     target: viewerLoader.item
@@ -266,6 +289,48 @@ Item {
                     function onClose() { Qt.callLater(root.closeViewer) }
                 }
             }
+        }
+    }
+
+    // Opening a photo is the roll's most common tap: while the roll is open and
+    // no viewer is up, one viewer is kept made, between frames and hidden, and
+    // handed its photo when the tap comes.
+    property Item spareViewer: null
+    property var spareViewerIncubator: null
+    FocusScope { id: spareViewerHolder; visible: false }
+    function takeSpareViewer() {
+        const spare = root.spareViewer
+        root.spareViewer = null
+        return spare
+    }
+    Timer {
+        interval: 1000
+        running: root.groupId.length > 0 && root.viewerRequest === null && root.spareViewer === null
+                 && root.spareViewerIncubator === null && root.visible
+        onTriggered: {
+            const component = Qt.createComponent(root.viewerUrl, Component.Asynchronous)
+            const incubate = () => {
+                if (component.status !== Component.Ready || root.spareViewer || root.spareViewerIncubator)
+                    return
+                const incubator = component.incubateObject(spareViewerHolder, { overlays: root.overlays })
+                const settle = () => {
+                    if (incubator.status === Component.Loading)
+                        return
+                    root.spareViewerIncubator = null
+                    if (incubator.status === Component.Ready)
+                        root.spareViewer = incubator.object
+                }
+                if (incubator.status === Component.Loading) {
+                    root.spareViewerIncubator = incubator
+                    incubator.onStatusChanged = settle
+                } else {
+                    settle()
+                }
+            }
+            if (component.status === Component.Loading)
+                component.statusChanged.connect(incubate)
+            else
+                incubate()
         }
     }
 }
