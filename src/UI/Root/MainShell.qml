@@ -113,7 +113,7 @@ Item {
             id: screenLoader
             anchors.fill: parent
             Component.onCompleted: {
-                frame.ahead = frame.madeAhead ? shell.takeSpareRoll() : null
+                frame.ahead = frame.madeAhead ? rollAhead.take() : null
                 if (frame.ahead) {
                     frame.ahead.routeIndex = frame.index
                     frame.ahead.routePayload = frame.payload
@@ -160,53 +160,17 @@ Item {
                            "JoinGroupRoute.qml"]
             shell.warmedRoutes = names.map((name) => Qt.createComponent(Qt.resolvedUrl(name), Component.Asynchronous))
             Fonts.warmFaces([SystemSymbols.fontFamily])
-            shell.makeSpareRoll()
+            rollAhead.make()
         }
     }
 
-    // Opening a roll is the most common tap: one roll screen is kept made,
-    // between frames and hidden, and handed its roll when the tap comes.
-    property Item spareRoll: null
-    property var spareIncubator: null
-    FocusScope { id: spareHolder; visible: false }
-    function takeSpareRoll() {
-        const spare = shell.spareRoll
-        shell.spareRoll = null
-        return spare
-    }
-    // The next one is made back on the tabs, not while a roll is open.
-    Timer {
-        interval: 1000
-        running: nav.depth === 0 && shell.warmedRoutes.length > 0 && !shell.spareRoll && !shell.spareIncubator
-        onTriggered: shell.makeSpareRoll()
-    }
-    function makeSpareRoll() {
-        const component = shell.warmedRoutes[0]
-        if (!component)
-            return
-        const incubate = () => {
-            if (component.status !== Component.Ready || shell.spareRoll || shell.spareIncubator)
-                return
-            const incubator = component.incubateObject(spareHolder, {
-                objectName: "spareGroupScreen", nav: nav, routeIndex: -1, routePayload: "", overlays: shell.overlays
-            })
-            const settle = () => {
-                if (incubator.status === Component.Loading)
-                    return
-                shell.spareIncubator = null
-                if (incubator.status === Component.Ready)
-                    shell.spareRoll = incubator.object
-            }
-            if (incubator.status === Component.Loading) {
-                shell.spareIncubator = incubator
-                incubator.onStatusChanged = settle
-            } else {
-                settle()
-            }
-        }
-        if (component.status === Component.Loading)
-            component.statusChanged.connect(incubate)
-        else
-            incubate()
+    // Opening a roll is the most common tap: one roll screen is kept made on
+    // the tabs and handed its roll when the tap comes.
+    readonly property Item spareRoll: rollAhead.made
+    MadeAhead {
+        id: rollAhead
+        source: Qt.resolvedUrl("GroupRoute.qml")
+        properties: ({ objectName: "spareGroupScreen", nav: nav, routeIndex: -1, routePayload: "", overlays: shell.overlays })
+        active: nav.depth === 0 && shell.warmedRoutes.length > 0
     }
 }

@@ -258,7 +258,7 @@ Item {
                 }
                 Component.onCompleted: {
                     const request = root.viewerRequest
-                    const spare = root.takeSpareViewer()
+                    const spare = viewerAhead.take()
                     if (spare) {
                         // Its roll last: the viewer starts when it has it.
                         spare.initialPhotoId = request.photoId
@@ -292,45 +292,14 @@ Item {
         }
     }
 
-    // Opening a photo is the roll's most common tap: while the roll is open and
-    // no viewer is up, one viewer is kept made, between frames and hidden, and
-    // handed its photo when the tap comes.
-    property Item spareViewer: null
-    property var spareViewerIncubator: null
-    FocusScope { id: spareViewerHolder; visible: false }
-    function takeSpareViewer() {
-        const spare = root.spareViewer
-        root.spareViewer = null
-        return spare
-    }
-    Timer {
-        interval: 1000
-        running: root.groupId.length > 0 && root.viewerRequest === null && root.spareViewer === null
-                 && root.spareViewerIncubator === null && root.visible
-        onTriggered: {
-            const component = Qt.createComponent(root.viewerUrl, Component.Asynchronous)
-            const incubate = () => {
-                if (component.status !== Component.Ready || root.spareViewer || root.spareViewerIncubator)
-                    return
-                const incubator = component.incubateObject(spareViewerHolder, { overlays: root.overlays })
-                const settle = () => {
-                    if (incubator.status === Component.Loading)
-                        return
-                    root.spareViewerIncubator = null
-                    if (incubator.status === Component.Ready)
-                        root.spareViewer = incubator.object
-                }
-                if (incubator.status === Component.Loading) {
-                    root.spareViewerIncubator = incubator
-                    incubator.onStatusChanged = settle
-                } else {
-                    settle()
-                }
-            }
-            if (component.status === Component.Loading)
-                component.statusChanged.connect(incubate)
-            else
-                incubate()
-        }
+    // Opening a photo is the roll's most common tap: while the roll is shown
+    // and no viewer is up, one viewer is kept made and handed its photo when
+    // the tap comes.
+    readonly property Item spareViewer: viewerAhead.made
+    MadeAhead {
+        id: viewerAhead
+        source: root.viewerUrl
+        properties: ({ overlays: root.overlays })
+        active: root.groupId.length > 0 && root.viewerRequest === null && root.visible
     }
 }
