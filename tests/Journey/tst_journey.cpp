@@ -272,6 +272,34 @@ private slots:
         QVERIFY(waitFor(names::root::tabBar));
     }
 
+    // A roll's screen is kept made on the tabs and handed the roll that is
+    // opened; each roll opened in turn gets a new one showing that roll.
+    void rollsOpenOnScreensMadeAhead()
+    {
+        QQuickItem *shell = waitFor(names::root::mainShell);
+        auto *nav = qobject_cast<ui::AppNavigator *>(shell->property("navigator").value<QObject *>());
+        QVERIFY(nav);
+        QQuickItem *previous = nullptr;
+        for (const QString &name : {QStringLiteral("Lisbon"), QStringLiteral("Kyoto")}) {
+            const Group roll = testing::createRoll(*m_container, name);
+            QQuickItem *ahead = nullptr;
+            QVERIFY(QTest::qWaitFor([&] { return (ahead = shell->property("spareRoll").value<QQuickItem *>()); }, 15000));
+            QVERIFY(ahead != previous);
+            QVERIFY(!ahead->isVisible());
+            nav->setPath({ui::Route{ui::Route::Kind::group, roll.id}});
+            QVERIFY(waitFor(QStringLiteral("route_0")));
+            QQuickItem *screen = m_ui->within(QStringLiteral("route_0"), names::root::groupScreen);
+            QCOMPARE(screen, ahead);
+            QVERIFY(QTest::qWaitFor([&] {
+                QQuickItem *title = m_ui->within(names::roll::groupHeader, names::roll::groupName, 100);
+                return title && title->property("text").toString() == name;
+            }, 10000));
+            previous = ahead;
+            QVERIFY(goBack());
+            QVERIFY(QTest::qWaitFor([&] { return !item(QStringLiteral("route_0")); }, 10000));
+        }
+    }
+
     void signOutThenSignIn()
     {
         // From the "You" tab, as a person signs out.

@@ -39,14 +39,18 @@ Item {
         PropertyAction { target: root; property: "progress"; value: 1 }
     }
 
-    // On the next turn, once the creator has set delay, distance and progress.
+    // On the next turn, once the creator has set delay, distance and progress;
+    // a screen made ahead of being shown waits until it is.
     function begin() {
-        if (progress === 0)
+        if (progress === 0 && OnScreen.shown)
             entrance.start()
     }
     Timer {
+        id: firstTurn
         interval: 0
         running: true
         onTriggered: root.begin()
     }
+    readonly property bool onScreen: OnScreen.shown
+    onOnScreenChanged: if (onScreen && !firstTurn.running && !entrance.running) root.begin()
 }

@@ -103,13 +103,29 @@ Item {
             duration: 250; easing.type: Easing.OutCubic
         }
 
+        // A roll's screen may be one made ahead: it only needs its roll.
+        property bool madeAhead: false
+        property Item ahead: null
+        Component.onDestruction: if (ahead) ahead.destroy()
+
         Rectangle { anchors.fill: parent; color: Theme.ink }
         Loader {
             id: screenLoader
             anchors.fill: parent
-            Component.onCompleted: screenLoader.setSource(frame.screen, {
-                nav: nav, routeIndex: frame.index, routePayload: frame.payload, overlays: shell.overlays
-            })
+            Component.onCompleted: {
+                frame.ahead = frame.madeAhead ? rollAhead.take() : null
+                if (frame.ahead) {
+                    frame.ahead.routeIndex = frame.index
+                    frame.ahead.routePayload = frame.payload
+                    frame.ahead.objectName = "groupScreen"
+                    frame.ahead.parent = screenLoader
+                    frame.ahead.anchors.fill = screenLoader
+                } else {
+                    screenLoader.setSource(frame.screen, {
+                        nav: nav, routeIndex: frame.index, routePayload: frame.payload, overlays: shell.overlays
+                    })
+                }
+            }
         }
     }
 
@@ -119,7 +135,10 @@ Item {
         delegate: DelegateChooser {
             role: "kind"
             DelegateChoice { roleValue: "joinGroup"; RouteFrame { screen: Qt.resolvedUrl("JoinGroupRoute.qml") } }
-            DelegateChoice { roleValue: "group"; RouteFrame { screen: Qt.resolvedUrl("GroupRoute.qml") } }
+            DelegateChoice {
+                roleValue: "group"
+                RouteFrame { screen: Qt.resolvedUrl("GroupRoute.qml"); madeAhead: true }
+            }
             DelegateChoice {
                 roleValue: "groupSettings"
                 RouteFrame { screen: Qt.resolvedUrl("GroupSettingsRoute.qml") }
@@ -141,6 +160,17 @@ Item {
                            "JoinGroupRoute.qml"]
             shell.warmedRoutes = names.map((name) => Qt.createComponent(Qt.resolvedUrl(name), Component.Asynchronous))
             Fonts.warmFaces([SystemSymbols.fontFamily])
+            rollAhead.make()
         }
+    }
+
+    // Opening a roll is the most common tap: one roll screen is kept made on
+    // the tabs and handed its roll when the tap comes.
+    readonly property Item spareRoll: rollAhead.made
+    MadeAhead {
+        id: rollAhead
+        source: Qt.resolvedUrl("GroupRoute.qml")
+        properties: ({ objectName: "spareGroupScreen", nav: nav, routeIndex: -1, routePayload: "", overlays: shell.overlays })
+        active: nav.depth === 0 && shell.warmedRoutes.length > 0
     }
 }

@@ -246,19 +246,42 @@ Item {
         objectName: "viewerCover"
         shown: root.viewerRequest !== null
         sourceComponent: Component {
-            Loader {
+            FocusScope {
                 id: viewerLoader
                 objectName: "viewerLoader"
+                property Item item: null
+                property bool madeAhead: false
+                Loader {
+                    id: fresh
+                    anchors.fill: parent
+                    focus: true
+                }
                 Component.onCompleted: {
                     const request = root.viewerRequest
-                    setSource(root.viewerUrl, {
+                    const spare = viewerAhead.take()
+                    if (spare) {
+                        // Its roll last: the viewer starts when it has it.
+                        spare.initialPhotoId = request.photoId
+                        spare.filterRaw = request.filterRaw
+                        spare.startsInSlideshow = request.slideshow
+                        spare.groupId = root.groupId
+                        spare.parent = viewerLoader
+                        spare.anchors.fill = viewerLoader
+                        spare.focus = true
+                        madeAhead = true
+                        item = spare
+                        return
+                    }
+                    fresh.setSource(root.viewerUrl, {
                         overlays: root.overlays,
                         groupId: root.groupId,
                         initialPhotoId: request.photoId,
                         filterRaw: request.filterRaw,
                         startsInSlideshow: request.slideshow
                     })
+                    item = fresh.item
                 }
+                Component.onDestruction: if (madeAhead && item) item.destroy()
                 // Closing destroys the viewer: not from inside its own signal.
                 Connections {
                     target: viewerLoader.item
@@ -267,5 +290,16 @@ Item {
                 }
             }
         }
+    }
+
+    // Opening a photo is the roll's most common tap: while the roll is shown
+    // and no viewer is up, one viewer is kept made and handed its photo when
+    // the tap comes.
+    readonly property Item spareViewer: viewerAhead.made
+    MadeAhead {
+        id: viewerAhead
+        source: root.viewerUrl
+        properties: ({ overlays: root.overlays })
+        active: root.groupId.length > 0 && root.viewerRequest === null && root.visible
     }
 }

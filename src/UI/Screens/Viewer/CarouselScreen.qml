@@ -53,13 +53,15 @@ Item {
         }
     }
 
-    // The device stays awake only while a slideshow plays.
+    // The device stays awake only while a slideshow plays. A viewer made
+    // ahead, before it has its roll, leaves it alone.
     Binding {
         target: IdleTimer
         property: "disabled"
         value: root.slideshowRunning
+        when: root.groupId.length > 0
     }
-    Component.onDestruction: IdleTimer.disabled = false
+    Component.onDestruction: if (root.groupId.length > 0) IdleTimer.disabled = false
 
     // The first non-empty list picks the page; later lists never move it.
     function seed() {
@@ -75,6 +77,8 @@ Item {
         if (slideshowRunning)
             controlsVisible = false
     }
+    // A viewer made ahead is handed its roll last, as it is shown.
+    onGroupIdChanged: if (slideshowRunning) controlsVisible = false
 
     onCurrentIdChanged: {
         if (currentId.length === 0)

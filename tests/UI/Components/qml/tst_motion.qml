@@ -10,6 +10,7 @@ Item {
 
     Component { id: riseIn; RiseIn { width: 100; height: 40; Rectangle { width: 100; height: 40 } } }
     Component { id: shutter; Shutter { label: "Take photo" } }
+    Component { id: hiddenHolder; Item { visible: false } }
     // Looping animations in a screen, and a layer that can cover the window.
     Component {
         id: stage
@@ -74,6 +75,17 @@ Item {
             tryCompare(r, "progress", 1, 5000)
             fuzzyCompare(content.opacity, 1, 1e-3)
             fuzzyCompare(content.transform[0].y, 0, 1e-3)
+        }
+
+        // Made ahead, out of sight: it rises when first shown, not before.
+        function test_riseInWaitsUntilShown() {
+            var holder = createTemporaryObject(hiddenHolder, top)
+            var r = riseIn.createObject(holder, { delay: 0, distance: 18 })
+            wait(300)
+            compare(r.progress, 0)
+            r.parent = top
+            tryCompare(r, "progress", 1, 5000)
+            r.destroy()
         }
 
         function test_riseInTimings_data() {

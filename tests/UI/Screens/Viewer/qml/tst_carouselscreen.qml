@@ -30,6 +30,7 @@ Item {
     }
 
     SignalSpy { id: closeSpy; signalName: "close" }
+    Component { id: aheadHolder; FocusScope { visible: false } }
 
     TestCase {
         name: "CarouselScreen"
@@ -88,6 +89,42 @@ Item {
             tryCompare(pager(screen), "moving", false)
             compare(shownIndex(screen), 2)
             compare(findChild(screen, "position").text, "3 / 4")
+        }
+
+        // A viewer made ahead, hidden and of no size, as the roll keeps one,
+        // and handed its photo, its roll last, when it is shown.
+        function test_madeAheadOpensAsAsked_data() {
+            return [
+                { tag: "photo", photo: 2, slideshow: false },
+                { tag: "slideshow", photo: 1, slideshow: true }
+            ]
+        }
+        function test_madeAheadOpensAsAsked(data) {
+            const holder = createTemporaryObject(aheadHolder, window)
+            IdleTimer.disabled = true // another viewer's slideshow
+            const screen = screenComponent.createObject(holder, { groupId: "", width: 0, height: 0 })
+            wait(100)
+            screen.destroy()
+            verify(IdleTimer.disabled)
+            IdleTimer.disabled = false
+
+            const ahead = screenComponent.createObject(holder, { groupId: "", width: 0, height: 0 })
+            wait(100)
+            verify(!IdleTimer.disabled)
+            ahead.initialPhotoId = roll.photos[data.photo]
+            ahead.startsInSlideshow = data.slideshow
+            ahead.groupId = roll.id
+            ahead.parent = window
+            ahead.width = window.width
+            ahead.height = window.height
+            compare(ahead.controlsVisible, !data.slideshow)
+            compare(IdleTimer.disabled, data.slideshow)
+            loaded(ahead, 4)
+            compare(ahead.currentId, roll.photos[data.photo])
+            tryCompare(pager(ahead), "moving", false)
+            compare(shownIndex(ahead), data.photo)
+            ahead.destroy()
+            tryVerify(function() { return !IdleTimer.disabled })
         }
 
         function test_opensOnTheNewestWithoutAKnownPhoto() {

@@ -203,6 +203,36 @@ Item {
             tryCompare(screen, "viewerRequest", null, 3000)
         }
 
+        // While the roll is open a viewer is kept made, with no roll; a tap
+        // hands it the request, and the next tap gets a new one.
+        function test_viewerMadeAheadGetsTheRequest() {
+            const roll = RollFixture.myRoll("Viewer ahead")
+            const photo = RollFixture.addPhoto(roll.id, { minutesAgo: 1 })
+            const screen = open(roll.id)
+            loaded(screen)
+            tryVerify(function() { return screen.spareViewer !== null }, 10000)
+            const ahead = screen.spareViewer
+            compare(ahead.groupId, "")
+            verify(!ahead.visible)
+            tryVerify(function() { return findChild(list(screen), "hero_" + photo) !== null }, 20000)
+            mouseClick(findChild(list(screen), "hero_" + photo))
+            const cover = findChild(screen, "viewerCover")
+            tryVerify(function() { return cover.item !== null && cover.item.item !== null }, 5000)
+            compare(cover.item.item, ahead)
+            compare(screen.spareViewer, null)
+            compare(ahead.groupId, roll.id)
+            compare(ahead.initialPhotoId, photo)
+            compare(ahead.filterRaw, "all")
+            compare(ahead.startsInSlideshow, false)
+            verify(ahead.visible)
+            compare(ahead.width, window.width)
+            ahead.close()
+            tryCompare(screen, "viewerRequest", null, 3000)
+            tryVerify(function() { return cover.item === null }, 3000)
+            tryVerify(function() { return screen.spareViewer !== null }, 10000)
+            verify(screen.spareViewer !== ahead)
+        }
+
         function test_deleteConfirmationCountsOnlyOwnPhotos() {
             const roll = RollFixture.rollOf("Dana Wu", "Dana's roll")
             const dana = RollFixture.join("Dana Wu", roll.code)
