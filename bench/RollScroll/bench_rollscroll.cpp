@@ -25,6 +25,7 @@
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QQmlDebuggingEnabler>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTimer>
@@ -174,6 +175,9 @@ double wallMillis()
 
 int main(int argc, char *argv[])
 {
+    // Lets qmlprofiler attach (it passes -qmljsdebugger); off otherwise.
+    if (qEnvironmentVariableIsSet("BENCH_QML_PROFILE"))
+        QQmlDebuggingEnabler::enableDebugging(true);
     QGuiApplication app(argc, argv);
     int photos = 10'000;
     double step = 60;

@@ -32,42 +32,42 @@ Item {
 
     // The corners are cut into the photo's own pixels (no mask, no layer): the
     // ground shows only while it loads or develops, and around a selected photo.
-    Item {
+    Rectangle {
         anchors.fill: parent
+        visible: root.isSelected || tileImage.status !== LoaderImage.Ready || tileImage.developing
+        radius: 8
+        antialiasing: true
+        color: Theme.surface
+    }
 
-        Rectangle {
+    Item {
+        id: frame
+        objectName: "imageFrame"
+        anchors.fill: parent
+        anchors.margins: root.isSelected ? 6 : 0
+        DevelopingImage {
+            id: tileImage
+            objectName: "tileImage"
             anchors.fill: parent
-            visible: root.isSelected || tileImage.status !== LoaderImage.Ready || tileImage.developing
-            radius: 8
-            antialiasing: true
-            color: Theme.surface
+            url: root.thumbnailUrl
+            contentMode: ContentMode.Fill
+            radius: root.isSelected ? 6 : 8
+            duration: 1.1
+            delay: 0
         }
+    }
 
-        Item {
-            id: frame
-            objectName: "imageFrame"
-            anchors.fill: parent
-            anchors.margins: root.isSelected ? 6 : 0
-            DevelopingImage {
-                id: tileImage
-                objectName: "tileImage"
-                anchors.fill: parent
-                url: root.thumbnailUrl
-                contentMode: ContentMode.Fill
-                radius: root.isSelected ? 6 : 8
-                duration: 1.1
-                delay: 0
-            }
-        }
-
-        Item {
+    // The marks are made only while they show: most tiles scroll by with none,
+    // and a tile made in a scrolling frame should cost its photo alone.
+    Loader {
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: 6
+        width: 22
+        height: 22
+        active: root.showsSelectionMark
+        sourceComponent: Item {
             objectName: "selectionMark"
-            visible: root.showsSelectionMark
-            anchors.top: parent.top
-            anchors.right: parent.right
-            anchors.margins: 6
-            width: 22
-            height: 22
             ContinuousShape {
                 anchors.fill: parent
                 circle: true
@@ -84,15 +84,17 @@ Item {
                 color: Theme.onGold
             }
         }
+    }
 
-        Item {
+    Loader {
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: 6
+        width: 22
+        height: 22
+        active: root.showsStar
+        sourceComponent: Item {
             objectName: "starMark"
-            visible: root.showsStar
-            anchors.top: parent.top
-            anchors.right: parent.right
-            anchors.margins: 6
-            width: 22
-            height: 22
             ContinuousShape {
                 anchors.fill: parent
                 circle: true
@@ -105,13 +107,15 @@ Item {
                 color: Theme.gold
             }
         }
+    }
 
-        Item {
+    Loader {
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        anchors.margins: 6
+        active: root.showsBadge
+        sourceComponent: Item {
             objectName: "reactionBadge"
-            visible: root.showsBadge
-            anchors.left: parent.left
-            anchors.bottom: parent.bottom
-            anchors.margins: 6
             width: badgeText.implicitWidth + 14
             height: badgeText.implicitHeight + 6
             ContinuousShape {
@@ -131,13 +135,15 @@ Item {
     }
 
     // The gold outline of a selected tile, over the whole rounded square.
-    ContinuousShape {
-        objectName: "selectedOutline"
+    Loader {
         anchors.fill: parent
-        visible: root.isSelected
-        radius: 8
-        strokeColor: Theme.gold
-        strokeWidth: root.isSelected ? 2 : 0
+        active: root.isSelected
+        sourceComponent: ContinuousShape {
+            objectName: "selectedOutline"
+            radius: 8
+            strokeColor: Theme.gold
+            strokeWidth: 2
+        }
     }
 
     PhotoPressArea {

@@ -9,31 +9,45 @@ RollRow {
     signal open(string photoId)
     signal longPress(string photoId)
 
-    Row {
-        spacing: 6
-        Repeater {
-            model: 3
-            delegate: Item {
-                id: cellItem
-                required property int index
-                readonly property var tile: index < row.photos.length ? row.photos[index] : null
-                width: row.cell
-                height: row.cell
-                PhotoTile {
-                    objectName: cellItem.tile ? "tile_" + cellItem.tile.id : ""
-                    anchors.fill: parent
-                    visible: cellItem.tile !== null
-                    thumbnailUrl: cellItem.tile ? cellItem.tile.thumbnailUrl : ""
-                    uploaderName: cellItem.tile ? cellItem.tile.uploaderName : ""
-                    photoCaption: cellItem.tile ? cellItem.tile.caption : ""
-                    totalReactions: cellItem.tile ? cellItem.tile.totalReactions : 0
-                    isSelected: cellItem.tile ? cellItem.tile.selected : false
-                    isSelecting: row.selecting
-                    isFavorite: cellItem.tile ? cellItem.tile.favorite : false
-                    onClicked: if (cellItem.tile) row.open(cellItem.tile.id)
-                    onLongClicked: if (cellItem.tile) row.longPress(cellItem.tile.id)
-                }
-            }
-        }
+    // A cell of the row: its photo's marks, or nothing past the row's last photo.
+    component Cell: PhotoTile {
+        property var tile: null
+        objectName: tile ? "tile_" + tile.id : ""
+        visible: tile !== null
+        thumbnailUrl: tile ? tile.thumbnailUrl : ""
+        uploaderName: tile ? tile.uploaderName : ""
+        photoCaption: tile ? tile.caption : ""
+        totalReactions: tile ? tile.totalReactions : 0
+        isSelected: tile ? tile.selected : false
+        isFavorite: tile ? tile.favorite : false
+    }
+
+    // Placed by hand rather than by a Row and Repeater: three fewer items and
+    // no delegate model in every row the list makes while it scrolls.
+    Cell {
+        tile: row.photos.length > 0 ? row.photos[0] : null
+        width: row.cell
+        height: row.cell
+        isSelecting: row.selecting
+        onClicked: if (tile) row.open(tile.id)
+        onLongClicked: if (tile) row.longPress(tile.id)
+    }
+    Cell {
+        tile: row.photos.length > 1 ? row.photos[1] : null
+        x: row.cell + 6
+        width: row.cell
+        height: row.cell
+        isSelecting: row.selecting
+        onClicked: if (tile) row.open(tile.id)
+        onLongClicked: if (tile) row.longPress(tile.id)
+    }
+    Cell {
+        tile: row.photos.length > 2 ? row.photos[2] : null
+        x: 2 * (row.cell + 6)
+        width: row.cell
+        height: row.cell
+        isSelecting: row.selecting
+        onClicked: if (tile) row.open(tile.id)
+        onLongClicked: if (tile) row.longPress(tile.id)
     }
 }

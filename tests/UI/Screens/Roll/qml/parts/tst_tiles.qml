@@ -54,21 +54,42 @@ Item {
                   selection: false, check: false, star: false, badge: false, outline: false, inset: 0 }
             ]
         }
-        function test_marks(data) {
-            const tile = createTemporaryObject(tileComponent, window, {
-                isSelecting: data.selecting, isSelected: data.selected, isFavorite: data.favorite,
-                totalReactions: data.reactions })
-            compare(tile.height, tile.width)
-            compare(findChild(tile, "selectionMark").visible, data.selection)
-            compare(findChild(tile, "checkmark").visible, data.check)
-            compare(findChild(tile, "starMark").visible, data.star)
-            compare(findChild(tile, "reactionBadge").visible, data.badge)
-            compare(findChild(tile, "selectedOutline").visible, data.outline)
+        // A mark is made only while it shows, so a missing one counts as hidden.
+        function shows(item, name) {
+            const found = findChild(item, name)
+            return found !== null && found.visible
+        }
+        function checkMarks(tile, data) {
+            compare(shows(tile, "selectionMark"), data.selection)
+            compare(shows(tile, "checkmark"), data.check)
+            compare(shows(tile, "starMark"), data.star)
+            compare(shows(tile, "reactionBadge"), data.badge)
+            compare(shows(tile, "selectedOutline"), data.outline)
             const frame = findChild(tile, "imageFrame")
             compare(frame.x, data.inset)
             compare(frame.width, tile.width - 2 * data.inset)
             if (data.badge)
-                compare(findChild(tile, "reactionCount").shownText, "3")
+                compare(findChild(tile, "reactionCount").shownText, String(data.reactions))
+        }
+        function test_marks(data) {
+            const state = { isSelecting: data.selecting, isSelected: data.selected, isFavorite: data.favorite,
+                            totalReactions: data.reactions }
+            const tile = createTemporaryObject(tileComponent, window, state)
+            compare(tile.height, tile.width)
+            checkMarks(tile, data)
+
+            // A tile made bare follows its photo's marks as they change, and
+            // loses them again (as a tile shown for another photo does).
+            const bare = { isSelecting: false, isSelected: false, isFavorite: false, totalReactions: 0 }
+            const none = { selection: false, check: false, star: false, badge: false, outline: false, inset: 0 }
+            const changing = createTemporaryObject(tileComponent, window, bare)
+            checkMarks(changing, none)
+            for (const key in state)
+                changing[key] = state[key]
+            checkMarks(changing, data)
+            for (const key in bare)
+                changing[key] = bare[key]
+            checkMarks(changing, none)
         }
 
         function test_accessibleName_data() {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import Brelic.Components
 import Brelic.Shell
 import Brelic.Screens.Roll
 import Brelic.RollFixture
@@ -449,6 +450,77 @@ Item {
             loaded(screen)
             tryVerify(function() { return vm(screen).state.photoTotal === 121 }, 30000)
             tryVerify(function() { return !vm(screen).state.hasMore }, 20000)
+        }
+
+        // A mark is made only while it shows, so a missing one counts as hidden.
+        function shows(item, name) {
+            const found = findChild(item, name)
+            return found !== null && found.visible
+        }
+        // The rows in view, each checked against what it stands for: its name,
+        // its photos' tiles (named, marked, developed) and no cell beyond them.
+        function checkRowsInView(screen, marks) {
+            const view = list(screen)
+            for (let i = 0; i < view.count; ++i) {
+                const row = view.itemAtIndex(i)
+                if (!row || !row.visible || row.y + row.height < view.contentY || row.y > view.contentY + view.height)
+                    continue
+                compare(row.objectName, "row_" + row.rowId)
+                compare(rowOf(screen, row.rowId), row)
+                if (row.kind === "hero") {
+                    const hero = findChild(list(screen), "hero_" + row.photo.id)
+                    compare(hero.parent, row)
+                    tryVerify(function() { return findChild(hero, "heroImage").p === 1 }, 20000, row.photo.id)
+                }
+                if (row.kind !== "tiles")
+                    continue
+                let cells = 0
+                for (let c = 0; c < row.children.length; ++c)
+                    cells += row.children[c].visible ? 1 : 0
+                compare(cells, row.photos.length, row.rowId)
+                for (const photo of row.photos) {
+                    const t = tile(screen, photo.id)
+                    compare(t.parent, row)
+                    verify(t.visible)
+                    compare(shows(t, "starMark"), marks[photo.id].star, photo.id)
+                    compare(shows(t, "reactionBadge"), marks[photo.id].reactions > 0, photo.id)
+                    if (marks[photo.id].reactions > 0)
+                        compare(findChild(t, "reactionCount").shownText, String(marks[photo.id].reactions))
+                    const image = findChild(t, "tileImage")
+                    tryVerify(function() { return image.status === LoaderImage.Ready && image.p === 1 }, 20000, photo.id)
+                }
+            }
+        }
+
+        // Rows made while the list scrolls (ahead of the view, between frames)
+        // show their own photos: named for them, with their marks, developed.
+        function test_rowsMadeWhileScrollingShowTheirPhotos() {
+            const roll = RollFixture.myRoll("Long roll")
+            const marks = {}
+            for (let i = 0; i < 60; ++i) {
+                const spec = { minutesAgo: i, hue: (i * 37) % 360 }
+                if (i % 7 === 3)
+                    spec.starredBy = [RollFixture.myUid]
+                if (i % 5 === 1)
+                    spec.reactions = i % 4 + 1
+                marks[RollFixture.addPhoto(roll.id, spec)] = { star: i % 7 === 3, reactions: spec.reactions || 0 }
+            }
+            const screen = open(roll.id)
+            loaded(screen)
+            tryVerify(function() { return vm(screen).state.photoTotal === 60 }, 30000)
+            const view = list(screen)
+            tryVerify(function() { return view.contentHeight > 3 * view.height }, 10000)
+            checkRowsInView(screen, marks)
+
+            // Down in steps, as a finger scrolls, then back to the top at once.
+            const bottom = view.originY + view.contentHeight - view.height
+            for (let y = view.contentY; y < bottom; y += 150)
+                view.contentY = y
+            view.contentY = bottom
+            checkRowsInView(screen, marks)
+            view.contentY = view.originY
+            checkRowsInView(screen, marks)
+            compare(findChild(list(screen), "groupHeader").visible, true)
         }
 
         function test_bottomBarButtons() {
