@@ -1,0 +1,83 @@
+#include "Images/ImagePages.h"
+
+#include <QColorSpace>
+
+#include <sys/mman.h>
+
+#include <cstring>
+#include <mutex>
+#include <unordered_set>
+
+namespace brelic {
+
+namespace {
+
+struct Pages {
+    void *data;
+    size_t length;
+};
+
+// The pixels of every bitmap on pages of its own, so a second copy is never made.
+std::mutex s_mutex;
+std::unordered_set<const void *> s_mapped;
+
+void release(void *info)
+{
+    auto *pages = static_cast<Pages *>(info);
+    {
+        std::lock_guard lock(s_mutex);
+        s_mapped.erase(pages->data);
+    }
+    munmap(pages->data, pages->length);
+    delete pages;
+}
+
+} // namespace
+
+QImage newBitmap(QSize size, QImage::Format format)
+{
+    if (size.isEmpty() || format == QImage::Format_Invalid)
+        return {};
+    // The stride QImage itself would choose, so a decoder treats it like its own.
+    const qsizetype bytesPerLine = ((qsizetype(size.width()) * QImage::toPixelFormat(format).bitsPerPixel() + 31) >> 5) << 2;
+    const qsizetype length = bytesPerLine * size.height();
+    if (length < kOwnPagesMinBytes)
+        return QImage(size, format);
+    void *data = mmap(nullptr, size_t(length), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (data == MAP_FAILED)
+        return QImage(size, format);
+    {
+        std::lock_guard lock(s_mutex);
+        s_mapped.insert(data);
+    }
+    return QImage(static_cast<uchar *>(data), size.width(), size.height(), bytesPerLine, format, release,
+                  new Pages{data, size_t(length)});
+}
+
+bool isOnOwnPages(const QImage &image)
+{
+    if (image.isNull())
+        return false;
+    std::lock_guard lock(s_mutex);
+    return s_mapped.count(image.constBits()) > 0;
+}
+
+QImage onOwnPages(const QImage &image)
+{
+    if (image.sizeInBytes() < kOwnPagesMinBytes || isOnOwnPages(image))
+        return image;
+    QImage out = newBitmap(image.size(), image.format());
+    if (!isOnOwnPages(out) || out.bytesPerLine() != image.bytesPerLine())
+        return image;
+    std::memcpy(out.bits(), image.constBits(), size_t(image.sizeInBytes()));
+    out.setColorSpace(image.colorSpace());
+    out.setDevicePixelRatio(image.devicePixelRatio());
+    out.setDotsPerMeterX(image.dotsPerMeterX());
+    out.setDotsPerMeterY(image.dotsPerMeterY());
+    if (out.format() == QImage::Format_Indexed8 || out.format() == QImage::Format_Mono
+        || out.format() == QImage::Format_MonoLSB)
+        out.setColorTable(image.colorTable());
+    return out;
+}
+
+} // namespace brelic
