@@ -2,8 +2,10 @@
 
 #include <QColorSpace>
 
+#include <malloc.h>
 #include <sys/mman.h>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <unordered_set>
@@ -20,6 +22,9 @@ struct Pages {
 // The pixels of every bitmap on pages of its own, so a second copy is never made.
 std::mutex s_mutex;
 std::unordered_set<const void *> s_mapped;
+
+std::atomic<qint64> s_sinceTrim{0};
+std::atomic_bool s_trimming{false};
 
 void release(void *info)
 {
@@ -78,6 +83,15 @@ QImage onOwnPages(const QImage &image)
         || out.format() == QImage::Format_MonoLSB)
         out.setColorTable(image.colorTable());
     return out;
+}
+
+void trimHeapsAfter(qint64 bytes)
+{
+    if (s_sinceTrim.fetch_add(bytes) + bytes < kTrimEveryBytes || s_trimming.exchange(true))
+        return;
+    s_sinceTrim = 0;
+    malloc_trim(0);
+    s_trimming = false;
 }
 
 } // namespace brelic
