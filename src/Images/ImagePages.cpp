@@ -19,9 +19,17 @@ struct Pages {
     size_t length;
 };
 
-// The pixels of every bitmap on pages of its own, so a second copy is never made.
-std::mutex s_mutex;
-std::unordered_set<const void *> s_mapped;
+// The pixels of every bitmap on pages of its own, so a second copy is never
+// made. Never destroyed: a bitmap may be let go while the process exits.
+struct Registry {
+    std::mutex mutex;
+    std::unordered_set<const void *> pixels;
+};
+Registry &registry()
+{
+    static auto *r = new Registry;
+    return *r;
+}
 
 std::atomic<qint64> s_sinceTrim{0};
 std::atomic_bool s_trimming{false};
@@ -30,8 +38,9 @@ void release(void *info)
 {
     auto *pages = static_cast<Pages *>(info);
     {
-        std::lock_guard lock(s_mutex);
-        s_mapped.erase(pages->data);
+        Registry &r = registry();
+        std::lock_guard lock(r.mutex);
+        r.pixels.erase(pages->data);
     }
     munmap(pages->data, pages->length);
     delete pages;
@@ -44,7 +53,8 @@ QImage newBitmap(QSize size, QImage::Format format)
     if (size.isEmpty() || format == QImage::Format_Invalid)
         return {};
     // The stride QImage itself would choose, so a decoder treats it like its own.
-    const qsizetype bytesPerLine = ((qsizetype(size.width()) * QImage::toPixelFormat(format).bitsPerPixel() + 31) >> 5) << 2;
+    const qsizetype bits = qsizetype(size.width()) * QImage::toPixelFormat(format).bitsPerPixel();
+    const qsizetype bytesPerLine = ((bits + 31) >> 5) << 2;
     const qsizetype length = bytesPerLine * size.height();
     if (length < kOwnPagesMinBytes)
         return QImage(size, format);
@@ -52,8 +62,9 @@ QImage newBitmap(QSize size, QImage::Format format)
     if (data == MAP_FAILED)
         return QImage(size, format);
     {
-        std::lock_guard lock(s_mutex);
-        s_mapped.insert(data);
+        Registry &r = registry();
+        std::lock_guard lock(r.mutex);
+        r.pixels.insert(data);
     }
     return QImage(static_cast<uchar *>(data), size.width(), size.height(), bytesPerLine, format, release,
                   new Pages{data, size_t(length)});
@@ -63,8 +74,9 @@ bool isOnOwnPages(const QImage &image)
 {
     if (image.isNull())
         return false;
-    std::lock_guard lock(s_mutex);
-    return s_mapped.count(image.constBits()) > 0;
+    Registry &r = registry();
+    std::lock_guard lock(r.mutex);
+    return r.pixels.count(image.constBits()) > 0;
 }
 
 QImage onOwnPages(const QImage &image)
