@@ -4,10 +4,12 @@
 // reports the memory the process holds beside the image memory cache, and the
 // GUI thread's work per frame.
 //
-//   xvfb-run -a build/bench/RollScroll/bench_rollscroll [--photos N] [--step PX] [--cache-mb MB]
+//   xvfb-run -a build/bench/RollScroll/bench_rollscroll [--photos N] [--step PX] [--cache-mb MB] [--keep DIR]
 //
 // --cache-mb limits the image memory cache for this run only (the app's own
-// limit is a quarter of the physical memory).
+// limit is a quarter of the physical memory). --keep seeds the roll into DIR
+// once and opens it from there in later runs (signed in, with an empty image
+// disk cache), which saves the seeding.
 #include "App/AppContainer.h"
 #include "Data/Repository/Schema.h"
 #include "Data/Storage/ImageStore.h"
@@ -23,6 +25,8 @@
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QQmlDebuggingEnabler>
@@ -182,6 +186,7 @@ int main(int argc, char *argv[])
     int photos = 10'000;
     double step = 60;
     qint64 cacheMb = 0;
+    QString keep;
     for (int i = 1; i + 1 < argc; i += 2) {
         const QByteArray key = argv[i];
         if (key == "--photos")
@@ -190,11 +195,39 @@ int main(int argc, char *argv[])
             step = std::max(1, atoi(argv[i + 1]));
         else if (key == "--cache-mb")
             cacheMb = atoll(argv[i + 1]);
+        else if (key == "--keep")
+            keep = QDir(QString::fromLocal8Bit(argv[i + 1])).absolutePath();
     }
 
-    testing::TestBackend backend;
+    // A kept folder holds the backend, the app's home and, once seeded, a line
+    // "<roll id> <photos>".
+    const QString seededFile = keep.isEmpty() ? QString() : QDir(keep).filePath(QStringLiteral("seeded"));
+    QString keptRoll;
+    if (!keep.isEmpty()) {
+        QFile seeded(seededFile);
+        if (seeded.open(QIODevice::ReadOnly)) {
+            const QList<QByteArray> fields = seeded.readAll().trimmed().split(' ');
+            if (fields.size() == 2 && fields[1].toInt() == photos) {
+                keptRoll = QString::fromUtf8(fields[0]);
+            } else {
+                std::fprintf(stderr, "%s was seeded differently: remove the folder or pass its --photos\n",
+                             qPrintable(keep));
+                return 1;
+            }
+        } else if (QDir(keep).exists(QStringLiteral("backend"))) {
+            std::fprintf(stderr, "%s holds an unfinished seeding: remove it\n", qPrintable(keep));
+            return 1;
+        }
+    }
+
+    testing::TestBackend backend(keep.isEmpty() ? QString() : QDir(keep).filePath(QStringLiteral("backend")));
     testing::AppUnderTest appUnder;
-    const QString started = appUnder.start(backend, QStringLiteral("maya"));
+    if (!keep.isEmpty())
+        appUnder.keptHome = QDir(keep).filePath(QStringLiteral("home"));
+    // Every run downloads its images afresh, as the first one did.
+    const QString started = appUnder.start(backend, QStringLiteral("maya"), [](const AppPaths &paths) {
+        QDir(QDir(paths.cachesDir).filePath(QStringLiteral("images"))).removeRecursively();
+    });
     if (!started.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(started));
         return 1;
@@ -204,18 +237,30 @@ int main(int argc, char *argv[])
         settings.memoryBytes = cacheMb * 1024 * 1024;
         ImageLoader::configureShared(settings);
     }
-    if (!appUnder.passIntroduction())
-        return 1;
     AppContainer &c = *appUnder.container;
-    const QString uid = testing::signUp(c, QStringLiteral("Maya"), QStringLiteral("maya@example.com"));
-    if (!appUnder.phaseIs(RootViewModel::Phase::home))
+    QString rollId = keptRoll;
+    if (rollId.isEmpty()) {
+        if (!appUnder.passIntroduction())
+            return 1;
+        const QString uid = testing::signUp(c, QStringLiteral("Maya"), QStringLiteral("maya@example.com"));
+        if (!appUnder.phaseIs(RootViewModel::Phase::home))
+            return 1;
+        rollId = testing::createRoll(c, QStringLiteral("Ten thousand")).id;
+        seedRoll(c, rollId, uid, photos);
+        if (!keep.isEmpty()) {
+            QFile seeded(seededFile);
+            if (!seeded.open(QIODevice::WriteOnly)
+                || seeded.write(QStringLiteral("%1 %2\n").arg(rollId).arg(photos).toUtf8()) < 0)
+                std::fprintf(stderr, "could not write %s\n", qPrintable(seededFile));
+        }
+    } else if (!appUnder.phaseIs(RootViewModel::Phase::home)) {
+        std::fprintf(stderr, "the kept profile did not open signed in\n");
         return 1;
-    const Group roll = testing::createRoll(c, QStringLiteral("Ten thousand"));
-    seedRoll(c, roll.id, uid, photos);
+    }
 
     testing::WindowDriver &driver = *appUnder.ui;
     QQuickView &view = *appUnder.view;
-    if (!driver.tap(QStringLiteral("rollCard_") + roll.id)) {
+    if (!driver.tap(QStringLiteral("rollCard_") + rollId)) {
         std::fprintf(stderr, "no roll card\n");
         return 1;
     }

@@ -1,5 +1,7 @@
 #include "Images/ImageFraming.h"
 
+#include "Images/ImagePages.h"
+
 #include <QPainter>
 #include <QtMath>
 
@@ -115,7 +117,7 @@ QImage circleCrop(const QImage &image, int maxSide)
         return {};
     const int side = qMax(1, qMin(qMin(image.width(), image.height()), maxSide > 0 ? maxSide : INT_MAX));
     const ImageFrame frame = frameImage(image.size(), QSizeF(side, side), ContentFit::Fill);
-    QImage out(side, side, QImage::Format_ARGB32_Premultiplied);
+    QImage out = newBitmap(QSize(side, side), QImage::Format_ARGB32_Premultiplied);
     out.fill(Qt::transparent);
     QPainter painter(&out);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
@@ -137,7 +139,7 @@ QImage roundedCrop(const QImage &image, QSizeF frame, qreal radius)
     const ImageFrame shown = frameImage(image.size(), frame, ContentFit::Fill);
     const QSize side = shown.source.size().toSize().expandedTo(QSize(1, 1));
     const qreal scale = side.width() / frame.width();
-    QImage out(side, QImage::Format_ARGB32_Premultiplied);
+    QImage out = newBitmap(side, QImage::Format_ARGB32_Premultiplied);
     out.fill(Qt::transparent);
     QPainter painter(&out);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);

@@ -4,18 +4,14 @@
 #include "Images/ImageDownloader.h"
 #include "Images/ImageFraming.h"
 #include "Images/ImageMemoryCache.h"
+#include "Images/ImagePages.h"
 #include "Images/ImageUrlRule.h"
 
-#include <QColorSpace>
 #include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <sys/mman.h>
-
-#include <cstring>
 
 namespace brelic {
 
@@ -37,37 +33,6 @@ struct ImageLoader::Job {
 namespace {
 ImageLoader *s_shared = nullptr;
 std::optional<ImageLoaderSettings> s_sharedSettings;
-
-struct OwnPages {
-    void *data;
-    size_t length;
-};
-
-// The memory cache keeps bitmaps for minutes and lets them go in its own order.
-// From the allocator's heap they would leave holes it never gives back (glibc
-// serves even megabytes from the heap once one big block has been freed); in
-// pages of their own, each goes back to the system when released.
-QImage onOwnPages(const QImage &image)
-{
-    const qsizetype length = image.sizeInBytes();
-    if (length < 128 * 1024)
-        return image;
-    void *data = mmap(nullptr, size_t(length), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (data == MAP_FAILED)
-        return image;
-    std::memcpy(data, image.constBits(), size_t(length));
-    QImage out(
-        static_cast<uchar *>(data), image.width(), image.height(), image.bytesPerLine(), image.format(),
-        [](void *info) {
-            auto *pages = static_cast<OwnPages *>(info);
-            munmap(pages->data, pages->length);
-            delete pages;
-        },
-        new OwnPages{data, size_t(length)});
-    out.setColorSpace(image.colorSpace());
-    out.setDevicePixelRatio(image.devicePixelRatio());
-    return out;
-}
 } // namespace
 
 ImageLoader::ImageLoader(const ImageLoaderSettings &settings, std::shared_ptr<const ImageDecoder> decoder,
@@ -385,6 +350,7 @@ void ImageLoader::finishDecoded(const std::shared_ptr<Job> &job, const DecodedIm
     else if (request.rounded())
         image = roundedCrop(image, request.frame, request.cornerRadius);
     finish(job, ImageResult{onOwnPages(image), {}, false});
+    trimHeapsAfter(decoded.image.sizeInBytes());
 }
 
 void ImageLoader::finish(const std::shared_ptr<Job> &job, const ImageResult &result)

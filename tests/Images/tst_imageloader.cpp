@@ -3,12 +3,15 @@
 
 #include "Images/ImageDecoder.h"
 #include "Images/ImageDiskCache.h"
+#include "Images/ImageFraming.h"
 #include "Images/ImageLoader.h"
 #include "Images/ImageMemoryCache.h"
+#include "Images/ImagePages.h"
 #include "Images/ImageUrlRule.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -263,29 +266,68 @@ private slots:
 
     // What the loader hands out is the decoded picture, and stays so while a
     // view holds it: after the cache let it go, after the loader is gone, and
-    // beside a copy someone drew on.
+    // beside a copy someone drew on. Photo-sized bitmaps sit on pages of their
+    // own (JPEGs are decoded straight into them), so that release gives the
+    // memory back; the picture to match is read by Qt alone.
     void bitmapsOutliveTheirCache_data()
     {
         QTest::addColumn<QSize>("size");
-        QTest::newRow("photo-sized") << QSize(480, 360);
-        QTest::newRow("icon-sized") << QSize(40, 30);
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<int>("maxPixelSize");
+        QTest::addColumn<bool>("grey");
+        QTest::addColumn<QSizeF>("frame"); // non-empty: cut with rounded corners
+        QTest::addColumn<bool>("decodedInPlace");
+        QTest::newRow("photo-sized png") << QSize(480, 360) << QByteArray("png") << 0 << false << QSizeF() << false;
+        QTest::newRow("icon-sized png") << QSize(40, 30) << QByteArray("png") << 0 << false << QSizeF() << false;
+        QTest::newRow("jpeg") << QSize(482, 361) << QByteArray("jpeg") << 0 << false << QSizeF() << true;
+        QTest::newRow("jpeg scaled after decoding")
+            << QSize(2048, 1536) << QByteArray("jpeg") << 1400 << false << QSizeF() << false;
+        QTest::newRow("jpeg scaled by libjpeg alone")
+            << QSize(1600, 1200) << QByteArray("jpeg") << 800 << false << QSizeF() << true;
+        QTest::newRow("grey jpeg") << QSize(480, 360) << QByteArray("jpeg") << 0 << true << QSizeF() << false;
+        QTest::newRow("rounded tile")
+            << QSize(480, 360) << QByteArray("jpeg") << 0 << false << QSizeF(112.67, 112.67) << true;
     }
     void bitmapsOutliveTheirCache()
     {
         QFETCH(QSize, size);
-        const QByteArray bytes = TestImageServer::encode(TestImageServer::picture(size.width(), size.height()), "png");
-        m_server->serve(QStringLiteral("/kept.png"), bytes);
-        const QImage expected = ImageDecoder().decode(bytes, 0).image;
+        QFETCH(QByteArray, format);
+        QFETCH(int, maxPixelSize);
+        QFETCH(bool, grey);
+        QFETCH(QSizeF, frame);
+        QFETCH(bool, decodedInPlace);
+        QImage source = TestImageServer::picture(size.width(), size.height());
+        if (grey)
+            source = source.convertToFormat(QImage::Format_Grayscale8);
+        const QByteArray bytes = TestImageServer::encode(source, format.constData());
+        m_server->serve(QStringLiteral("/kept"), bytes);
+
+        QBuffer buffer;
+        buffer.setData(bytes);
+        QImageReader reader(&buffer);
+        const QSize target = ImageDecoder::scaledSizeFor(size, maxPixelSize);
+        if (target != size)
+            reader.setScaledSize(target);
+        QImage expected = reader.read().convertToFormat(QImage::Format_RGB32);
         QVERIFY(!expected.isNull());
+        ImageRequest request{m_server->url(QStringLiteral("/kept")), maxPixelSize};
+        if (!frame.isEmpty()) {
+            request.cornerRadius = 8;
+            request.frame = frame;
+            expected = roundedCrop(expected, frame, 8);
+        }
+        expected = expected.copy(); // its pixels on the heap, whatever roundedCrop did
+        QCOMPARE(isOnOwnPages(ImageDecoder().decode(bytes, maxPixelSize).image), decodedInPlace);
 
         QImage shown;
         {
             ImageLoader loader(settings());
             Results results;
-            loader.load({m_server->url(QStringLiteral("/kept.png")), 0}, &results, results.callback());
+            loader.load(request, &results, results.callback());
             QTRY_COMPARE(results.list.size(), 1);
             shown = results.list[0].image;
             QCOMPARE(shown, expected);
+            QCOMPARE(isOnOwnPages(shown), shown.sizeInBytes() >= kOwnPagesMinBytes);
             loader.memoryCache().clear();
             QCOMPARE(shown, expected);
         }

@@ -32,6 +32,7 @@ namespace brelic::testing {
 class AppUnderTest {
 public:
     QTemporaryDir home;
+    QString keptHome; // used instead of `home` when set: a profile that outlives the process
     AppPaths paths;
     AppContainer *container = nullptr;
     std::unique_ptr<AppInstance> instance;
@@ -40,7 +41,8 @@ public:
     std::unique_ptr<QQuickView> view;
     std::unique_ptr<WindowDriver> ui;
 
-    QString dataHome() const { return home.filePath(QStringLiteral("data")); }
+    QString homePath() const { return keptHome.isEmpty() ? home.path() : keptHome; }
+    QString dataHome() const { return QDir(homePath()).filePath(QStringLiteral("data")); }
 
     // Leaves Qt's test folders, so make any test-mode containers first.
     // `prepare` may add files to the profile before the container reads it.
@@ -56,7 +58,7 @@ public:
             return QStringLiteral("no profile folder");
         paths = *found;
         backend.writeConfig(paths.configFiles.first());
-        paths.picturesDir = home.filePath(QStringLiteral("Pictures"));
+        paths.picturesDir = QDir(homePath()).filePath(QStringLiteral("Pictures"));
         if (prepare)
             prepare(paths);
 

@@ -26,17 +26,21 @@ class TestBackend {
 public:
     static constexpr const char *kApiKey = "test-backend-anon-key";
 
-    TestBackend()
+    // keptDir: a backend folder that outlives the process (benchmarks reuse a
+    // seeded one); a temporary one when empty.
+    explicit TestBackend(const QString &keptDir = {})
+        : m_backendPath(keptDir.isEmpty() ? m_backend.path() : keptDir)
     {
         QStandardPaths::setTestModeEnabled(true);
+        QDir().mkpath(m_backendPath);
         objectstore::ObjectStoreOptions options;
-        options.backendDir = m_backend.path();
+        options.backendDir = m_backendPath;
         options.apiKey = kApiKey;
         m_server = std::make_unique<objectstore::ObjectStoreServer>(options);
         m_server->start();
     }
 
-    QString backendDir() const { return m_backend.path(); }
+    QString backendDir() const { return m_backendPath; }
     QString serverUrl() const { return m_server->baseUrl(); }
     objectstore::ObjectStoreServer &server() { return *m_server; }
 
@@ -45,7 +49,7 @@ public:
     AppPaths profile(const QString &name) const
     {
         const QString dir = m_devices.filePath(name);
-        AppPaths paths = AppPaths::inProfileFolder(dir + QStringLiteral("/profile"), m_backend.path());
+        AppPaths paths = AppPaths::inProfileFolder(dir + QStringLiteral("/profile"), m_backendPath);
         paths.configFiles = {paths.profileDir + QStringLiteral("/Config.plist")};
         paths.picturesDir = dir + QStringLiteral("/Pictures");
         writeConfig(paths.configFiles.first());
@@ -105,6 +109,7 @@ public:
 private:
     QTemporaryDir m_backend;
     QTemporaryDir m_devices;
+    QString m_backendPath;
     std::unique_ptr<objectstore::ObjectStoreServer> m_server;
 };
 

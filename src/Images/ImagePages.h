@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QImage>
+
+namespace brelic {
+
+// Bitmaps that the memory cache and the views keep for minutes, and drop in an
+// order of their own, are better off outside the allocator's heap: there they
+// leave holes it never gives back (glibc serves even megabytes from the heap
+// once one big block has been freed), while pages mapped for one bitmap alone
+// go back to the system when its last holder lets it go. Below this size the
+// heap's own reuse is the better deal.
+inline constexpr qsizetype kOwnPagesMinBytes = 128 * 1024;
+
+// A bitmap of that size and format with undefined pixels; on pages of its own
+// when it is large enough and the pages can be had.
+QImage newBitmap(QSize size, QImage::Format format);
+
+// The image when it is small or on pages of its own already, else a copy that is.
+QImage onOwnPages(const QImage &image);
+
+bool isOnOwnPages(const QImage &image);
+
+// glibc keeps the free pages inside its heaps and gives back only what lies at
+// a heap's end. A scroll through thousands of photos passes image-sized blocks
+// through several threads' heaps (a hero's scaling, the scene graph's textures
+// made from the bitmaps), which then hold tens of megabytes free but resident.
+// Counts the bytes of bitmaps made and, each time kTrimEveryBytes have passed,
+// hands those pages back to the system. A trim walks every heap under its lock
+// for tens of milliseconds: call it on worker threads only, never the GUI thread.
+inline constexpr qint64 kTrimEveryBytes = 32 << 20;
+void trimHeapsAfter(qint64 bytes);
+
+} // namespace brelic
