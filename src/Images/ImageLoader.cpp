@@ -350,7 +350,6 @@ void ImageLoader::finishDecoded(const std::shared_ptr<Job> &job, const DecodedIm
     else if (request.rounded())
         image = roundedCrop(image, request.frame, request.cornerRadius);
     finish(job, ImageResult{onOwnPages(image), {}, false});
-    trimHeapsAfter(decoded.image.sizeInBytes());
 }
 
 void ImageLoader::finish(const std::shared_ptr<Job> &job, const ImageResult &result)

@@ -2,10 +2,8 @@
 
 #include <QColorSpace>
 
-#include <malloc.h>
 #include <sys/mman.h>
 
-#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <unordered_set>
@@ -30,9 +28,6 @@ Registry &registry()
     static auto *r = new Registry;
     return *r;
 }
-
-std::atomic<qint64> s_sinceTrim{0};
-std::atomic_bool s_trimming{false};
 
 void release(void *info)
 {
@@ -95,15 +90,6 @@ QImage onOwnPages(const QImage &image)
         || out.format() == QImage::Format_MonoLSB)
         out.setColorTable(image.colorTable());
     return out;
-}
-
-void trimHeapsAfter(qint64 bytes)
-{
-    if (s_sinceTrim.fetch_add(bytes) + bytes < kTrimEveryBytes || s_trimming.exchange(true))
-        return;
-    s_sinceTrim = 0;
-    malloc_trim(0);
-    s_trimming = false;
 }
 
 } // namespace brelic

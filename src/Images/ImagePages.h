@@ -21,14 +21,4 @@ QImage onOwnPages(const QImage &image);
 
 bool isOnOwnPages(const QImage &image);
 
-// glibc keeps the free pages inside its heaps and gives back only what lies at
-// a heap's end. A scroll through thousands of photos passes image-sized blocks
-// through several threads' heaps (a hero's scaling, the scene graph's textures
-// made from the bitmaps), which then hold tens of megabytes free but resident.
-// Counts the bytes of bitmaps made and, each time kTrimEveryBytes have passed,
-// hands those pages back to the system. A trim walks every heap under its lock
-// for tens of milliseconds: call it on worker threads only, never the GUI thread.
-inline constexpr qint64 kTrimEveryBytes = 32 << 20;
-void trimHeapsAfter(qint64 bytes);
-
 } // namespace brelic
